@@ -1,0 +1,29 @@
+# Thin wrapper over the CMake build: `make run` builds qav40 and runs it on
+# the bundled example folder, `make test` builds and runs every test.
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build run test clean
+
+all: build
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The example is copied into the build tree, so the source tree stays clean.
+run: build
+	rm -rf $(BUILD)/example && cp -r examples $(BUILD)/example
+	cd $(BUILD)/example && ../app/qav40 < /dev/null; \
+	  status=$$?; echo "exit status $$status"; \
+	  for f in DIR*.HED; do [ -f "$$f" ] && echo "== $$f" && cat "$$f" && echo; done; \
+	  exit $$status
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

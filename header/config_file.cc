@@ -1,0 +1,74 @@
+#include "header/config_file.h"
+
+#include "failure/raise_failure.h"
+#include "numtext/int16.h"
+#include "numtext/numeric_value.h"
+
+namespace qav {
+namespace {
+
+// Line `number` (1-based) of the store, or the empty text.
+std::string Line(const ConfigLines& lines, int number) {
+  if (number < 1 || static_cast<std::size_t>(number) > lines.size()) return {};
+  return lines[static_cast<std::size_t>(number - 1)];
+}
+
+std::string ColourCode(const ConfigLines& lines, int number) {
+  return Line(lines, number).substr(0, kColourCodeBytes);
+}
+
+// The decimal digits of `directory`, without the sign position.
+std::string DirectoryNumberText(int directory) {
+  return Int16Text(static_cast<std::int16_t>(directory)).substr(1);
+}
+
+void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
+  const int count = config.directory_count;
+  if (count < 0 || count > kMaxDirectoryCount) {
+    RaiseFailure(FailureNumber::kSubscriptOutOfRange);
+  }
+  config.directories.resize(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    config.directories[static_cast<std::size_t>(i - 1)].number_text =
+        DirectoryNumberText(i);
+  }
+  for (int i = 1; i <= count; ++i) {
+    config.directories[static_cast<std::size_t>(i - 1)].description =
+        Line(lines, i + 1);
+  }
+}
+
+}  // namespace
+
+ConfigLines ReadConfigLines(LineFiles& files) {
+  ConfigLines lines;
+  files.OpenInput(kInputFileNumber, kConfigFileName);
+  while (!files.AtEnd(kInputFileNumber)) {
+    std::string line = files.ReadLine(kInputFileNumber);
+    if (lines.size() < kConfigLineRoom) lines.push_back(std::move(line));
+  }
+  files.CloseAll();
+  return lines;
+}
+
+HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
+  HeaderConfig config;
+  config.directory_count = RoundToInt16(NumericValue(Line(lines, 1)));
+  const int n = config.directory_count;
+  config.listing_path = Line(lines, n + 2);
+  config.title_text1 = Line(lines, n + 3);
+  config.title_text2 = Line(lines, n + 4);
+  DeriveDirectoryTexts(lines, config);
+  config.frame_colour = ColourCode(lines, n + 5);
+  config.ornament_colour = ColourCode(lines, n + 6);
+  config.title_colour = ColourCode(lines, n + 7);
+  config.value_colour = ColourCode(lines, n + 8);
+  config.label_colour = ColourCode(lines, n + 9);
+  return config;
+}
+
+HeaderConfig LoadConfiguration(LineFiles& files) {
+  return DeriveHeaderConfig(ReadConfigLines(files));
+}
+
+}  // namespace qav

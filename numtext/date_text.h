@@ -1,0 +1,20 @@
+// The update date as the header shows it: month, day and four-digit year.
+#ifndef QAV_NUMTEXT_DATE_TEXT_H_
+#define QAV_NUMTEXT_DATE_TEXT_H_
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace qav {
+
+// "MM-DD-YYYY" for `date`: 3 January 1994 gives "01-03-1994".
+// REQUIRES: a valid date with a year from 0 to 9999.
+std::string DateText(CalendarDate date);
+
+// `DateText` of the host's local date, read at every call.
+std::string TodayText(Host& host);
+
+}  // namespace qav
+
+#endif  // QAV_NUMTEXT_DATE_TEXT_H_

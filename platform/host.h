@@ -1,0 +1,87 @@
+// The host seam: every service the program takes from the machine it runs
+// on (files, terminal, keyboard, clock, process). `PosixHost` is the one real
+// implementation; tests wrap it to make chosen operations fail.
+#ifndef QAV_PLATFORM_HOST_H_
+#define QAV_PLATFORM_HOST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qav {
+
+struct CalendarDate {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+};
+
+enum class StandardHandle { kInput, kOutput };
+
+// A file opened through the host; only the host gives it a meaning.
+using HostFile = int;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Opens an existing file for reading. `name` is a program file name as
+  // configured (either slash separates, an optional drive letter). Raises
+  // the failure the refusal maps to (76, 75, 70, 64, 68, 53, ...).
+  virtual HostFile OpenForReading(std::string_view name) = 0;
+
+  // Opens a file for writing, creating it when missing; an existing file
+  // keeps its contents until `CutToZeroLength`. Raises 76, 75, 70, 67, ...
+  virtual HostFile OpenForWriting(std::string_view name) = 0;
+
+  // Reads up to `size` bytes; 0 only at the physical end. Raises 70, 75 or
+  // a hardware failure.
+  virtual std::size_t ReadBlock(HostFile file, char* buffer,
+                                std::size_t size) = 0;
+
+  // Cuts a file opened for writing to zero length in place.
+  virtual void CutToZeroLength(HostFile file) = 0;
+
+  // Stores all `size` bytes; raises 61 "Disk full" when the disk takes fewer.
+  virtual void StoreBlock(HostFile file, const char* data,
+                          std::size_t size) = 0;
+
+  // Closes the file. The file is released even when the close raises.
+  virtual void Close(HostFile file) = 0;
+
+  // Closes the file and ignores any refusal: for releasing a file that a
+  // failure left open, where a second failure cannot be reported.
+  virtual void Release(HostFile file) noexcept = 0;
+
+  // True when the standard handle was redirected (a file, a pipe, or a
+  // device other than a terminal) when the run started.
+  virtual bool IsRedirected(StandardHandle handle) = 0;
+
+  // True when the terminal shows UTF-8 text.
+  virtual bool TerminalTakesUtf8() = 0;
+
+  // Writes bytes to standard output unchanged; what it does not take is lost.
+  virtual void WriteStandardOutput(std::string_view bytes) = 0;
+
+  // Clears the terminal and homes its cursor: through standard output when
+  // that is a terminal, else through the controlling terminal if there is
+  // one. Never writes to a redirected standard output.
+  virtual void ClearTerminal() = 0;
+
+  // Pauses a moment, discards every key typed so far, then waits for one key
+  // without echo. Terminal settings are put back before it returns, and on
+  // a signal that ends the process while it waits.
+  virtual void WaitForKey() = 0;
+
+  // Today's date on the local clock.
+  virtual CalendarDate Today() = 0;
+
+  // Where a code address lies in the loaded program, as an offset from the
+  // executable's load base (what addr2line takes).
+  virtual std::uint32_t CodeOffset(std::uintptr_t address) = 0;
+};
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_HOST_H_

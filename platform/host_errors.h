@@ -1,0 +1,23 @@
+// The one translation of a refused host request into a failure number. Every
+// host call site passes its error number through `FailureFor`; nothing else
+// reads the host's error numbers.
+#ifndef QAV_PLATFORM_HOST_ERRORS_H_
+#define QAV_PLATFORM_HOST_ERRORS_H_
+
+#include "failure/failure_number.h"
+
+namespace qav {
+
+enum class HostOperation {
+  kOpenForReading,
+  kOpenForWriting,  // an existing file
+  kCreate,          // a missing file being created for writing
+  kTransfer,        // reading, storing or closing an open file
+};
+
+// The failure for `operation` refused with host error number `error_number`.
+FailureNumber FailureFor(HostOperation operation, int error_number);
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_HOST_ERRORS_H_

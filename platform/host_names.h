@@ -1,0 +1,38 @@
+// How a program file name becomes a host path. Names were written for a
+// case-blind file system with drive letters and backslashes: either slash
+// separates here, a drive letter must be mapped to a host folder, and a name
+// that does not exist with its exact case is matched without regard to case.
+#ifndef QAV_PLATFORM_HOST_NAMES_H_
+#define QAV_PLATFORM_HOST_NAMES_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qav {
+
+// Gives the host folder mapped to a drive letter ("C"), or nothing.
+using DriveLookup = std::function<std::optional<std::string>(char letter)>;
+
+// The environment variable that maps drive `letter`: QAV40_DRIVE_C for "C:".
+std::string DriveVariableName(char letter);
+
+// Reads the drive mapping from the environment.
+std::optional<std::string> DriveFromEnvironment(char letter);
+
+// The host path for `name`: backslashes become slashes and "X:" is replaced
+// by the folder mapped to drive X (then "X:NAME" and "X:\NAME" both name
+// NAME inside that folder). Raises 64 "Bad file name" for a name holding a
+// NUL byte and 68 "Device unavailable" for a drive that is not mapped.
+// REQUIRES: `name` is not empty.
+std::string HostPathFor(std::string_view name, const DriveLookup& drives);
+
+// `path` with each component that does not exist with its exact case
+// replaced by an existing entry of the same name in another case. Components
+// from the first that matches nothing on are kept as given.
+std::string MatchExistingCase(const std::string& path);
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_HOST_NAMES_H_

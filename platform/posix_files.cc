@@ -1,0 +1,121 @@
+// The file services of PosixHost.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "failure/raise_failure.h"
+#include "platform/host_errors.h"
+#include "platform/posix_host.h"
+
+namespace qav {
+namespace {
+
+[[noreturn]] void RaiseFor(HostOperation operation, int error_number) {
+  RaiseFailure(FailureFor(operation, error_number));
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.empty() ? "." : path.c_str(), &info) == 0 &&
+         S_ISDIR(info.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A missing file is "not found" only when the folder it should be in exists.
+[[noreturn]] void RaiseMissing(const std::string& path,
+                               HostOperation operation) {
+  RaiseFor(operation, IsDirectory(ParentOf(path)) ? ENOENT : ENOTDIR);
+}
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat info;
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+HostFile PosixHost::OpenForReading(std::string_view name) {
+  const std::string path = MatchExistingCase(HostPathFor(name, drives_));
+  const int fd = OpenRetrying(path, O_RDONLY);
+  if (fd < 0) {
+    if (errno == ENOENT) RaiseMissing(path, HostOperation::kOpenForReading);
+    RaiseFor(HostOperation::kOpenForReading, errno);
+  }
+  // A folder opens for reading here; as a file to read it is refused.
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    RaiseFor(HostOperation::kOpenForReading, EISDIR);
+  }
+  return fd;
+}
+
+HostFile PosixHost::OpenForWriting(std::string_view name) {
+  const std::string path = MatchExistingCase(HostPathFor(name, drives_));
+  int fd = OpenRetrying(path, O_WRONLY);
+  if (fd >= 0) return fd;
+  if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
+  if (!IsDirectory(ParentOf(path))) {
+    RaiseMissing(path, HostOperation::kOpenForWriting);
+  }
+  fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
+  return fd;
+}
+
+std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
+                                 std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(file, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
+  }
+}
+
+void PosixHost::CutToZeroLength(HostFile file) {
+  // Only a regular file has a length to cut; a device takes bytes as is.
+  if (!IsRegularFile(file)) return;
+  while (::ftruncate(file, 0) != 0) {
+    if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
+  }
+}
+
+void PosixHost::StoreBlock(HostFile file, const char* data,
+                           std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(file, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) RaiseFor(HostOperation::kTransfer, errno);
+    // A disk that takes no byte at all is full.
+    if (put == 0) RaiseFor(HostOperation::kTransfer, ENOSPC);
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+void PosixHost::Close(HostFile file) {
+  // After close() the descriptor is gone whatever it reports, EINTR too.
+  if (::close(file) != 0 && errno != EINTR) {
+    RaiseFor(HostOperation::kTransfer, errno);
+  }
+}
+
+void PosixHost::Release(HostFile file) noexcept { ::close(file); }
+
+}  // namespace qav

@@ -1,0 +1,42 @@
+#include "platform/posix_host.h"
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <utility>
+
+namespace qav {
+
+PosixHost::PosixHost() : PosixHost(DriveFromEnvironment) {}
+
+PosixHost::PosixHost(DriveLookup drives)
+    : drives_(std::move(drives)),
+      stdin_redirected_(::isatty(STDIN_FILENO) == 0),
+      stdout_redirected_(::isatty(STDOUT_FILENO) == 0) {
+  // Bytes that a closed pipe on standard output does not take are lost,
+  // quietly, instead of ending the process.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+CalendarDate PosixHost::Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::uint32_t PosixHost::CodeOffset(std::uintptr_t address) {
+  Dl_info info{};
+  // A position-independent executable is reported from its load base; the
+  // offset is then what addr2line takes.
+  if (::dladdr(reinterpret_cast<void*>(address), &info) == 0 ||
+      info.dli_fbase == nullptr) {
+    return static_cast<std::uint32_t>(address);
+  }
+  return static_cast<std::uint32_t>(
+      address - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+}
+
+}  // namespace qav

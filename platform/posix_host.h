@@ -1,0 +1,47 @@
+// The host as a POSIX system: files through open/read/write, the terminal
+// through termios on the standard handles, the local clock, and the
+// executable's load base for reporting code addresses.
+#ifndef QAV_PLATFORM_POSIX_HOST_H_
+#define QAV_PLATFORM_POSIX_HOST_H_
+
+#include "platform/host.h"
+#include "platform/host_names.h"
+
+namespace qav {
+
+class PosixHost final : public Host {
+ public:
+  // Fixes whether standard input and output are redirected, and reads the
+  // drive mapping from the environment.
+  PosixHost();
+  explicit PosixHost(DriveLookup drives);
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  HostFile OpenForReading(std::string_view name) override;
+  HostFile OpenForWriting(std::string_view name) override;
+  std::size_t ReadBlock(HostFile file, char* buffer,
+                        std::size_t size) override;
+  void CutToZeroLength(HostFile file) override;
+  void StoreBlock(HostFile file, const char* data, std::size_t size) override;
+  void Close(HostFile file) override;
+  void Release(HostFile file) noexcept override;
+
+  bool IsRedirected(StandardHandle handle) override;
+  bool TerminalTakesUtf8() override;
+  void WriteStandardOutput(std::string_view bytes) override;
+  void ClearTerminal() override;
+  void WaitForKey() override;
+
+  CalendarDate Today() override;
+  std::uint32_t CodeOffset(std::uintptr_t address) override;
+
+ private:
+  DriveLookup drives_;
+  bool stdin_redirected_;
+  bool stdout_redirected_;
+};
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_POSIX_HOST_H_

@@ -1,0 +1,131 @@
+// The terminal, keyboard and standard output services of PosixHost.
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "platform/posix_host.h"
+
+namespace qav {
+namespace {
+
+constexpr std::string_view kClearAndHome = "\x1b[H\x1b[2J";
+constexpr long kPauseNanoseconds = 100'000'000;
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // what the handle does not take is lost
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+bool NamesUtf8(const char* locale) {
+  if (locale == nullptr) return false;
+  std::string upper(locale);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper.find("UTF-8") != std::string::npos ||
+         upper.find("UTF8") != std::string::npos;
+}
+
+// The first of the locale variables that is set decides the encoding.
+const char* CharacterLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return nullptr;
+}
+
+// The settings to put back when a signal ends the process during the wait.
+struct termios saved_settings;
+constexpr std::array<int, 5> kEndingSignals = {SIGINT, SIGTERM, SIGHUP,
+                                               SIGQUIT, SIGTSTP};
+std::array<struct sigaction, kEndingSignals.size()> saved_actions;
+
+void RestoreAndResignal(int signal_number) {
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void CatchEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = RestoreAndResignal;
+  ::sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    ::sigaction(kEndingSignals[i], &action, &saved_actions[i]);
+  }
+}
+
+void PutBackSignals() {
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    ::sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+  }
+}
+
+void PauseBriefly() {
+  struct timespec pause = {0, kPauseNanoseconds};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+void ReadOneKey() {
+  char key;
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool PosixHost::IsRedirected(StandardHandle handle) {
+  return handle == StandardHandle::kInput ? stdin_redirected_
+                                          : stdout_redirected_;
+}
+
+bool PosixHost::TerminalTakesUtf8() { return NamesUtf8(CharacterLocale()); }
+
+void PosixHost::WriteStandardOutput(std::string_view bytes) {
+  WriteAll(STDOUT_FILENO, bytes);
+}
+
+void PosixHost::ClearTerminal() {
+  if (!stdout_redirected_) {
+    WriteAll(STDOUT_FILENO, kClearAndHome);
+    return;
+  }
+  const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;  // no terminal to clear
+  WriteAll(tty, kClearAndHome);
+  ::close(tty);
+}
+
+void PosixHost::WaitForKey() {
+  if (::tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
+    ReadOneKey();
+    return;
+  }
+  CatchEndingSignals();
+  struct termios keys = saved_settings;
+  // No echo, one key at a time, and Ctrl-C is a key like any other.
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+  PauseBriefly();
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  ReadOneKey();
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  PutBackSignals();
+}
+
+}  // namespace qav

@@ -1,0 +1,59 @@
+#include "tests/support/fake_host.h"
+
+#include <algorithm>
+
+#include "failure/raise_failure.h"
+
+namespace qav {
+
+HostFile FakeHost::OpenForReading(std::string_view name) {
+  opened.push_back("read " + std::string(name));
+  if (!files.contains(std::string(name))) {
+    RaiseFailure(FailureNumber::kFileNotFound);
+  }
+  handles_[next_handle_] = {std::string(name), 0};
+  return next_handle_++;
+}
+
+HostFile FakeHost::OpenForWriting(std::string_view name) {
+  opened.push_back("write " + std::string(name));
+  files.try_emplace(std::string(name));
+  handles_[next_handle_] = {std::string(name), 0};
+  return next_handle_++;
+}
+
+FakeHost::Handle& FakeHost::Find(HostFile file) { return handles_.at(file); }
+
+std::size_t FakeHost::ReadBlock(HostFile file, char* buffer,
+                                std::size_t size) {
+  Handle& handle = Find(file);
+  const std::string& bytes = files.at(handle.name);
+  const std::size_t count = std::min(
+      {size, read_block_limit, bytes.size() - handle.position});
+  std::copy_n(bytes.data() + handle.position, count, buffer);
+  handle.position += count;
+  return count;
+}
+
+void FakeHost::CutToZeroLength(HostFile file) {
+  files.at(Find(file).name).clear();
+}
+
+void FakeHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
+  files.at(Find(file).name).append(data, size);
+}
+
+void FakeHost::Close(HostFile file) { handles_.erase(file); }
+
+void FakeHost::Release(HostFile file) noexcept { handles_.erase(file); }
+
+bool FakeHost::IsRedirected(StandardHandle handle) {
+  return handle == StandardHandle::kInput ? stdin_redirected
+                                          : stdout_redirected;
+}
+
+void FakeHost::WriteStandardOutput(std::string_view bytes) {
+  standard_output.append(bytes);
+}
+
+}  // namespace qav

@@ -1,0 +1,64 @@
+// An in-memory host for tests: files are byte strings by name, standard
+// output is captured, the date is fixed, and every open is recorded so that
+// a test can tell which files a run touched. Reads can be cut into small
+// blocks to exercise the reader at every block boundary.
+#ifndef QAV_TESTS_SUPPORT_FAKE_HOST_H_
+#define QAV_TESTS_SUPPORT_FAKE_HOST_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace qav {
+
+class FakeHost final : public Host {
+ public:
+  // Files by exact name; a test fills and inspects them directly.
+  std::map<std::string, std::string> files;
+  // Names in the order they were opened, prefixed "read " or "write ".
+  std::vector<std::string> opened;
+  std::string standard_output;
+  int terminal_clears = 0;
+  int keys_waited = 0;
+  bool stdin_redirected = true;
+  bool stdout_redirected = true;
+  bool utf8 = true;
+  CalendarDate today = {1993, 1, 2};
+  // The most bytes one ReadBlock gives.
+  std::size_t read_block_limit = static_cast<std::size_t>(-1);
+
+  HostFile OpenForReading(std::string_view name) override;
+  HostFile OpenForWriting(std::string_view name) override;
+  std::size_t ReadBlock(HostFile file, char* buffer,
+                        std::size_t size) override;
+  void CutToZeroLength(HostFile file) override;
+  void StoreBlock(HostFile file, const char* data, std::size_t size) override;
+  void Close(HostFile file) override;
+  void Release(HostFile file) noexcept override;
+  bool IsRedirected(StandardHandle handle) override;
+  bool TerminalTakesUtf8() override { return utf8; }
+  void WriteStandardOutput(std::string_view bytes) override;
+  void ClearTerminal() override { ++terminal_clears; }
+  void WaitForKey() override { ++keys_waited; }
+  CalendarDate Today() override { return today; }
+  std::uint32_t CodeOffset(std::uintptr_t) override { return 0x12345678; }
+
+  // Files open now.
+  std::size_t OpenCount() const { return handles_.size(); }
+
+ private:
+  struct Handle {
+    std::string name;
+    std::size_t position = 0;
+  };
+  Handle& Find(HostFile file);
+
+  std::map<HostFile, Handle> handles_;
+  HostFile next_handle_ = 100;
+};
+
+}  // namespace qav
+
+#endif  // QAV_TESTS_SUPPORT_FAKE_HOST_H_

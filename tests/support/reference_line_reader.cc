@@ -1,0 +1,52 @@
+// FOR TESTING ONLY: see the header.
+#include "tests/support/reference_line_reader.h"
+
+namespace qav {
+namespace {
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool AtEnd() {
+    if (!end_mark_ && (at_ == bytes_.size() || bytes_[at_] == '\x1A')) {
+      end_mark_ = true;
+    }
+    return end_mark_;
+  }
+
+  std::string ReadLine() {
+    std::string line;
+    bool after_stray_lf = false;
+    while (at_ < bytes_.size()) {
+      const char byte = bytes_[at_];
+      if (byte == '\x1A') break;
+      ++at_;
+      if (byte == '\0') continue;
+      if (byte == '\r' && !after_stray_lf) {
+        if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
+        return line;
+      }
+      line += byte;
+      after_stray_lf = byte == '\n';
+    }
+    end_mark_ = true;
+    return line;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  bool end_mark_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> ReferenceLines(std::string_view bytes) {
+  ByteReader reader(bytes);
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+  return lines;
+}
+
+}  // namespace qav

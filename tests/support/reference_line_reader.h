@@ -1,0 +1,19 @@
+// FOR TESTING ONLY: a line reader that takes one byte at a time and is
+// plainly right, the oracle that the block reader must agree with.
+#ifndef QAV_TESTS_SUPPORT_REFERENCE_LINE_READER_H_
+#define QAV_TESTS_SUPPORT_REFERENCE_LINE_READER_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qav {
+
+// Every line of a file holding `bytes`, read the way the end test and the
+// line reader take them: as many lines as reads succeed before the end test
+// gives true.
+std::vector<std::string> ReferenceLines(std::string_view bytes);
+
+}  // namespace qav
+
+#endif  // QAV_TESTS_SUPPORT_REFERENCE_LINE_READER_H_

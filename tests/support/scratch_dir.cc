@@ -1,0 +1,50 @@
+#include "tests/support/scratch_dir.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace qav {
+
+ScratchDir::ScratchDir() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const auto base = std::filesystem::temp_directory_path();
+  do {
+    path_ = base / ("qav40-test-" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(path_));
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::operator/(std::string_view name) const {
+  return (path_ / name).string();
+}
+
+void ScratchDir::Write(std::string_view name, std::string_view bytes) const {
+  WriteFileBytes(path_ / name, bytes);
+}
+
+std::string ScratchDir::Read(std::string_view name) const {
+  return ReadFileBytes(path_ / name);
+}
+
+bool ScratchDir::Exists(std::string_view name) const {
+  return std::filesystem::exists(path_ / name);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::filesystem::path& path,
+                    std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace qav

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/expect_failure.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/reference_line_reader.h"
+#include "textio/line_files.h"
+#include "textio/text_limits.h"
+
+namespace qav {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Reads every line of `bytes` the way the program does: the end test before
+// every read, the reads cut into blocks of at most `block` bytes.
+Lines ReadAll(std::string_view bytes, std::size_t block = 1 << 20) {
+  FakeHost host;
+  host.files["F"] = std::string(bytes);
+  host.read_block_limit = block;
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "F");
+  Lines lines;
+  while (!files.AtEnd(kInputFileNumber)) {
+    lines.push_back(files.ReadLine(kInputFileNumber));
+  }
+  EXPECT_TRUE(files.AtEnd(kInputFileNumber)) << "the end mark stays set";
+  EXPECT_FAILURE(files.ReadLine(kInputFileNumber),
+                 FailureNumber::kInputPastEndOfFile);
+  files.CloseAll();
+  EXPECT_EQ(host.OpenCount(), 0u);
+  return lines;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  Lines lines;
+};
+
+const std::vector<ReadCase>& ReadCases() {
+  static const std::vector<ReadCase> cases = {
+      // name                      bytes                         lines
+      {"empty file",               "",                           {}},
+      {"only 1Ah",                 "\x1A",                       {}},
+      {"CR LF, last line bare",    "ABC\r\nDEF",                 {"ABC", "DEF"}},
+      {"CR LF then 1Ah",           "ABC\r\n\x1A",                {"ABC"}},
+      {"CR alone ends a line",     "ABC\rDEF\r\n",               {"ABC", "DEF"}},
+      {"CR CR LF",                 "ABC\r\r\nDEF",               {"ABC", "", "DEF"}},
+      {"LF alone is data",         "ABC\nDEF\n",                 {"ABC\nDEF\n"}},
+      {"CR after stray LF",        "A\n\rB\r\n",                 {"A\n\rB"}},
+      {"CR after LF run",          "A\n\n\rB\rC",                {"A\n\n\rB", "C"}},
+      {"CR after CR after LF",     "A\n\r\rB",                   {"A\n\r", "B"}},
+      {"CR LF LF",                 "A\r\n\nB\r\n",               {"A", "\nB"}},
+      {"NUL dropped",              std::string("AB\0C\r\n", 6),  {"ABC"}},
+      {"NUL between LF and CR",    std::string("A\n\0\rB", 5),   {"A\n\rB"}},
+      {"only NULs",                std::string("\0\0", 2),       {""}},
+      {"1Ah ends the file",        "ABC\x1A" "DEF\r\n",          {"ABC"}},
+      {"CR then 1Ah",              "ABC\r\x1A" "DEF",            {"ABC"}},
+      {"empty lines",              "\r\n\r\n",                   {"", ""}},
+      {"bytes kept as they are",   " \t\"a,b\"\f\x80\xFF \r\n",  {" \t\"a,b\"\f\x80\xFF "}},
+  };
+  return cases;
+}
+
+TEST(LineReadingTest, ReadsLinesByTheLineRules) {
+  for (const ReadCase& c : ReadCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadAll(c.bytes), c.lines);
+    EXPECT_EQ(ReferenceLines(c.bytes), c.lines) << "reference reader";
+  }
+}
+
+TEST(LineReadingTest, BlockBoundariesChangeNothing) {
+  for (const ReadCase& c : ReadCases()) {
+    for (std::size_t block : {1, 2, 3, 5}) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      EXPECT_EQ(ReadAll(c.bytes, block), c.lines);
+    }
+  }
+}
+
+// Random files over the bytes the line rules care about, read with random
+// block sizes, must read exactly as the byte-at-a-time reference does.
+TEST(LineReadingTest, AgreesWithReferenceOnRandomFiles) {
+  const std::string alphabet = std::string("ab \t\r\n\x1A", 7) + '\0';
+  std::mt19937 random(40);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 70, ' ');
+    for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
+    const std::size_t block = 1 + random() % 40;
+    ASSERT_EQ(ReadAll(bytes, block), ReferenceLines(bytes))
+        << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
+  }
+}
+
+TEST(LineReadingTest, LongLinesAreReadWholeUpToTheTextRoom) {
+  const std::string longest(kMaxTextBytes, 'x');
+  const std::string padded = " \t" + std::string(296, 'y') + ", ";
+  EXPECT_EQ(ReadAll(padded + "\r\n" + longest + "\r\nz", 4096),
+            (Lines{padded, longest, "z"}));
+
+  FakeHost host;
+  host.files["F"] = std::string(kMaxTextBytes + 1, 'x');
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "F");
+  EXPECT_FAILURE(files.ReadLine(kInputFileNumber),
+                 FailureNumber::kOutOfStringSpace);
+}
+
+TEST(LineReadingTest, LinesLongerThanABlockSpanBlocks) {
+  const std::string line(kMaxTextBytes, 'q');
+  FakeHost host;
+  host.read_block_limit = 1000;
+  host.files["F"] = "A\r\n" + line + "\r\nB\r\n";
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "F");
+  std::array<char, 21> head{};
+  EXPECT_EQ(files.ReadLineHead(kInputFileNumber, head), 1u);
+  EXPECT_EQ(files.ReadLineHead(kInputFileNumber, head), line.size());
+  EXPECT_EQ(std::string(head.data(), head.size()), std::string(21, 'q'));
+  EXPECT_EQ(files.ReadLine(kInputFileNumber), "B");
+  EXPECT_TRUE(files.AtEnd(kInputFileNumber));
+}
+
+TEST(LineReadingTest, HeadKeepsTheFirstBytesWithoutNuls) {
+  FakeHost host;
+  host.files["F"] = std::string("\0AB\0CDEF\r\n", 10);
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "F");
+  std::array<char, 4> head{};
+  EXPECT_EQ(files.ReadLineHead(kInputFileNumber, head), 6u);
+  EXPECT_EQ(std::string(head.data(), head.size()), "ABCD");
+}
+
+TEST(LineReadingTest, FileNumbersMustBeOpenAndFree) {
+  FakeHost host;
+  host.files["F"] = "A";
+  LineFiles files(host);
+  EXPECT_FAILURE(files.OpenInput(kInputFileNumber, ""),
+                 FailureNumber::kBadFileNameOrNumber);
+  EXPECT_FAILURE(files.OpenInput(kInputFileNumber, "MISSING"),
+                 FailureNumber::kFileNotFound);
+  EXPECT_FAILURE(files.AtEnd(kInputFileNumber),
+                 FailureNumber::kBadFileNameOrNumber);
+  files.OpenInput(kInputFileNumber, "F");
+  EXPECT_FAILURE(files.OpenInput(kInputFileNumber, "F"),
+                 FailureNumber::kBadFileNameOrNumber);
+  files.CloseFile(kOutputFileNumber);  // not open: nothing happens
+  files.CloseFile(kInputFileNumber);
+  files.CloseFile(kInputFileNumber);
+  files.CloseAll();
+  EXPECT_EQ(host.OpenCount(), 0u);
+}
+
+}  // namespace
+}  // namespace qav

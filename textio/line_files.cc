@@ -1,0 +1,89 @@
+#include "textio/line_files.h"
+
+#include <utility>
+
+#include "failure/raise_failure.h"
+
+namespace qav {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+LineFiles::LineFiles(Host& host) : host_(host) {}
+
+LineFiles::Slot& LineFiles::FreeSlot(int file_number, std::string_view name) {
+  if (file_number < 1 || file_number > kFileNumbers || name.empty()) {
+    RaiseFailure(FailureNumber::kBadFileNameOrNumber);
+  }
+  Slot& slot = slots_[static_cast<std::size_t>(file_number)];
+  if (slot.input || slot.output) {
+    RaiseFailure(FailureNumber::kBadFileNameOrNumber);
+  }
+  return slot;
+}
+
+InputFile& LineFiles::Input(int file_number) {
+  if (file_number < 1 || file_number > kFileNumbers ||
+      !slots_[static_cast<std::size_t>(file_number)].input) {
+    RaiseFailure(FailureNumber::kBadFileNameOrNumber);
+  }
+  return *slots_[static_cast<std::size_t>(file_number)].input;
+}
+
+OutputFile& LineFiles::Output(int file_number) {
+  if (file_number < 1 || file_number > kFileNumbers ||
+      !slots_[static_cast<std::size_t>(file_number)].output) {
+    RaiseFailure(FailureNumber::kBadFileNameOrNumber);
+  }
+  return *slots_[static_cast<std::size_t>(file_number)].output;
+}
+
+void LineFiles::OpenInput(int file_number, std::string_view name) {
+  Slot& slot = FreeSlot(file_number, name);
+  const HostFile file = host_.OpenForReading(name);
+  slot.input = std::make_unique<InputFile>(host_, file);
+}
+
+void LineFiles::OpenOutput(int file_number, std::string_view name) {
+  Slot& slot = FreeSlot(file_number, name);
+  const HostFile file = host_.OpenForWriting(name);
+  slot.output = std::make_unique<OutputFile>(host_, file);
+}
+
+bool LineFiles::AtEnd(int file_number) { return Input(file_number).AtEnd(); }
+
+std::string LineFiles::ReadLine(int file_number) {
+  return Input(file_number).ReadLine();
+}
+
+std::size_t LineFiles::ReadLineHead(int file_number, std::span<char> head) {
+  return Input(file_number).ReadLineHead(head);
+}
+
+void LineFiles::WriteText(int file_number, std::string_view text) {
+  Output(file_number).Write(text);
+}
+
+void LineFiles::WriteLine(int file_number, std::string_view text) {
+  OutputFile& file = Output(file_number);
+  file.Write(text);
+  file.Write(kLineEnd);
+}
+
+void LineFiles::CloseFile(int file_number) {
+  if (file_number < 1 || file_number > kFileNumbers) return;
+  Slot& slot = slots_[static_cast<std::size_t>(file_number)];
+  // Taken out of the slot first: the number is free whatever closing does.
+  std::unique_ptr<InputFile> input = std::move(slot.input);
+  std::unique_ptr<OutputFile> output = std::move(slot.output);
+  if (input) input->Close();
+  if (output) output->Close();
+}
+
+void LineFiles::CloseAll() {
+  for (int number = 1; number <= kFileNumbers; ++number) CloseFile(number);
+}
+
+}  // namespace qav

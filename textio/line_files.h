@@ -1,0 +1,79 @@
+// Line text files under small file numbers: the program's only access to
+// files. Number 1 is used for the file being read, number 2 for the file
+// being written; closing frees the number again.
+#ifndef QAV_TEXTIO_LINE_FILES_H_
+#define QAV_TEXTIO_LINE_FILES_H_
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "textio/input_file.h"
+#include "textio/output_file.h"
+
+namespace qav {
+
+inline constexpr int kInputFileNumber = 1;
+inline constexpr int kOutputFileNumber = 2;
+
+class LineFiles final {
+ public:
+  explicit LineFiles(Host& host);
+  LineFiles(const LineFiles&) = delete;
+  LineFiles& operator=(const LineFiles&) = delete;
+
+  // Opens an existing file for reading lines. Raises 52 for an empty name
+  // or a number in use, else what the host reports (53, 76, 75, 70, ...).
+  void OpenInput(int file_number, std::string_view name);
+
+  // Opens a file for writing, creating it if missing; an existing file's
+  // old contents are discarded when the first bytes are stored. Raises 52,
+  // or what the host reports (76, 75, 70, 67, ...).
+  void OpenOutput(int file_number, std::string_view name);
+
+  // True when no further byte can be read from the input file `file_number`.
+  bool AtEnd(int file_number);
+
+  // The next line of input file `file_number`. Raises 62 at the end, 14 for
+  // a line longer than the text room.
+  std::string ReadLine(int file_number);
+
+  // As `ReadLine`, keeping only the line's first head.size() bytes in
+  // `head`; gives the line's whole length.
+  std::size_t ReadLineHead(int file_number, std::span<char> head);
+
+  // Writes `text` to output file `file_number`, with nothing after it.
+  void WriteText(int file_number, std::string_view text);
+
+  // Writes `text`, then CR LF.
+  void WriteLine(int file_number, std::string_view text);
+
+  // Stores what is held back and closes the file; the number is free even
+  // when this raises. A number that is not open is ignored.
+  void CloseFile(int file_number);
+
+  // `CloseFile` of every open file, from the lowest number. A file whose
+  // closing raises is already dropped, so calling again goes on with the
+  // others.
+  void CloseAll();
+
+ private:
+  static constexpr int kFileNumbers = 15;
+  struct Slot {
+    std::unique_ptr<InputFile> input;
+    std::unique_ptr<OutputFile> output;
+  };
+  Slot& FreeSlot(int file_number, std::string_view name);
+  InputFile& Input(int file_number);
+  OutputFile& Output(int file_number);
+
+  Host& host_;
+  std::array<Slot, kFileNumbers + 1> slots_;
+};
+
+}  // namespace qav
+
+#endif  // QAV_TEXTIO_LINE_FILES_H_
