@@ -15,11 +15,17 @@ build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The example is copied into the build tree, so the source tree stays clean.
+# The headers are shown with their colour codes taken out, in UTF-8.
 run: build
-	rm -rf $(BUILD)/example && cp -r examples $(BUILD)/example
-	cd $(BUILD)/example && ../app/qav40 < /dev/null; \
-	  status=$$?; echo "exit status $$status"; \
-	  for f in DIR*.HED; do [ -f "$$f" ] && echo "== $$f" && cat "$$f" && echo; done; \
+	@rm -rf $(BUILD)/example && cp -r examples $(BUILD)/example
+	@cd $(BUILD)/example && ../app/qav40 < /dev/null; \
+	  status=$$?; echo "qav40 exit status $$status"; \
+	  for f in DIR*.HED; do \
+	    [ -f "$$f" ] || continue; \
+	    echo "== $(BUILD)/example/$$f, colour codes taken out:"; \
+	    sed 's/@X[0-9A-Fa-f][0-9A-Fa-f]//g' "$$f" | iconv -f CP437 -t UTF-8 | tr -d '\r'; \
+	    echo; \
+	  done; \
 	  exit $$status
 
 test: build

@@ -7,6 +7,7 @@ namespace {
 
 using enum FailureNumber;
 
+// clang-format off
 constexpr std::array<FailureTextRow, 20> kFailureTexts = {{
     // number                 text
     {kIllegalFunctionCall,   "Illegal function call"},
@@ -30,6 +31,7 @@ constexpr std::array<FailureTextRow, 20> kFailureTexts = {{
     {kPathFileAccessError,   "Path/File access error"},
     {kPathNotFound,          "Path not found"},
 }};
+// clang-format on
 
 }  // namespace
 

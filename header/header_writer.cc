@@ -4,9 +4,8 @@
 
 namespace qav {
 
-void WriteHeader(LineFiles& files, Console& console,
-                 const HeaderConfig& config, int directory,
-                 const HeaderLines& lines) {
+void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
+                 int directory, const HeaderLines& lines) {
   const std::string name = HeaderFileName(config, directory);
   files.OpenOutput(kOutputFileNumber, name);
   console.ConsoleWrite(kCreatingLine);

@@ -19,9 +19,8 @@ inline constexpr std::string_view kCreatingLine = "Creating & Updating  ";
 // writes lines 1 to 6 each with CR LF and line 7 without, and closes it.
 // Raises what opening, writing or closing reports (76, 75, 67, 61, ...);
 // no console line is shown for a file that cannot be opened.
-void WriteHeader(LineFiles& files, Console& console,
-                 const HeaderConfig& config, int directory,
-                 const HeaderLines& lines);
+void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
+                 int directory, const HeaderLines& lines);
 
 }  // namespace qav
 

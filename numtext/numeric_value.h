@@ -12,6 +12,15 @@ namespace qav {
 // A text without a number is worth 0. Raises 6 "Overflow" for a magnitude
 // beyond the double range and 13 "Type mismatch" for a "%" or "&" mark that
 // the number does not fit. The result is always finite.
+//
+// In brief: spaces, TABs and LFs before the number are skipped; at
+// most 255 bytes after them take part (in the radix form: after the prefix).
+// In the decimal form spaces, TABs, LFs and CRs are ignored anywhere; the
+// first 18 significant digits are used, later ones only move the point, and
+// the result is correctly rounded (ties to even). An underflow gives a
+// subnormal or a zero of the number's sign; a mantissa of zeros gives +0.
+// A radix number whose digits need more than 32 bits ends after the digit
+// that overflows and keeps the low 32 bits.
 double NumericValue(std::string_view text);
 
 }  // namespace qav

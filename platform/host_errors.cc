@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 
-
 namespace qav {
 namespace {
 
@@ -18,6 +17,7 @@ struct ErrorRow {
 };
 
 // Errors not listed fall to the last column's default of each operation.
+// clang-format off
 constexpr std::array<ErrorRow, 21> kErrorRows = {{
     // errno       open to read          open to write         create                read/store/close
     {ENOENT,       kFileNotFound,        kPathNotFound,        kPathNotFound,        kPathFileAccessError},
@@ -42,9 +42,10 @@ constexpr std::array<ErrorRow, 21> kErrorRows = {{
     {ENXIO,        kDeviceUnavailable,   kDeviceUnavailable,   kDeviceUnavailable,   kDeviceUnavailable},
     {ENODEV,       kDeviceUnavailable,   kDeviceUnavailable,   kDeviceUnavailable,   kDeviceUnavailable},
 }};
+// clang-format on
 
-constexpr ErrorRow kOtherError = {
-    0, kFileNotFound, kTooManyFiles, kTooManyFiles, kPathFileAccessError};
+constexpr ErrorRow kOtherError = {0, kFileNotFound, kTooManyFiles,
+                                  kTooManyFiles, kPathFileAccessError};
 
 FailureNumber Column(const ErrorRow& row, HostOperation operation) {
   switch (operation) {

@@ -38,8 +38,7 @@ bool Exists(const std::string& path) {
 std::optional<std::string> FindIgnoringCase(const std::string& folder,
                                             std::string_view component) {
   const std::string where = folder.empty() ? "." : folder;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()),
-                                          ::closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()), ::closedir);
   if (!dir) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(dir.get())) {

@@ -96,8 +96,7 @@ void PosixHost::CutToZeroLength(HostFile file) {
   }
 }
 
-void PosixHost::StoreBlock(HostFile file, const char* data,
-                           std::size_t size) {
+void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(file, data, size);
     if (put < 0 && errno == EINTR) continue;

@@ -20,8 +20,7 @@ class PosixHost final : public Host {
 
   HostFile OpenForReading(std::string_view name) override;
   HostFile OpenForWriting(std::string_view name) override;
-  std::size_t ReadBlock(HostFile file, char* buffer,
-                        std::size_t size) override;
+  std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
   void CutToZeroLength(HostFile file) override;
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;

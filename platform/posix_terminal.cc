@@ -48,8 +48,8 @@ const char* CharacterLocale() {
 
 // The settings to put back when a signal ends the process during the wait.
 struct termios saved_settings;
-constexpr std::array<int, 5> kEndingSignals = {SIGINT, SIGTERM, SIGHUP,
-                                               SIGQUIT, SIGTSTP};
+constexpr std::array<int, 5> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                               SIGTSTP};
 std::array<struct sigaction, kEndingSignals.size()> saved_actions;
 
 void RestoreAndResignal(int signal_number) {

@@ -65,8 +65,7 @@ bool InputFile::AtEnd() {
   if (end_mark_) return true;
   if (position_ == filled_ && !Fill()) {
     end_mark_ = true;
-  } else if (static_cast<unsigned char>(buffer_[position_]) ==
-             kEndOfFileMark) {
+  } else if (static_cast<unsigned char>(buffer_[position_]) == kEndOfFileMark) {
     end_mark_ = true;
   }
   return end_mark_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_host.h"
+#include "tests/support/faulty_host.h"
 
 namespace qav {
 namespace {
@@ -25,6 +26,7 @@ TEST(ClosingStepsTest, PromptOnlyWhenNeitherHandleIsRedirected) {
   struct Case {
     bool stdin_redirected, stdout_redirected, prompt;
   };
+  // clang-format off
   const Case cases[] = {
       // stdin  stdout  prompt
       {false,   false,  true},
@@ -32,6 +34,7 @@ TEST(ClosingStepsTest, PromptOnlyWhenNeitherHandleIsRedirected) {
       {false,   true,   false},
       {true,    true,   false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.stdin_redirected) +
                  std::to_string(c.stdout_redirected));
@@ -48,43 +51,11 @@ TEST(ClosingStepsTest, PromptOnlyWhenNeitherHandleIsRedirected) {
   }
 }
 
-// A host whose closing of one file fails once.
-class FailingCloseHost final : public Host {
- public:
-  FakeHost& base;
-  explicit FailingCloseHost(FakeHost& b) : base(b) {}
-  HostFile OpenForReading(std::string_view n) override {
-    return base.OpenForReading(n);
-  }
-  HostFile OpenForWriting(std::string_view n) override {
-    return base.OpenForWriting(n);
-  }
-  std::size_t ReadBlock(HostFile f, char* b, std::size_t s) override {
-    return base.ReadBlock(f, b, s);
-  }
-  void CutToZeroLength(HostFile f) override { base.CutToZeroLength(f); }
-  void StoreBlock(HostFile, const char*, std::size_t) override {
-    RaiseFailure(FailureNumber::kDiskFull);
-  }
-  void Close(HostFile f) override { base.Close(f); }
-  void Release(HostFile f) noexcept override { base.Release(f); }
-  bool IsRedirected(StandardHandle h) override { return base.IsRedirected(h); }
-  bool TerminalTakesUtf8() override { return true; }
-  void WriteStandardOutput(std::string_view b) override {
-    base.WriteStandardOutput(b);
-  }
-  void ClearTerminal() override {}
-  void WaitForKey() override { base.WaitForKey(); }
-  CalendarDate Today() override { return base.Today(); }
-  std::uint32_t CodeOffset(std::uintptr_t a) override {
-    return base.CodeOffset(a);
-  }
-};
-
 TEST(ClosingStepsTest, AFailedCloseIsReportedDroppedAndDecidesTheStatus) {
   FakeHost base;
   base.files["IN"] = "x";
-  FailingCloseHost host(base);
+  FaultyHost host(base);
+  host.FailCall(FileOperation::kStoreBlock, 1, FailureNumber::kDiskFull);
   LineFiles files(host);
   files.OpenInput(kInputFileNumber, "IN");
   files.OpenOutput(kOutputFileNumber, "OUT");

@@ -11,16 +11,26 @@ namespace {
 
 TEST(FailureNumberTest, EveryFailureHasItsOneFixedText) {
   const std::map<int, std::string_view> expected = {
-      {5, "Illegal function call"}, {6, "Overflow"},
-      {7, "Out of memory"},         {9, "Subscript out of range"},
-      {13, "Type mismatch"},        {14, "Out of string space"},
-      {25, "Device fault"},         {52, "Bad file name or number"},
-      {53, "File not found"},       {57, "Device I/O error"},
-      {61, "Disk full"},            {62, "Input past end of file"},
-      {64, "Bad file name"},        {67, "Too many files"},
-      {68, "Device unavailable"},   {70, "Permission denied"},
-      {71, "Disk not ready"},       {72, "Disk-media error"},
-      {75, "Path/File access error"}, {76, "Path not found"},
+      {5, "Illegal function call"},
+      {6, "Overflow"},
+      {7, "Out of memory"},
+      {9, "Subscript out of range"},
+      {13, "Type mismatch"},
+      {14, "Out of string space"},
+      {25, "Device fault"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
   };
   std::map<int, std::string_view> table;
   for (const FailureTextRow& row : FailureTextTable()) {

@@ -17,6 +17,7 @@ TEST(HostErrorsTest, EachOperationMapsRefusalsToItsOwnFailures) {
     int error_number;
     FailureNumber failure;
   };
+  // clang-format off
   const Case cases[] = {
       // operation        errno         failure
       {kOpenForReading,   ENOENT,       kFileNotFound},
@@ -42,6 +43,7 @@ TEST(HostErrorsTest, EachOperationMapsRefusalsToItsOwnFailures) {
       {kTransfer,         EAGAIN,       kPermissionDenied},
       {kTransfer,         EBADF,        kPathFileAccessError},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("operation " + std::to_string(static_cast<int>(c.operation)) +
                  ", errno " + std::to_string(c.error_number));

@@ -50,6 +50,7 @@ TEST_F(PosixFilesTest, RefusedOpensForReading) {
     std::string name;
     FailureNumber failure;
   };
+  // clang-format off
   const Case cases[] = {
       {dir_ / "MISSING",                   FailureNumber::kFileNotFound},
       {dir_ / "NODIR/DIR1",                FailureNumber::kPathNotFound},
@@ -59,6 +60,7 @@ TEST_F(PosixFilesTest, RefusedOpensForReading) {
       {dir_ / std::string("A\0B", 3),      FailureNumber::kBadFileName},
       {"Q:\\DIR1",                         FailureNumber::kDeviceUnavailable},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FAILURE(files_.OpenInput(kInputFileNumber, c.name), c.failure);

@@ -30,9 +30,9 @@ std::optional<FailureNumber> FailureOf(Body&& body) {
 }  // namespace qav
 
 // EXPECT_FAILURE(statement, FailureNumber::kOverflow)
-#define EXPECT_FAILURE(statement, expected_number)                         \
-  EXPECT_EQ(::qav::FailureOf([&] { (void)(statement); }),                  \
-            std::optional<::qav::FailureNumber>(expected_number))          \
+#define EXPECT_FAILURE(statement, expected_number)                \
+  EXPECT_EQ(::qav::FailureOf([&] { (void)(statement); }),         \
+            std::optional<::qav::FailureNumber>(expected_number)) \
       << "statement: " #statement
 
 #endif  // QAV_TESTS_SUPPORT_EXPECT_FAILURE_H_

@@ -24,12 +24,11 @@ HostFile FakeHost::OpenForWriting(std::string_view name) {
 
 FakeHost::Handle& FakeHost::Find(HostFile file) { return handles_.at(file); }
 
-std::size_t FakeHost::ReadBlock(HostFile file, char* buffer,
-                                std::size_t size) {
+std::size_t FakeHost::ReadBlock(HostFile file, char* buffer, std::size_t size) {
   Handle& handle = Find(file);
   const std::string& bytes = files.at(handle.name);
-  const std::size_t count = std::min(
-      {size, read_block_limit, bytes.size() - handle.position});
+  const std::size_t count =
+      std::min({size, read_block_limit, bytes.size() - handle.position});
   std::copy_n(bytes.data() + handle.position, count, buffer);
   handle.position += count;
   return count;

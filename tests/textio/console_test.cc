@@ -1,9 +1,10 @@
+#include "textio/console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/fake_host.h"
-#include "textio/console.h"
 
 namespace qav {
 namespace {
@@ -21,9 +22,9 @@ TEST(ConsoleTest, RedirectedOutputGetsTheBytesWithCrLfAndNoColumnBreak) {
   console.ConsoleWriteLine(long_name);
   console.ConsoleWrite(std::string("\xC4\x1B", 2));
   EXPECT_EQ(host.terminal_clears, 1) << "cleared even when redirected";
-  EXPECT_EQ(host.standard_output,
-            kCreating + "DIR1.HED\r\n" + kCreating + "\r\n" + long_name +
-                "\r\n" + std::string("\xC4\x1B", 2));
+  EXPECT_EQ(host.standard_output, kCreating + "DIR1.HED\r\n" + kCreating +
+                                      "\r\n" + long_name + "\r\n" +
+                                      std::string("\xC4\x1B", 2));
 }
 
 TEST(ConsoleTest, NameStartsOnTheNextLineWhenItDoesNotFit) {
@@ -33,6 +34,7 @@ TEST(ConsoleTest, NameStartsOnTheNextLineWhenItDoesNotFit) {
     std::string expected_after_creating;
   };
   const std::string n59(59, 'a'), n60(60, 'a');
+  // clang-format off
   const Case cases[] = {
       // name  redirected  what follows "Creating & Updating  "
       {59,     false,      n59 + "\r\n"},
@@ -40,6 +42,7 @@ TEST(ConsoleTest, NameStartsOnTheNextLineWhenItDoesNotFit) {
       {59,     true,       n59 + "\r\n"},
       {60,     true,       "\r\n" + n60 + "\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.name_length) +
                  (c.redirected ? " redirected" : " on a terminal"));

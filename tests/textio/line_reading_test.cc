@@ -42,6 +42,7 @@ struct ReadCase {
 };
 
 const std::vector<ReadCase>& ReadCases() {
+  // clang-format off
   static const std::vector<ReadCase> cases = {
       // name                      bytes                         lines
       {"empty file",               "",                           {}},
@@ -63,6 +64,7 @@ const std::vector<ReadCase>& ReadCases() {
       {"empty lines",              "\r\n\r\n",                   {"", ""}},
       {"bytes kept as they are",   " \t\"a,b\"\f\x80\xFF \r\n",  {" \t\"a,b\"\f\x80\xFF "}},
   };
+  // clang-format on
   return cases;
 }
 

@@ -1,0 +1,33 @@
+// libFuzzer target: NumericValue of any bytes never crashes, never reads
+// outside its input (ASan), has no undefined behaviour (UBSan), and either
+// gives a finite double or raises 6 "Overflow" or 13 "Type mismatch" (the
+// only place a qav::Failure is caught outside the program entry). The value
+// found is also written by DoubleText, whose text must fit 23 bytes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "failure/raise_failure.h"
+#include "numtext/double_text.h"
+#include "numtext/numeric_value.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  // libFuzzer hands over exactly `size` heap bytes: ASan sees any overread.
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  double value = 0;
+  try {
+    value = qav::NumericValue(text);
+  } catch (const qav::Failure& failure) {
+    if (failure.number() != qav::FailureNumber::kOverflow &&
+        failure.number() != qav::FailureNumber::kTypeMismatch) {
+      std::abort();
+    }
+    return 0;
+  }
+  if (!std::isfinite(value)) std::abort();
+  if (qav::DoubleText(value).size() > 23) std::abort();
+  return 0;
+}

@@ -1,0 +1,36 @@
+// The texts of the header's number fields, made so that a field never shows
+// a different number than the one it stands for. A text too long for its
+// field gives up what does not change its value first: the blank of the sign
+// position, then fraction digits, then exactness (a total in K, M, G or T).
+#ifndef QAV_HEADER_NUMBER_FIELDS_H_
+#define QAV_HEADER_NUMBER_FIELDS_H_
+
+#include <cstdint>
+#include <string>
+
+namespace qav {
+
+// Widths of the number fields, in columns. Each field lies on template
+// blanks and leaves one blank before the colour code that follows it.
+inline constexpr int kDirectoryNumberWidth = 3;  // line 4, columns 37-39
+inline constexpr int kFileCountWidth = 5;        // line 6, columns 37-41
+inline constexpr int kByteTotalWidth = 9;        // line 6, columns 63-71
+
+// `Int16Text` of `file_count`; without its leading blank when the text is
+// longer than `kFileCountWidth`, so 10000 to 32767 show as five digits.
+// Never longer than `kFileCountWidth` (a negative count of five digits, which
+// a scan never gives, keeps only its first five bytes).
+std::string FileCountField(std::int16_t file_count);
+
+// The text of `byte_total` for a field of `kByteTotalWidth`, the first that
+// fits of: `DoubleText` T; T without its leading blank; the first bytes of T
+// when only fraction digits are lost (and no point is left at the end); the
+// total in K, M, G or T (powers of 1024) rounded half away from zero, as a
+// sign position, the digits and the letter, with or without the blank; and
+// last the first bytes of T. Never longer than `kByteTotalWidth`.
+// REQUIRES: `byte_total` is finite.
+std::string ByteTotalField(double byte_total);
+
+}  // namespace qav
+
+#endif  // QAV_HEADER_NUMBER_FIELDS_H_

@@ -1,0 +1,326 @@
+#include "numtext/numeric_value.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+#include "failure/raise_failure.h"
+
+namespace qav {
+namespace {
+
+// At most this many bytes take part in a number counted from the first byte
+// after the leading skip.
+constexpr std::size_t kNumberWindow = 255;
+// Of the mantissa's digits from the first non-zero one on, this many are used.
+constexpr int kUsedDigits = 18;
+// An exponent's digits saturate at this magnitude.
+constexpr int kExponentLimit = 32767;
+// The decimal exponent of the leading digit beyond which a value surely
+// overflows (it is at least 10^310) or surely rounds to zero (below 10^-400).
+// Between them from_chars decides, on an exponent that stays small.
+constexpr int kSurelyOverflows = 309;
+constexpr int kSurelyUnderflows = -400;
+
+// Only ASCII bytes mean anything: 80h-FFh are never digits, signs or blanks.
+bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+bool IsLeadingBlank(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n';
+}
+
+// Blanks ignored anywhere inside a decimal-form number.
+bool IsIgnoredBlank(char byte) { return IsLeadingBlank(byte) || byte == '\r'; }
+
+enum class TypeMark { kNone, kInteger, kLong, kSingle, kDouble };
+
+TypeMark TypeMarkOf(std::string_view window, std::size_t pos) {
+  if (pos >= window.size()) return TypeMark::kNone;
+  switch (window[pos]) {
+    case '%':
+      return TypeMark::kInteger;
+    case '&':
+      return TypeMark::kLong;
+    case '!':
+      return TypeMark::kSingle;
+    case '#':
+      return TypeMark::kDouble;
+    default:
+      return TypeMark::kNone;
+  }
+}
+
+// ---- Radix form: "&H1F", "&O17", "&17" -----------------------------------
+
+// The digit's value in `base` (8 or 16), or -1.
+int RadixDigit(char byte, unsigned base) {
+  int digit = -1;
+  if (IsDigit(byte)) {
+    digit = byte - '0';
+  } else if (base == 16 && byte >= 'A' && byte <= 'F') {
+    digit = byte - 'A' + 10;
+  } else if (base == 16 && byte >= 'a' && byte <= 'f') {
+    digit = byte - 'a' + 10;
+  }
+  return digit < static_cast<int>(base) ? digit : -1;
+}
+
+struct RadixNumber {
+  bool negative = false;
+  bool any_digit = false;
+  // The digits' value; once it passes 32 bits the overflowing digit ends
+  // the number, and its low 32 bits are kept.
+  std::uint64_t digits_value = 0;
+  bool beyond_32_bits = false;
+  TypeMark mark = TypeMark::kNone;
+};
+
+// `window` starts right after the prefix ("&", "&H" or "&O").
+RadixNumber ScanRadix(std::string_view window, unsigned base) {
+  RadixNumber number;
+  std::size_t pos = 0;
+  if (pos < window.size() && (window[pos] == '+' || window[pos] == '-')) {
+    number.negative = window[pos++] == '-';
+  }
+  for (; pos < window.size(); ++pos) {
+    const int digit = RadixDigit(window[pos], base);
+    if (digit < 0) break;
+    number.any_digit = true;
+    number.digits_value =
+        number.digits_value * base + static_cast<unsigned>(digit);
+    if (number.digits_value > 0xFFFF'FFFFu) {
+      number.beyond_32_bits = true;
+      ++pos;
+      break;
+    }
+  }
+  number.mark = TypeMarkOf(window, pos);  // no blank is skipped before it
+  return number;
+}
+
+bool RadixFitsMark(const RadixNumber& number) {
+  std::uint64_t limit = 0;
+  switch (number.mark) {
+    case TypeMark::kInteger:
+      limit = number.negative ? 0x8000u : 0xFFFFu;
+      break;
+    case TypeMark::kLong:
+      limit = number.negative ? 0x8000'0000u : 0x7FFF'FFFFu;
+      break;
+    default:
+      return true;
+  }
+  return number.any_digit && !number.beyond_32_bits &&
+         number.digits_value <= limit;
+}
+
+// The 32-bit pattern of the digits, negated after a "-": its lower 16 bits
+// as a signed 16-bit integer when its upper 16 bits are zero and no "&"
+// follows, else all 32 bits as a signed 32-bit integer.
+double PatternValue(const RadixNumber& number) {
+  auto pattern = static_cast<std::uint32_t>(number.digits_value);
+  if (number.negative) pattern = 0u - pattern;
+  if ((pattern >> 16) == 0 && number.mark != TypeMark::kLong) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
+  }
+  return static_cast<std::int32_t>(pattern);
+}
+
+double RadixValue(std::string_view after_ampersand) {
+  const char letter = after_ampersand.empty() ? '\0' : after_ampersand[0];
+  const bool hexadecimal = letter == 'H' || letter == 'h';
+  // Any byte but H or O selects base 8 and is not consumed: "&17" is 15.
+  const bool octal_letter = letter == 'O' || letter == 'o';
+  const std::size_t prefix = hexadecimal || octal_letter ? 1 : 0;
+  const RadixNumber number = ScanRadix(
+      after_ampersand.substr(prefix, kNumberWindow), hexadecimal ? 16 : 8);
+  if (!RadixFitsMark(number)) RaiseFailure(FailureNumber::kTypeMismatch);
+  return PatternValue(number);
+}
+
+// ---- Decimal form: "- 1 000.5E+2" -----------------------------------------
+
+struct DecimalNumber {
+  bool negative = false;
+  bool any_digit = false;
+  bool has_point = false;
+  bool has_exponent_letter = false;
+  // The used digits, from the first non-zero one; none for a zero mantissa.
+  char digits[kUsedDigits] = {};
+  int digit_count = 0;
+  // The value is digits × 10^(scale + exponent).
+  int scale = 0;
+  int exponent = 0;
+  TypeMark mark = TypeMark::kNone;
+};
+
+class DecimalScanner {
+ public:
+  explicit DecimalScanner(std::string_view window) : window_(window) {}
+
+  DecimalNumber Scan() {
+    number_.negative = TakeSign();
+    ScanMantissa();
+    ScanExponent();
+    SkipBlanks();
+    number_.mark = TypeMarkOf(window_, pos_);
+    return number_;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (pos_ < window_.size() && IsIgnoredBlank(window_[pos_])) ++pos_;
+  }
+
+  // Skips blanks, then consumes `byte` if it comes next.
+  bool Take(char byte) {
+    SkipBlanks();
+    if (pos_ >= window_.size() || window_[pos_] != byte) return false;
+    ++pos_;
+    return true;
+  }
+
+  // Consumes an optional "+" or "-"; true for "-".
+  bool TakeSign() {
+    if (Take('-')) return true;
+    Take('+');
+    return false;
+  }
+
+  // Skips blanks, then consumes and gives the next byte if it is a digit.
+  int TakeDigit() {
+    SkipBlanks();
+    if (pos_ >= window_.size() || !IsDigit(window_[pos_])) return -1;
+    return window_[pos_++] - '0';
+  }
+
+  void ScanMantissa() {
+    for (;;) {
+      const int digit = TakeDigit();
+      if (digit >= 0) {
+        AddMantissaDigit(digit);
+      } else if (!number_.has_point && Take('.')) {
+        number_.has_point = true;
+      } else {
+        return;  // a second "." or any other byte ends the mantissa
+      }
+    }
+  }
+
+  void AddMantissaDigit(int digit) {
+    DecimalNumber& n = number_;
+    n.any_digit = true;
+    if (n.digit_count == 0 && digit == 0) {  // a leading zero
+      if (n.has_point) --n.scale;
+    } else if (n.digit_count < kUsedDigits) {
+      n.digits[n.digit_count++] = static_cast<char>('0' + digit);
+      if (n.has_point) --n.scale;
+    } else if (!n.has_point) {
+      ++n.scale;  // dropped without rounding, but it still moves the point
+    }
+  }
+
+  void ScanExponent() {
+    SkipBlanks();
+    if (pos_ >= window_.size()) return;
+    const char letter = window_[pos_];
+    if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') {
+      return;
+    }
+    ++pos_;  // the letter belongs to the number even without digits
+    number_.has_exponent_letter = true;
+    const bool negative = TakeSign();
+    int magnitude = 0;
+    for (int digit = TakeDigit(); digit >= 0; digit = TakeDigit()) {
+      magnitude = std::min(magnitude * 10 + digit, kExponentLimit);
+    }
+    number_.exponent = negative ? -magnitude : magnitude;
+  }
+
+  std::string_view window_;
+  std::size_t pos_ = 0;
+  DecimalNumber number_;
+};
+
+// The whole-number value of a mantissa without point or exponent, when it has
+// at most 10 digits (anything longer fits neither "%" nor "&").
+bool SmallWholeValue(const DecimalNumber& number, std::int64_t* value) {
+  if (number.digit_count + number.scale > 10) return false;
+  std::int64_t magnitude = 0;
+  for (int i = 0; i < number.digit_count; ++i) {
+    magnitude = magnitude * 10 + (number.digits[i] - '0');
+  }
+  for (int i = 0; i < number.scale; ++i) magnitude *= 10;
+  *value = number.negative ? -magnitude : magnitude;
+  return true;
+}
+
+bool DecimalFitsMark(const DecimalNumber& number) {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  switch (number.mark) {
+    case TypeMark::kInteger:
+      low = -32768;
+      high = 32767;
+      break;
+    case TypeMark::kLong:
+      low = -2147483648LL;
+      high = 2147483647LL;
+      break;
+    default:
+      return true;
+  }
+  std::int64_t value = 0;
+  return number.any_digit && !number.has_point && !number.has_exponent_letter &&
+         SmallWholeValue(number, &value) && value >= low && value <= high;
+}
+
+// The used digits at their places, rounded once to the nearest double.
+// Raises 6 "Overflow" from 2^1024 - 2^970 on; a tiny value gives a subnormal
+// or zero.
+double DecimalMagnitude(const DecimalNumber& number) {
+  const int power = number.scale + number.exponent;
+  const int leading_power = number.digit_count - 1 + power;
+  if (leading_power > kSurelyOverflows) RaiseFailure(FailureNumber::kOverflow);
+  if (leading_power < kSurelyUnderflows) return 0.0;
+
+  // "<digits>e<power>": at most 18 + 1 + 5 bytes.
+  char text[32];
+  char* end = std::copy_n(number.digits, number.digit_count, text);
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text, power).ptr;
+  double magnitude = 0.0;
+  const auto result =
+      std::from_chars(text, end, magnitude, std::chars_format::scientific);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Reported both for rounding to infinity and for rounding to zero.
+    if (leading_power < 0) return 0.0;
+    RaiseFailure(FailureNumber::kOverflow);
+  }
+  return magnitude;
+}
+
+double DecimalValue(std::string_view window) {
+  const DecimalNumber number = DecimalScanner(window).Scan();
+  // The type mark is tested before the magnitude: "1E999%" is 13.
+  if (!DecimalFitsMark(number)) RaiseFailure(FailureNumber::kTypeMismatch);
+  if (number.digit_count == 0) return 0.0;  // no digit, or zeros only
+  const double magnitude = DecimalMagnitude(number);
+  return number.negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsLeadingBlank(text[start])) ++start;
+  if (start < text.size() && text[start] == '&') {
+    return RadixValue(text.substr(start + 1));
+  }
+  return DecimalValue(text.substr(start, kNumberWindow));
+}
+
+}  // namespace qav

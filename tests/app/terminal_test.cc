@@ -1,0 +1,60 @@
+// The built qav40 on a pseudo-terminal: the closing prompt after a failure,
+// the key that ends it, and the terminal settings put back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace qav {
+namespace {
+
+const std::string kProgram = QAV40_PROGRAM;
+const std::string kClear = "\x1b[H\x1b[2J";
+
+TEST(TerminalTest, FailureShowsThePromptAndAKeyEndsTheRun) {
+  ScratchDir dir;  // no QAV.CFG
+  const TerminalRun run = RunOnTerminal(kProgram, dir.path(), 'x');
+  EXPECT_TRUE(run.prompt_seen);
+  EXPECT_EQ(run.exit_status, 53);
+  EXPECT_TRUE(run.echo_restored);
+  const std::size_t report =
+      run.screen.find("\r\nFile not found in module QAV40    at address ");
+  EXPECT_EQ(run.screen.find(kClear), 0u) << run.screen;
+  EXPECT_NE(report, std::string::npos) << run.screen;
+  EXPECT_NE(
+      run.screen.find("\r\n\r\nHit any key to return to system\r\n", report),
+      std::string::npos)
+      << run.screen;
+  EXPECT_EQ(run.screen.find('x'), std::string::npos) << "key not echoed";
+}
+
+TEST(TerminalTest, CtrlCAtThePromptIsAKeyAndLeavesEchoOn) {
+  ScratchDir dir;
+  const TerminalRun run = RunOnTerminal(kProgram, dir.path(), '\x03');
+  EXPECT_EQ(run.exit_status, 53);
+  EXPECT_TRUE(run.echo_restored);
+}
+
+TEST(TerminalTest, TerminateSignalWhileWaitingPutsTheTerminalBack) {
+  ScratchDir dir;
+  const TerminalRun run =
+      RunOnTerminal(kProgram, dir.path(), 0, KeyAction::kSendTerminate);
+  EXPECT_TRUE(run.prompt_seen);
+  EXPECT_EQ(run.exit_status, 128 + 15);
+  EXPECT_TRUE(run.echo_restored);
+}
+
+TEST(TerminalTest, NormalRunShowsHeadersAndNoPrompt) {
+  ScratchDir dir;
+  dir.Write("QAV.CFG", "1\r\nUtilities\r\n\r\nT1\r\nT2\r\n");
+  dir.Write("DIR1", "A.ZIP          10\r\n");
+  const TerminalRun run = RunOnTerminal(kProgram, dir.path(), 'x');
+  EXPECT_FALSE(run.prompt_seen);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.screen, kClear + "Creating & Updating  DIR1.HED\r\n");
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,112 @@
+#include "header/listing_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/support/expect_failure.h"
+#include "tests/support/fake_host.h"
+
+namespace qav {
+namespace {
+
+HeaderConfig OneDirectory(std::string path = "") {
+  HeaderConfig config;
+  config.directory_count = 1;
+  config.listing_path = std::move(path);
+  config.directories = {{"1", "Utilities"}};
+  return config;
+}
+
+// An entry line: name padded to 12, two blanks, size right-aligned in 7.
+std::string Entry(std::string_view name, std::string_view size) {
+  std::string line(name);
+  line.resize(14, ' ');
+  line += std::string(7 - std::min<std::size_t>(7, size.size()), ' ');
+  line += size;
+  return line + "  01-02-93  A file\r\n";
+}
+
+struct ScanCase {
+  const char* name;
+  std::string bytes;
+  int count;
+  double total;
+  std::optional<FailureNumber> failure = std::nullopt;
+};
+
+std::vector<ScanCase> ScanCases() {
+  using enum FailureNumber;
+  std::string many;
+  for (int i = 0; i <= 32767; ++i) many += "F\r\n";
+  // clang-format off
+  return {
+      // name                      bytes                                          count total
+      {"empty file",               "",                                             0,    0},
+      {"no entry lines",           "\r\n%comment  123\r\n   continued    500\r\n",  0,    0},
+      {"entries summed",           Entry("A.ZIP", "1200") + Entry("B.TXT", "34"),  2,    1234},
+      {"short entry is size 0",    "SHORT.TXT\r\n",                                1,    0},
+      {"letters in the size",      Entry("A", "abc"),                              1,    0},
+      {"blank-led line with size", "              1000000\r\n" + Entry("A", "5"),  1,    5},
+      {"TAB first counts",         "\tTAB          77\r\n",                         1,    77},
+      {"LF after CR LF counts",    "A             10\r\n\nB             20\r\n",    2,    30},
+      {"LF-only line ends",        "A             10\nB             20\n",         1,    10},
+      {"fraction",                 Entry("A", "12.5") + Entry("B", ".25"),         2,    12.75},
+      {"thousands comma",          Entry("A", "1,200"),                            1,    1},
+      {"blanks inside the size",   "A             1 2 3\r\n",                       1,    123},
+      {"only 7 size bytes",        "A             12345678\r\n",                    1,    1234567},
+      {"1Ah mid-file",             Entry("A", "1") + "\x1A" + Entry("B", "2"),     1,    1},
+      {"NUL shifts the columns",   std::string("A\0             9\r\n", 18),        1,    9},
+      {"size type mark",           "A             %\r\n",                          0,    0,    kTypeMismatch},
+      {"size beyond a double",     "A             1E400\r\n",                       0,    0,    kOverflow},
+      {"sum beyond a double",      "A             9E307\r\n" "B             9E307\r\n",  0, 0, kOverflow},
+      {"32768 entry lines",        many,                                           0,    0,    kOverflow},
+  };
+  // clang-format on
+}
+
+TEST(ListingScanTest, CountsEntryLinesAndAddsTheirSizeColumns) {
+  for (const ScanCase& c : ScanCases()) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.files["DIR1"] = c.bytes;
+    host.read_block_limit = 7;  // lines cross block boundaries everywhere
+    LineFiles files(host);
+    const HeaderConfig config = OneDirectory();
+    if (c.failure) {
+      EXPECT_FAILURE(ScanListing(files, config, 1), *c.failure);
+      continue;
+    }
+    const ListingTotals totals = ScanListing(files, config, 1);
+    EXPECT_EQ(totals.file_count, c.count);
+    EXPECT_EQ(totals.byte_total, c.total);
+    EXPECT_EQ(host.OpenCount(), 0u);
+  }
+}
+
+TEST(ListingScanTest, ListingNameIsPathDirAndNumberWithNothingBetween) {
+  FakeHost host;
+  HeaderConfig config = OneDirectory("C:\\FILES\\");
+  config.directories.push_back({"12", "Twelve"});
+  host.files["C:\\FILES\\DIR12"] = Entry("A", "3");
+  LineFiles files(host);
+  EXPECT_EQ(ScanListing(files, config, 2).file_count, 1);
+  EXPECT_FAILURE(ScanListing(files, config, 1), FailureNumber::kFileNotFound);
+  EXPECT_EQ(host.opened, (std::vector<std::string>{"read C:\\FILES\\DIR12",
+                                                   "read C:\\FILES\\DIR1"}));
+}
+
+TEST(ListingScanTest, ExactlyTheMostEntryLinesStillCount) {
+  std::string bytes;
+  for (int i = 0; i < 32767; ++i) bytes += "F             1\r\n";
+  FakeHost host;
+  host.files["DIR1"] = bytes;
+  LineFiles files(host);
+  const ListingTotals totals = ScanListing(files, OneDirectory(), 1);
+  EXPECT_EQ(totals.file_count, 32767);
+  EXPECT_EQ(totals.byte_total, 32767);
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,55 @@
+#include "header/number_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+// The boundaries of the number fields (counts 9999 to 32767, totals around
+// 10^8 and 10^9, directory 100) are checked in place, in the composed header
+// (header_compose_test.cc); these cases walk each step of the byte total's
+// choice of text.
+
+namespace qav {
+namespace {
+
+TEST(ByteTotalFieldTest, TakesTheFirstTextThatFits) {
+  struct Case {
+    std::string_view name;
+    double byte_total;
+    std::string_view field;
+  };
+  // clang-format off
+  static constexpr Case kCases[] = {
+    // name                                byte total                field
+    // The text as written.
+    {"zero",                               0.0,                      " 0"},
+    {"fraction",                           0.5,                      " .5"},
+    {"negative, nine bytes",               -12345678.0,              "-12345678"},
+    {"exponent text that fits",            1e16,                     " 1D+16"},
+    // Without the blank of the sign position.
+    {"fraction, blank dropped",            1234567.5,                "1234567.5"},
+    // Fraction digits cut; a point left at the end goes too.
+    {"fraction digits cut",                123456.125,               " 123456.1"},
+    {"point left at the end",              1234567.25,               " 1234567"},
+    {"whole digits fill the field",        12345678.5,               " 12345678"},
+    {"negative, point left at the end",    -1234567.25,              "-1234567"},
+    // Scaled to a unit: halves away from zero.
+    {"1234566.5 K rounds up",              1234566.5 * 1024,         " 1234567K"},
+    {"-1234566.5 K rounds down",           -1234566.5 * 1024,        "-1234567K"},
+    {"whole digits too wide by the sign",  123456789.5,              " 120563K"},
+    {"eight digits of K, blank dropped",   99999999.0 * 1024,        "99999999K"},
+    {"negative, K too wide, so M",         -99999999.0 * 1024,       "-97656M"},
+    {"G",                                  1.5e14,                   " 139698G"},
+    {"T",                                  1.234567890123457e19,     "11228330T"},
+    // No unit fits.
+    {"beyond T: the first nine bytes",     1.234567890123457e21,     " 1.234567"},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ByteTotalField(c.byte_total), c.field);
+  }
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,38 @@
+// Running the built qav40 as a user would: in a folder of its own, with its
+// standard handles redirected, or on a pseudo-terminal with keys to type.
+#ifndef QAV_TESTS_SUPPORT_RUN_PROGRAM_H_
+#define QAV_TESTS_SUPPORT_RUN_PROGRAM_H_
+
+#include <filesystem>
+#include <string>
+
+namespace qav {
+
+struct ProgramRun {
+  int exit_status = -1;  // or 128 + the signal that ended it
+  std::string output;    // standard output and standard error
+};
+
+// Runs `program` in `folder` with standard input from /dev/null, standard
+// output into a pipe, and no controlling terminal.
+ProgramRun RunRedirected(const std::string& program,
+                         const std::filesystem::path& folder);
+
+struct TerminalRun {
+  int exit_status = -1;
+  std::string screen;          // the bytes the terminal received
+  bool echo_restored = false;  // ECHO and ICANON set after the run
+  bool prompt_seen = false;
+};
+
+enum class KeyAction { kTypeKey, kSendTerminate };
+
+// Runs `program` in `folder` on a new pseudo-terminal. Once the closing
+// prompt shows, types `key` or sends SIGTERM, as `action` says.
+TerminalRun RunOnTerminal(const std::string& program,
+                          const std::filesystem::path& folder, char key,
+                          KeyAction action = KeyAction::kTypeKey);
+
+}  // namespace qav
+
+#endif  // QAV_TESTS_SUPPORT_RUN_PROGRAM_H_
