@@ -43,11 +43,11 @@ ListingTotals ScanListing(LineFiles& files, const HeaderConfig& config,
   files.OpenInput(kInputFileNumber, ListingFileName(config, directory));
   ListingTotals totals;
   std::array<char, kLineHeadBytes> head;
-  while (!files.AtEnd(kInputFileNumber)) {
-    const std::size_t length = files.ReadLineHead(kInputFileNumber, head);
-    const std::string_view line(head.data(), std::min(length, head.size()));
-    if (IsEntryLine(line)) CountEntry(line, totals);
-  }
+  // Only entry lines reach the visitor; the others are stepped over.
+  files.ScanLines(kInputFileNumber, head, {kNonEntryBlank, kNonEntryMark},
+                  [&totals](std::string_view line, std::size_t) {
+                    CountEntry(line, totals);
+                  });
   files.CloseFile(kInputFileNumber);
   return totals;
 }

@@ -5,29 +5,13 @@
 
 #include "failure/raise_failure.h"
 #include "textio/line_bytes.h"
+#include "textio/line_sinks.h"
 #include "textio/text_limits.h"
 
 namespace qav {
 namespace {
 
 constexpr std::align_val_t kAlignment{kReadBufferAlignment};
-
-struct StringSink {
-  std::string& line;
-  void Append(const char* bytes, std::size_t count) {
-    line.append(bytes, count);
-  }
-};
-
-struct HeadSink {
-  std::span<char> head;
-  std::size_t kept = 0;
-  void Append(const char* bytes, std::size_t count) {
-    const std::size_t take = std::min(count, head.size() - kept);
-    std::copy_n(bytes, take, head.data() + kept);
-    kept += take;
-  }
-};
 
 }  // namespace
 
@@ -122,6 +106,8 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
   end_mark_ = true;
   return length;
 }
+
+template std::size_t InputFile::ReadLineInto(HeadSink& sink);
 
 std::string InputFile::ReadLine() {
   std::string line;

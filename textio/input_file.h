@@ -7,12 +7,26 @@
 #define QAV_TEXTIO_INPUT_FILE_H_
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
 namespace qav {
+
+// The lines a scan passes over without reading them: empty lines and lines
+// whose first byte is one of these two.
+struct PassedOverLines {
+  char first_byte = ' ';
+  char other_first_byte = ' ';
+};
+
+// Called with the first bytes of a line (at most the head's size) and the
+// line's whole length.
+using LineHeadVisitor =
+    std::function<void(std::string_view head, std::size_t length)>;
 
 class InputFile final {
  public:
@@ -34,6 +48,13 @@ class InputFile final {
   // head.size() bytes, copied into `head`; gives the whole line's length.
   std::size_t ReadLineHead(std::span<char> head);
 
+  // Reads every line to the end of the file, by the rules and with the
+  // failures of `ReadLine`, and calls `visit` with the head of each line
+  // that is not passed over. Runs of passed-over lines in plain CR LF text
+  // are stepped over a block of bytes at a time.
+  void ScanLines(std::span<char> head, PassedOverLines passed_over,
+                 const LineHeadVisitor& visit);
+
   // Closes the file; raises the host's close failure.
   void Close();
 
@@ -42,6 +63,7 @@ class InputFile final {
   template <typename Sink>
   std::size_t ReadLineInto(Sink& sink);
   void TakeLfAfterCr();
+  void StepOverPassedOverLines(PassedOverLines passed_over);
   bool Fill();
 
   Host& host_;

@@ -62,6 +62,12 @@ std::size_t LineFiles::ReadLineHead(int file_number, std::span<char> head) {
   return Input(file_number).ReadLineHead(head);
 }
 
+void LineFiles::ScanLines(int file_number, std::span<char> head,
+                          PassedOverLines passed_over,
+                          const LineHeadVisitor& visit) {
+  Input(file_number).ScanLines(head, passed_over, visit);
+}
+
 void LineFiles::WriteText(int file_number, std::string_view text) {
   Output(file_number).Write(text);
 }

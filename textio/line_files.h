@@ -45,6 +45,12 @@ class LineFiles final {
   // `head`; gives the line's whole length.
   std::size_t ReadLineHead(int file_number, std::span<char> head);
 
+  // Reads input file `file_number` to its end, calling `visit` with the
+  // head of every line that is not empty and does not begin with one of the
+  // `passed_over` bytes; the same rules and failures as `ReadLine`.
+  void ScanLines(int file_number, std::span<char> head,
+                 PassedOverLines passed_over, const LineHeadVisitor& visit);
+
   // Writes `text` to output file `file_number`, with nothing after it.
   void WriteText(int file_number, std::string_view text);
 

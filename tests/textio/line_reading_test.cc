@@ -99,6 +99,90 @@ TEST(LineReadingTest, AgreesWithReferenceOnRandomFiles) {
   }
 }
 
+struct Visited {
+  std::string head;
+  std::size_t length;
+  bool operator==(const Visited&) const = default;
+};
+
+// What a scan that passes over empty, blank-led and "%"-led lines visits.
+std::vector<Visited> Scan(std::string_view bytes, std::size_t block) {
+  FakeHost host;
+  host.files["F"] = std::string(bytes);
+  host.read_block_limit = block;
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "F");
+  std::array<char, 21> head;
+  std::vector<Visited> visited;
+  files.ScanLines(kInputFileNumber, head, {' ', '%'},
+                  [&](std::string_view line_head, std::size_t length) {
+                    visited.push_back({std::string(line_head), length});
+                  });
+  EXPECT_TRUE(files.AtEnd(kInputFileNumber));
+  return visited;
+}
+
+std::vector<Visited> ReferenceScan(std::string_view bytes) {
+  std::vector<Visited> visited;
+  for (const std::string& line : ReferenceLines(bytes)) {
+    if (line.empty() || line[0] == ' ' || line[0] == '%') continue;
+    visited.push_back({line.substr(0, 21), line.size()});
+  }
+  return visited;
+}
+
+// Scans step over runs of plain lines a block at a time; whatever the bytes
+// and the block sizes, they must visit exactly the lines the reference reads.
+TEST(LineReadingTest, ScanVisitsTheLinesTheReferenceReads) {
+  // Mostly blank-led and entry lines ending in CR LF, with a rare odd byte.
+  const std::vector<std::string> pieces = {" ",
+                                           " ",
+                                           " ",
+                                           " ",
+                                           "x",
+                                           "x",
+                                           "%",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\r",
+                                           "\n",
+                                           "\t",
+                                           "\f",
+                                           "\x80",
+                                           "\x1A",
+                                           std::string(1, '\0')};
+  std::mt19937 random(437);
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes;
+    const std::size_t pieces_in_file = random() % 300;
+    for (std::size_t i = 0; i < pieces_in_file; ++i) {
+      const std::size_t pick = random() % 100;
+      bytes += pick < 96 ? pieces[pick % 10] : pieces[random() % pieces.size()];
+    }
+    const std::size_t block = round % 3 == 0 ? 1 << 20 : 1 + random() % 200;
+    ASSERT_EQ(Scan(bytes, block), ReferenceScan(bytes))
+        << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
+  }
+  for (const ReadCase& c : ReadCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Scan(c.bytes, 1 << 20), ReferenceScan(c.bytes));
+  }
+}
+
+TEST(LineReadingTest, ScanEnforcesTheTextRoomOnPassedOverLines) {
+  for (const std::size_t length : {kMaxTextBytes, kMaxTextBytes + 1}) {
+    SCOPED_TRACE(length);
+    const std::string line = " " + std::string(length - 1, 'c');
+    const std::string bytes = " a\r\n" + line + "\r\nEntry\r\n";
+    if (length > kMaxTextBytes) {
+      EXPECT_FAILURE(Scan(bytes, 1 << 20), FailureNumber::kOutOfStringSpace);
+    } else {
+      EXPECT_EQ(Scan(bytes, 1 << 20), (std::vector<Visited>{{"Entry", 5}}));
+    }
+  }
+}
+
 TEST(LineReadingTest, LongLinesAreReadWholeUpToTheTextRoom) {
   const std::string longest(kMaxTextBytes, 'x');
   const std::string padded = " \t" + std::string(296, 'y') + ", ";

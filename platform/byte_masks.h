@@ -1,0 +1,38 @@
+// Classifying many bytes at once with the processor's vector instructions:
+// which bytes of a block are at or below a limit. Line reading uses it to
+// find the few bytes that its rules care about.
+#ifndef QAV_PLATFORM_BYTE_MASKS_H_
+#define QAV_PLATFORM_BYTE_MASKS_H_
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qav {
+
+inline constexpr int kMaskBlockBytes = 16;
+
+// Bit i is set when byte p[i] (as unsigned) is at most `limit`, i from 0
+// to 15. REQUIRES: 16 bytes are readable at p.
+inline std::uint32_t BytesAtMostMask16(const char* p, unsigned char limit) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i low = _mm_cmpeq_epi8(
+      _mm_min_epu8(bytes, _mm_set1_epi8(static_cast<char>(limit))), bytes);
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(low));
+#else
+  std::uint32_t mask = 0;
+  for (int i = 0; i < kMaskBlockBytes; ++i) {
+    if (static_cast<unsigned char>(p[i]) <= limit) mask |= 1u << i;
+  }
+  return mask;
+#endif
+}
+
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_BYTE_MASKS_H_

@@ -1,0 +1,56 @@
+// The plain-chunk classifier of platform/plain_chunk.h with 32-byte vector
+// instructions. Only for code compiled for processors that have them.
+#ifndef QAV_PLATFORM_PLAIN_CHUNK_AVX2_H_
+#define QAV_PLATFORM_PLAIN_CHUNK_AVX2_H_
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "platform/plain_chunk.h"
+
+namespace qav {
+
+struct Avx2PlainChunk {
+  // As `BaselinePlainChunk::Classify`. REQUIRES: 66 bytes readable at p.
+  static PlainChunk Classify(const char* p, char passed_a, char passed_b) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i eof = _mm256_set1_epi8('\x1A');
+    const __m256i a = _mm256_set1_epi8(passed_a);
+    const __m256i b = _mm256_set1_epi8(passed_b);
+    const __m256i zero = _mm256_setzero_si256();
+    PlainChunk chunk;
+    __m256i any_cr = zero;
+    for (int i = 0; i < kPlainChunkBytes; i += 32) {
+      const __m256i v = Load(p + i);
+      const __m256i n1 = Load(p + i + 1);
+      const __m256i n2 = Load(p + i + 2);
+      const __m256i is_cr = _mm256_cmpeq_epi8(v, cr);
+      const __m256i unpaired =
+          _mm256_xor_si256(is_cr, _mm256_cmpeq_epi8(n1, lf));
+      const __m256i passed_first =
+          _mm256_or_si256(_mm256_cmpeq_epi8(n2, a), _mm256_cmpeq_epi8(n2, b));
+      const __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, zero),
+                                           _mm256_cmpeq_epi8(v, eof));
+      const __m256i breaks =
+          _mm256_or_si256(_mm256_or_si256(unpaired, stop),
+                          _mm256_andnot_si256(passed_first, is_cr));
+      chunk.breaks |= std::uint64_t{static_cast<std::uint32_t>(
+                          _mm256_movemask_epi8(breaks))}
+                      << static_cast<unsigned>(i);
+      any_cr = _mm256_or_si256(any_cr, is_cr);
+    }
+    chunk.has_cr = _mm256_testz_si256(any_cr, any_cr) == 0;
+    return chunk;
+  }
+
+ private:
+  static __m256i Load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+};
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_PLAIN_CHUNK_AVX2_H_
