@@ -24,6 +24,8 @@ constexpr int kExponentLimit = 32767;
 // Between them from_chars decides, on an exponent that stays small.
 constexpr int kSurelyOverflows = 309;
 constexpr int kSurelyUnderflows = -400;
+// Whole numbers of at most this many digits are exact as doubles.
+constexpr int kExactWholeDigits = 15;
 
 // Only ASCII bytes mean anything: 80h-FFh are never digits, signs or blanks.
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
@@ -286,6 +288,15 @@ double DecimalMagnitude(const DecimalNumber& number) {
   const int leading_power = number.digit_count - 1 + power;
   if (leading_power > kSurelyOverflows) RaiseFailure(FailureNumber::kOverflow);
   if (leading_power < kSurelyUnderflows) return 0.0;
+  // A whole number below 10^15 is exact as a double: no rounding to do.
+  if (power >= 0 && leading_power < kExactWholeDigits) {
+    std::int64_t whole = 0;
+    for (int i = 0; i < number.digit_count; ++i) {
+      whole = whole * 10 + (number.digits[i] - '0');
+    }
+    for (int i = 0; i < power; ++i) whole *= 10;
+    return static_cast<double>(whole);
+  }
 
   // "<digits>e<power>": at most 18 + 1 + 5 bytes.
   char text[32];

@@ -32,7 +32,6 @@ inline std::uint32_t BytesAtMostMask16(const char* p, unsigned char limit) {
 #endif
 }
 
-
 }  // namespace qav
 
 #endif  // QAV_PLATFORM_BYTE_MASKS_H_

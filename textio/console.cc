@@ -31,6 +31,11 @@ void Console::AppendShown(char byte, std::string& out) const {
 
 void Console::ConsoleWrite(std::string_view text) {
   std::string out;
+  AppendText(text, out);
+  host_.WriteStandardOutput(out);
+}
+
+void Console::AppendText(std::string_view text, std::string& out) {
   const long room = kScreenColumns - characters_on_line_;
   if (characters_on_line_ > 0 && static_cast<long>(text.size()) > room) {
     out += kLineEnd;
@@ -50,13 +55,14 @@ void Console::ConsoleWrite(std::string_view text) {
       ++characters_on_line_;
     }
   }
-  host_.WriteStandardOutput(out);
 }
 
 void Console::ConsoleWriteLine(std::string_view text) {
-  ConsoleWrite(text);
-  host_.WriteStandardOutput(kLineEnd);
+  std::string out;
+  AppendText(text, out);
+  out += kLineEnd;
   characters_on_line_ = 0;
+  host_.WriteStandardOutput(out);
 }
 
 }  // namespace qav

@@ -32,6 +32,8 @@ class Console final {
   void ConsoleWriteLine(std::string_view text);
 
  private:
+  // Appends to `out` what showing `text` at the cursor writes.
+  void AppendText(std::string_view text, std::string& out);
   void AppendShown(char byte, std::string& out) const;
 
   Host& host_;

@@ -1,7 +1,7 @@
 #include "textio/input_file.h"
 
 #include <algorithm>
-#include <new>
+#include <utility>
 
 #include "failure/raise_failure.h"
 #include "textio/line_bytes.h"
@@ -9,27 +9,17 @@
 #include "textio/text_limits.h"
 
 namespace qav {
-namespace {
+namespace {}  // namespace
 
-constexpr std::align_val_t kAlignment{kReadBufferAlignment};
-
-}  // namespace
-
-InputFile::InputFile(Host& host, HostFile file)
+InputFile::InputFile(Host& host, HostFile file,
+                     std::unique_ptr<ReadBuffer> buffer)
     : host_(host),
       file_(file),
-      buffer_(static_cast<char*>(
-          ::operator new(kReadBlockSize, kAlignment, std::nothrow))) {
-  if (buffer_ == nullptr) {
-    host_.Release(file_);
-    open_ = false;
-    RaiseFailure(FailureNumber::kOutOfMemory);
-  }
-}
+      block_(std::move(buffer)),
+      buffer_(block_->data()) {}
 
 InputFile::~InputFile() {
   if (open_) host_.Release(file_);
-  ::operator delete(buffer_, kAlignment);
 }
 
 void InputFile::Close() {

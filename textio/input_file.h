@@ -8,11 +8,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/host.h"
+#include "textio/read_buffer.h"
 
 namespace qav {
 
@@ -30,8 +32,8 @@ using LineHeadVisitor =
 
 class InputFile final {
  public:
-  // Takes over `file`. Raises 7 "Out of memory" when no buffer can be had.
-  InputFile(Host& host, HostFile file);
+  // Takes over `file`, reading it into `buffer`.
+  InputFile(Host& host, HostFile file, std::unique_ptr<ReadBuffer> buffer);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -58,6 +60,9 @@ class InputFile final {
   // Closes the file; raises the host's close failure.
   void Close();
 
+  // Gives back the read buffer, for the next file. REQUIRES: closed.
+  std::unique_ptr<ReadBuffer> TakeBuffer() { return std::move(block_); }
+
  private:
   // Reads the next line into `sink`; gives its length.
   template <typename Sink>
@@ -69,6 +74,7 @@ class InputFile final {
   Host& host_;
   HostFile file_;
   bool open_ = true;
+  std::unique_ptr<ReadBuffer> block_;
   char* buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;

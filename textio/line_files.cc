@@ -42,8 +42,10 @@ OutputFile& LineFiles::Output(int file_number) {
 
 void LineFiles::OpenInput(int file_number, std::string_view name) {
   Slot& slot = FreeSlot(file_number, name);
+  if (!spare_buffer_) spare_buffer_ = std::make_unique<ReadBuffer>();
   const HostFile file = host_.OpenForReading(name);
-  slot.input = std::make_unique<InputFile>(host_, file);
+  slot.input =
+      std::make_unique<InputFile>(host_, file, std::move(spare_buffer_));
 }
 
 void LineFiles::OpenOutput(int file_number, std::string_view name) {
@@ -84,7 +86,10 @@ void LineFiles::CloseFile(int file_number) {
   // Taken out of the slot first: the number is free whatever closing does.
   std::unique_ptr<InputFile> input = std::move(slot.input);
   std::unique_ptr<OutputFile> output = std::move(slot.output);
-  if (input) input->Close();
+  if (input) {
+    input->Close();
+    spare_buffer_ = input->TakeBuffer();
+  }
   if (output) output->Close();
 }
 

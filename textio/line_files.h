@@ -78,6 +78,8 @@ class LineFiles final {
 
   Host& host_;
   std::array<Slot, kFileNumbers + 1> slots_;
+  // The read buffer between two input files.
+  std::unique_ptr<ReadBuffer> spare_buffer_;
 };
 
 }  // namespace qav
