@@ -71,6 +71,33 @@ TEST_F(ProgramTest, WritesEveryHeaderAndOneConsoleLineForEach) {
   EXPECT_NE(dir_.Read("DIR2.HED").find("Text files"), std::string::npos);
 }
 
+// Directory 7 of seven, 42 entry lines totalling 987 bytes: the header must
+// be the sample header byte for byte once its date is the sample's.
+TEST_F(ProgramTest, WritesTheSampleHeaderByteForByte) {
+  std::string config = "7\r\n";
+  for (int i = 1; i <= 6; ++i)
+    config += "Directory " + std::to_string(i) + "\r\n";
+  config +=
+      "Utilities\r\n\r\nFirst title\r\nSecond title\r\n"
+      "@X1F frame\r\n@X0E ornament\r\n@X1E title\r\n@X1B value\r\n"
+      "@X1A label\r\n";
+  dir_.Write("QAV.CFG", config);
+  std::string listing = "% the sample listing\r\n";
+  for (int i = 0; i < 42; ++i) {
+    listing += i < 41 ? "FILE.TXT          23  01-02-93  Text\r\n"
+                      : "LAST.TXT          44  01-02-93  Text\r\n"
+                        "    continued\r\n";
+  }
+  for (int n = 1; n <= 7; ++n) dir_.Write("DIR" + std::to_string(n), listing);
+  ASSERT_EQ(Run().exit_status, 0);
+  std::string header = dir_.Read("DIR7.HED");
+  constexpr std::size_t kDateOffset = 82 + 102 + 94 + 106 + 94 + 5 * 2 + 94;
+  ASSERT_EQ(header.size(), kHeaderBytes);
+  header.replace(kDateOffset, 10, "01-02-1993");
+  EXPECT_EQ(header, ReadFileBytes(std::string(QAV_HEADER_FIXTURES_DIR) +
+                                  "/sample_dir7.hed"));
+}
+
 TEST_F(ProgramTest, RunningTwiceGivesIdenticalHeaders) {
   dir_.Write("QAV.CFG", Config("3"));
   WriteThreeListings();
