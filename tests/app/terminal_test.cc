@@ -46,6 +46,31 @@ TEST(TerminalTest, TerminateSignalWhileWaitingPutsTheTerminalBack) {
   EXPECT_TRUE(run.echo_restored);
 }
 
+TEST(TerminalTest, NoPromptWhenEitherHandleIsRedirected) {
+  const std::string report =
+      "\r\nFile not found in module QAV40    at address ";
+  {
+    SCOPED_TRACE("standard input redirected");
+    ScratchDir dir;
+    const TerminalRun run =
+        RunOnTerminal(kProgram, dir.path(), 'x', KeyAction::kTypeKey,
+                      OnTerminal::kOutputOnly);
+    EXPECT_FALSE(run.prompt_seen);
+    EXPECT_EQ(run.exit_status, 53);
+    EXPECT_EQ(run.screen.find(kClear + report), 0u) << run.screen;
+  }
+  {
+    SCOPED_TRACE("standard output redirected");
+    ScratchDir dir;
+    const TerminalRun run = RunOnTerminal(
+        kProgram, dir.path(), 'x', KeyAction::kTypeKey, OnTerminal::kInputOnly);
+    EXPECT_FALSE(run.prompt_seen);
+    EXPECT_EQ(run.exit_status, 53);
+    EXPECT_EQ(run.screen, kClear) << "cleared through the terminal";
+    EXPECT_EQ(dir.Read("stdout.bytes").find(report), 0u);
+  }
+}
+
 TEST(TerminalTest, NormalRunShowsHeadersAndNoPrompt) {
   ScratchDir dir;
   dir.Write("QAV.CFG", "1\r\nUtilities\r\n\r\nT1\r\nT2\r\n");

@@ -85,7 +85,7 @@ ProgramRun RunRedirected(const std::string& program,
 
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
-                          KeyAction action) {
+                          KeyAction action, OnTerminal handles) {
   int master = -1;
   int slave = -1;
   struct winsize size = {24, 80, 0, 0};
@@ -96,6 +96,13 @@ TerminalRun RunOnTerminal(const std::string& program,
     ::ioctl(slave, TIOCSCTTY, 0);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
       ::dup2(slave, fd);
+    }
+    if (handles == OnTerminal::kOutputOnly) {
+      ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+    } else if (handles == OnTerminal::kInputOnly) {
+      const std::string out = (folder / "stdout.bytes").string();
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+             STDOUT_FILENO);
     }
     ::close(master);
     ::setenv("LANG", "C.UTF-8", 1);

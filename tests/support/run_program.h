@@ -27,11 +27,18 @@ struct TerminalRun {
 
 enum class KeyAction { kTypeKey, kSendTerminate };
 
-// Runs `program` in `folder` on a new pseudo-terminal. Once the closing
-// prompt shows, types `key` or sends SIGTERM, as `action` says.
+// Which standard handles are the terminal; a redirected input reads
+// /dev/null, a redirected output writes the file "stdout.bytes" in the
+// folder.
+enum class OnTerminal { kBoth, kOutputOnly, kInputOnly };
+
+// Runs `program` in `folder` on a new pseudo-terminal, its controlling
+// terminal. Once the closing prompt shows, types `key` or sends SIGTERM, as
+// `action` says.
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
-                          KeyAction action = KeyAction::kTypeKey);
+                          KeyAction action = KeyAction::kTypeKey,
+                          OnTerminal handles = OnTerminal::kBoth);
 
 }  // namespace qav
 
