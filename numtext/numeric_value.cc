@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -323,9 +324,32 @@ double DecimalValue(std::string_view window) {
   return number.negative ? -magnitude : magnitude;
 }
 
+// The value of a text that is only blanks around one run of at most 15
+// digits, the common size column; nothing for any other text. Every rule
+// gives such a text its whole number, exactly.
+std::optional<double> PlainWholeNumber(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  const std::size_t first_digit = at;
+  std::int64_t whole = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    whole = whole * 10 + (text[at++] - '0');
+    if (at - first_digit > kExactWholeDigits) return std::nullopt;
+  }
+  if (at == first_digit) return std::nullopt;
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at != text.size()) return std::nullopt;
+  return static_cast<double>(whole);
+}
+
 }  // namespace
 
 double NumericValue(std::string_view text) {
+  if (text.size() <= kNumberWindow) {
+    if (const std::optional<double> plain = PlainWholeNumber(text)) {
+      return *plain;
+    }
+  }
   std::size_t start = 0;
   while (start < text.size() && IsLeadingBlank(text[start])) ++start;
   if (start < text.size() && text[start] == '&') {

@@ -56,8 +56,12 @@ inline std::size_t StepOverPlainLinesWith(const char* bytes,
        chunk += kPlainChunkBytes) {
     const PlainChunk c = Classifier::Classify(bytes + chunk, a, b);
     if (c.breaks != 0) {
-      const auto at = static_cast<std::size_t>(std::countr_zero(c.breaks));
-      return StartOfLineHolding(bytes, line_start, chunk + at);
+      const std::size_t at =
+          chunk + static_cast<std::size_t>(std::countr_zero(c.breaks));
+      // A break at a CR LF can only be the next line's first byte: the line
+      // that ends there is plain, and the reader starts with the next one.
+      if (bytes[at] == '\r' && bytes[at + 1] == '\n') return at + 2;
+      return StartOfLineHolding(bytes, line_start, at);
     }
     chunks_without_cr = c.has_cr ? 0 : chunks_without_cr + 1;
     if (chunks_without_cr >= kChunksWithoutLineEnd) break;

@@ -351,5 +351,19 @@ TEST(NumericValueTest, AgreesWithStrtodOnRandomDigits) {
   }
 }
 
+// Blanks and digits are read without the general scan when they form one
+// plain whole number; a "!" mark never changes a value but always takes the
+// general scan, so each text must read the same with one after it.
+TEST(NumericValueTest, PlainWholeNumbersReadAsTheGeneralRulesReadThem) {
+  std::mt19937 random(7);
+  const std::string bytes = "  0123456789";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 20, ' ');
+    for (char& c : text) c = bytes[random() % bytes.size()];
+    ASSERT_EQ(OutcomeOf(text), OutcomeOf(text + "!"))
+        << "input \"" << text << "\"";
+  }
+}
+
 }  // namespace
 }  // namespace qav
