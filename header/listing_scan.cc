@@ -11,6 +11,7 @@
 namespace qav {
 namespace {
 
+// An entry line is one that is not empty and begins with neither of these.
 constexpr char kNonEntryBlank = ' ';
 constexpr char kNonEntryMark = '%';
 constexpr std::size_t kLineHeadBytes = kSizeColumnStart - 1 + kSizeColumnWidth;
@@ -27,11 +28,6 @@ void CountEntry(std::string_view line, ListingTotals& totals) {
 }
 
 }  // namespace
-
-bool IsEntryLine(std::string_view line) {
-  return !line.empty() && line.front() != kNonEntryBlank &&
-         line.front() != kNonEntryMark;
-}
 
 std::string_view SizeColumn(std::string_view line) {
   if (line.size() < kSizeColumnStart) return {};

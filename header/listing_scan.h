@@ -16,14 +16,12 @@ namespace qav {
 inline constexpr std::size_t kSizeColumnStart = 15;
 inline constexpr std::size_t kSizeColumnWidth = 7;
 
-// True for a line that describes a file: not empty, and its first byte
-// neither a blank nor "%".
-bool IsEntryLine(std::string_view line);
-
 // The size column text of a line, shorter or empty for a short line.
 std::string_view SizeColumn(std::string_view line);
 
-// Reads the listing file of `directory` to its end and gives its totals.
+// Reads the listing file of `directory` to its end and gives its totals:
+// the lines that describe a file (not empty, and beginning with neither a
+// blank nor "%") and the sum of their size columns.
 // Raises what opening or reading it reports (53 when it is missing), 6
 // "Overflow" past 32767 entry lines or when the sum leaves the double range,
 // and what `NumericValue` raises for a size column (6, 13).

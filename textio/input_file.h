@@ -68,7 +68,6 @@ class InputFile final {
   template <typename Sink>
   std::size_t ReadLineInto(Sink& sink);
   void TakeLfAfterCr();
-  void StepOverPassedOverLines(PassedOverLines passed_over);
   bool Fill();
 
   Host& host_;

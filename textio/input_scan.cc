@@ -15,14 +15,10 @@ bool IsPassedOver(char first, PassedOverLines passed_over) {
 
 }  // namespace
 
-void InputFile::StepOverPassedOverLines(PassedOverLines passed_over) {
-  position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
-}
-
 void InputFile::ScanLines(std::span<char> head, PassedOverLines passed_over,
                           const LineHeadVisitor& visit) {
-  while (!AtEnd()) {
-    StepOverPassedOverLines(passed_over);
+  for (;;) {
+    position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
     if (AtEnd()) return;
     HeadSink sink{head};
     const std::size_t length = ReadLineInto(sink);
