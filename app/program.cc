@@ -2,24 +2,76 @@
 
 #include <new>
 
-#include "app/run_sequence.h"
-#include "failure/closing_steps.h"
+#include "header/config_file.h"
+#include "header/header_compose.h"
+#include "header/header_writer.h"
+#include "header/listing_scan.h"
+#include "numtext/date_text.h"
 
 namespace qav {
+namespace {
 
-// The one place where a failure is turned into the report and the end.
+// Writes the failure report to standard output; gives the failure's number.
+int Report(Host& host, const Failure& failure) {
+  host.WriteStandardOutput(
+      FailureReport(failure.number(), host.CodeOffset(failure.call_address())));
+  return static_cast<int>(failure.number());
+}
+
+// Each failed close has dropped its file, so this loop always ends.
+int CloseEveryFile(Host& host, LineFiles& files, int status) {
+  for (;;) {
+    try {
+      files.CloseAll();
+      return status;
+    } catch (const Failure& failure) {
+      status = Report(host, failure);
+    }
+  }
+}
+
+void ShowClosingPrompt(Host& host) {
+  host.WriteStandardOutput(kLineEnd);
+  host.WriteStandardOutput(kClosingPrompt);
+  host.WaitForKey();
+  host.WriteStandardOutput(kLineEnd);
+}
+
+}  // namespace
+
 int RunProgram(Host& host) {
   LineFiles files(host);
   Console console(host);
-  RunEnding ending(host, files);
+  std::optional<Failure> failure;
   try {
     RunSequence(host, files, console);
-  } catch (const Failure& failure) {
-    ending.Report(failure);
+  } catch (const Failure& raised) {
+    failure = raised;
   } catch (const std::bad_alloc&) {
-    ending.Report(Failure(FailureNumber::kOutOfMemory, 0));
+    failure = Failure(FailureNumber::kOutOfMemory, 0);
   }
-  return ending.Finish();
+  return EndRun(host, files, failure);
+}
+
+void RunSequence(Host& host, LineFiles& files, Console& console) {
+  console.ClearScreen();
+  const HeaderConfig config = LoadConfiguration(files);
+  for (int directory = 1; directory <= config.directory_count; ++directory) {
+    const ListingTotals totals = ScanListing(files, config, directory);
+    const HeaderLines lines =
+        ComposeHeader(config, directory, totals, DateText(host.Today()));
+    WriteHeader(files, console, config, directory, lines);
+  }
+}
+
+int EndRun(Host& host, LineFiles& files, std::optional<Failure> failure) {
+  int status = failure ? Report(host, *failure) : 0;
+  status = CloseEveryFile(host, files, status);
+  if (status != 0 && !host.IsRedirected(StandardHandle::kInput) &&
+      !host.IsRedirected(StandardHandle::kOutput)) {
+    ShowClosingPrompt(host);
+  }
+  return status;
 }
 
 }  // namespace qav

@@ -1,15 +1,40 @@
-// The program entry, apart from main() itself, so that tests can run the
-// whole program against a host of their own.
+// The program: the run sequence, the end of the run, and the entry that
+// joins them, apart from main() itself, so that tests can run the whole
+// program against a host of their own.
 #ifndef QAV_APP_PROGRAM_H_
 #define QAV_APP_PROGRAM_H_
 
+#include <optional>
+#include <string_view>
+
+#include "failure/failure.h"
 #include "platform/host.h"
+#include "textio/console.h"
+#include "textio/line_files.h"
 
 namespace qav {
 
+inline constexpr std::string_view kClosingPrompt =
+    "Hit any key to return to system";
+
 // Runs the program to its end and gives the exit status: 0 after a normal
-// end, else the number of the last failure reported.
+// end, else the number of the last failure reported. The one place where a
+// failure is turned into the report and the end of the run.
 int RunProgram(Host& host);
+
+// The run: clears the screen, loads the configuration, then for each
+// directory in number order scans its listing, composes its header with
+// today's date read from the host, and writes it. Raises the first failure
+// met; headers already written stay complete.
+void RunSequence(Host& host, LineFiles& files, Console& console);
+
+// The end of the run, normally or after `failure`: writes the failure's
+// report, closes every file (a file whose closing fails is dropped, its
+// failure reported, and closing goes on with the others), shows the closing
+// prompt after a failure when neither standard handle is redirected, and
+// gives the exit status: 0 after a normal end, else the number of the last
+// failure reported.
+int EndRun(Host& host, LineFiles& files, std::optional<Failure> failure);
 
 }  // namespace qav
 

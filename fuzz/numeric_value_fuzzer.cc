@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 #include "numtext/double_text.h"
 #include "numtext/numeric_value.h"
 

@@ -1,6 +1,6 @@
 #include "header/config_file.h"
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 #include "numtext/int16.h"
 #include "numtext/numeric_value.h"
 

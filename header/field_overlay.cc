@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 
 namespace qav {
 

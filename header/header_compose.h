@@ -24,9 +24,9 @@ inline constexpr std::string_view kResetColourCode = "@X07";
 inline constexpr std::string_view kOrnamentMark = "MWZ";
 
 // The header lines of directory `directory` (1-based), showing `totals` and
-// `today_text` (the caller passes `TodayText` of the host). Every line keeps
-// its template length, whatever the configured texts hold.
-// REQUIRES: 1 <= directory <= config.directories.size().
+// `today_text` (the caller passes `DateText` of the host's date). Every line
+// keeps its template length, whatever the configured texts hold. REQUIRES: 1 <=
+// directory <= config.directories.size().
 HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
                           const ListingTotals& totals,
                           std::string_view today_text);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 #include "header/file_names.h"
 #include "numtext/numeric_value.h"
 

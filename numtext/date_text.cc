@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/host.h"
-
 namespace qav {
 namespace {
 
@@ -28,7 +26,5 @@ std::string DateText(CalendarDate date) {
   AppendDigits(date.year, 4, &text);
   return text;
 }
-
-std::string TodayText(Host& host) { return DateText(host.Today()); }
 
 }  // namespace qav

@@ -12,9 +12,6 @@ namespace qav {
 // REQUIRES: a valid date with a year from 0 to 9999.
 std::string DateText(CalendarDate date);
 
-// `DateText` of the host's local date, read at every call.
-std::string TodayText(Host& host);
-
 }  // namespace qav
 
 #endif  // QAV_NUMTEXT_DATE_TEXT_H_

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 
 namespace qav {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 
 namespace qav {
 namespace {

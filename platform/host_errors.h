@@ -4,7 +4,7 @@
 #ifndef QAV_PLATFORM_HOST_ERRORS_H_
 #define QAV_PLATFORM_HOST_ERRORS_H_
 
-#include "failure/failure_number.h"
+#include "failure/failure.h"
 
 namespace qav {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 
 namespace qav {
 namespace {

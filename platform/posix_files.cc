@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 #include "platform/host_errors.h"
 #include "platform/posix_host.h"
 

@@ -1,14 +1,9 @@
 #include "textio/console.h"
 
+#include "failure/failure.h"
 #include "textio/cp437.h"
 
 namespace qav {
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-}  // namespace
-
 Console::Console(Host& host)
     : host_(host),
       redirected_(host.IsRedirected(StandardHandle::kOutput)),

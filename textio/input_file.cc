@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 #include "textio/line_bytes.h"
 #include "textio/line_sinks.h"
 #include "textio/text_limits.h"

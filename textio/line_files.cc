@@ -2,15 +2,9 @@
 
 #include <utility>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 
 namespace qav {
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-}  // namespace
-
 LineFiles::LineFiles(Host& host) : host_(host) {}
 
 LineFiles::Slot& LineFiles::FreeSlot(int file_number, std::string_view name) {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 #include "textio/text_limits.h"
 
 namespace qav {

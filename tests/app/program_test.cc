@@ -1,184 +1,188 @@
-// The built qav40 run as a user runs it, in a fresh folder of real files,
-// with standard input and output redirected.
+// The program against an in-memory host, which records every file the run
+// opened, so "later directories untouched" is checked directly.
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <regex>
-#include <string>
+#include <cerrno>
 
-#include "tests/support/run_program.h"
-#include "tests/support/scratch_dir.h"
+#include "header/header_template.h"
+#include "tests/support/failures.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/faulty_host.h"
 
 namespace qav {
 namespace {
 
-const std::string kProgram = QAV40_PROGRAM;
-constexpr std::size_t kHeaderBytes = 82 + 102 + 94 + 106 + 94 + 130 + 82 + 12;
+const std::string kConfig =
+    "3\r\nOne\r\nTwo\r\nThree\r\n\r\nTitle one\r\nTitle two\r\n"
+    "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
 
-// A configuration for `count` with descriptions for as many directories
-// as the count names (three for a count outside 1 to 3).
-std::string Config(const std::string& count, const std::string& path = "") {
-  const int described = count == "1" ? 1 : count == "2" ? 2 : 3;
-  const char* descriptions[] = {"Utilities", "Text files", "Games"};
-  std::string bytes = count + "\r\n";
-  for (int i = 0; i < described; ++i)
-    bytes += descriptions[i] + std::string("\r\n");
-  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
-         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
-}
-
-const std::string kListing =
-    "UNPACK.ZIP     12345  01-02-93  Unpacks archives\r\n"
-    "      (continued description)\r\n"
-    "NOTES.TXT        987  01-03-93  Notes\r\n";
-
-// The report line with its address replaced by "SSSS:OOOO".
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
-
-std::string Report(const std::string& text) {
-  return "\r\n" + text + " in module QAV40    at address SSSS:OOOO\r\n";
-}
-
-class ProgramTest : public ::testing::Test {
- protected:
-  void WriteThreeListings() {
-    for (const char* name : {"DIR1", "DIR2", "DIR3"})
-      dir_.Write(name, kListing);
+TEST(RunSequenceTest, ClearsThenScansComposesAndWritesEachDirectoryInOrder) {
+  FakeHost host;
+  host.files["QAV.CFG"] = kConfig;
+  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+    host.files[name] = "A.ZIP         100\r\n";
   }
-  ProgramRun Run() { return RunRedirected(kProgram, dir_.path()); }
-  ScratchDir dir_;
-};
-
-TEST_F(ProgramTest, WritesEveryHeaderAndOneConsoleLineForEach) {
-  dir_.Write("QAV.CFG", Config("3"));
-  WriteThreeListings();
-  const ProgramRun run = Run();
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output,
+  EXPECT_EQ(RunProgram(host), 0);
+  EXPECT_EQ(host.terminal_clears, 1);
+  EXPECT_EQ(host.opened,
+            (std::vector<std::string>{
+                "read QAV.CFG", "read DIR1", "write DIR1.HED", "read DIR2",
+                "write DIR2.HED", "read DIR3", "write DIR3.HED"}));
+  EXPECT_EQ(host.standard_output,
             "Creating & Updating  DIR1.HED\r\n"
             "Creating & Updating  DIR2.HED\r\n"
             "Creating & Updating  DIR3.HED\r\n");
-  for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
-    SCOPED_TRACE(name);
-    const std::string header = dir_.Read(name);
-    EXPECT_EQ(header.size(), kHeaderBytes);
-    EXPECT_EQ(header.substr(header.size() - 4), "@X07");
-    EXPECT_NE(header.find(" 13332"), std::string::npos) << "byte total";
+  EXPECT_EQ(host.OpenCount(), 0u);
+}
+
+TEST(RunSequenceTest, AFailureStopsBeforeTheNextDirectory) {
+  FakeHost host;
+  host.files["QAV.CFG"] = kConfig;
+  host.files["DIR1"] = "A.ZIP         100\r\n";
+  host.files["DIR3"] = "C.ZIP         300\r\n";
+  host.files["DIR3.HED"] = "old";
+  EXPECT_EQ(RunProgram(host), 53);
+  EXPECT_EQ(host.opened,
+            (std::vector<std::string>{"read QAV.CFG", "read DIR1",
+                                      "write DIR1.HED", "read DIR2"}));
+  EXPECT_EQ(host.files["DIR3.HED"], "old");
+  EXPECT_EQ(host.files.count("DIR2.HED"), 0u);
+  EXPECT_EQ(host.files["DIR1.HED"].size(), kHeaderFileBytes);
+  EXPECT_EQ(host.standard_output,
+            "Creating & Updating  DIR1.HED\r\n" + ReportLine("File not found"));
+}
+
+TEST(RunSequenceTest, NoDirectoriesClearsTheScreenAndWritesNothing) {
+  FakeHost host;
+  host.files["QAV.CFG"] = "0\r\n";
+  EXPECT_EQ(RunProgram(host), 0);
+  EXPECT_EQ(host.terminal_clears, 1);
+  EXPECT_EQ(host.opened, std::vector<std::string>{"read QAV.CFG"});
+  EXPECT_EQ(host.standard_output, "");
+}
+
+// A host whose clock moves one day on at every reading.
+class TickingClockHost final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  CalendarDate Today() override { return {1999, 12, 30 + readings_++}; }
+
+ private:
+  int readings_ = 0;
+};
+
+TEST(RunSequenceTest, ReadsTheHostDateForEveryHeader) {
+  FakeHost base;
+  base.files["QAV.CFG"] = "2\r\nOne\r\nTwo\r\n";
+  for (const char* name : {"DIR1", "DIR2"}) base.files[name] = "";
+  TickingClockHost host(base);
+  EXPECT_EQ(RunProgram(host), 0);
+  EXPECT_NE(base.files["DIR1.HED"].find("12-30-1999"), std::string::npos);
+  EXPECT_NE(base.files["DIR2.HED"].find("12-31-1999"), std::string::npos);
+}
+
+// Which directory a file name belongs to: 2 for "DIR2" and "DIR2.HED".
+int DirectoryOf(const std::string& opened) {
+  const std::size_t at = opened.find("DIR");
+  return at == std::string::npos ? 0 : std::stoi(opened.substr(at + 3));
+}
+
+// Every host file operation of a good run is refused in turn. Each run must
+// end with that failure's report and status, every file closed, the headers
+// before the failing directory complete and those after untouched.
+TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
+  FakeHost clean;
+  clean.files["QAV.CFG"] = kConfig;
+  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+    clean.files[name] = "A.ZIP         100\r\n   more\r\n";
   }
-  EXPECT_NE(dir_.Read("DIR2.HED").find("Text files"), std::string::npos);
-}
-
-// Directory 7 of seven, 42 entry lines totalling 987 bytes: the header must
-// be the sample header byte for byte once its date is the sample's.
-TEST_F(ProgramTest, WritesTheSampleHeaderByteForByte) {
-  std::string config = "7\r\n";
-  for (int i = 1; i <= 6; ++i)
-    config += "Directory " + std::to_string(i) + "\r\n";
-  config +=
-      "Utilities\r\n\r\nFirst title\r\nSecond title\r\n"
-      "@X1F frame\r\n@X0E ornament\r\n@X1E title\r\n@X1B value\r\n"
-      "@X1A label\r\n";
-  dir_.Write("QAV.CFG", config);
-  std::string listing = "% the sample listing\r\n";
-  for (int i = 0; i < 42; ++i) {
-    listing += i < 41 ? "FILE.TXT          23  01-02-93  Text\r\n"
-                      : "LAST.TXT          44  01-02-93  Text\r\n"
-                        "    continued\r\n";
+  FaultyHost counting(clean);
+  ASSERT_EQ(RunProgram(counting), 0);
+  for (int op = 0; op < kFileOperationCount; ++op) {
+    const auto operation = static_cast<FileOperation>(op);
+    for (int call = 1; call <= counting.Calls(operation); ++call) {
+      SCOPED_TRACE("operation " + std::to_string(op) + ", call " +
+                   std::to_string(call));
+      FakeHost base;
+      base.files["QAV.CFG"] = kConfig;
+      for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+        base.files[name] = clean.files[name];
+      }
+      FaultyHost host(base);
+      host.FailCall(operation, call, EIO);
+      EXPECT_EQ(RunProgram(host), 57);
+      EXPECT_NE(base.standard_output.find("Device I/O error in module QAV40"),
+                std::string::npos);
+      EXPECT_EQ(base.OpenCount(), 0u);
+      const int failed_at =
+          base.opened.empty() ? 0 : DirectoryOf(base.opened.back());
+      for (int n = 1; n <= 3; ++n) {
+        const std::string header = "DIR" + std::to_string(n) + ".HED";
+        if (n < failed_at) {
+          EXPECT_EQ(base.files[header], clean.files[header]);
+        } else if (n > failed_at) {
+          EXPECT_EQ(base.files.count(header), 0u) << header;
+        }
+      }
+    }
   }
-  for (int n = 1; n <= 7; ++n) dir_.Write("DIR" + std::to_string(n), listing);
-  ASSERT_EQ(Run().exit_status, 0);
-  std::string header = dir_.Read("DIR7.HED");
-  constexpr std::size_t kDateOffset = 82 + 102 + 94 + 106 + 94 + 5 * 2 + 94;
-  ASSERT_EQ(header.size(), kHeaderBytes);
-  header.replace(kDateOffset, 10, "01-02-1993");
-  EXPECT_EQ(header, ReadFileBytes(std::string(QAV_HEADER_FIXTURES_DIR) +
-                                  "/sample_dir7.hed"));
 }
 
-TEST_F(ProgramTest, RunningTwiceGivesIdenticalHeaders) {
-  dir_.Write("QAV.CFG", Config("3"));
-  WriteThreeListings();
-  ASSERT_EQ(Run().exit_status, 0);
-  const std::string first = dir_.Read("DIR3.HED");
-  ASSERT_EQ(Run().exit_status, 0);
-  EXPECT_EQ(dir_.Read("DIR3.HED"), first);
+const std::string kPrompt = "\r\nHit any key to return to system";
+
+TEST(EndRunTest, NormalEndHasNoTextNoPromptAndStatusZero) {
+  FakeHost host;
+  host.stdin_redirected = host.stdout_redirected = false;
+  LineFiles files(host);
+  EXPECT_EQ(EndRun(host, files, std::nullopt), 0);
+  EXPECT_EQ(host.standard_output, "");
+  EXPECT_EQ(host.keys_waited, 0);
 }
 
-TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {
-  dir_.Write("QAV.CFG", Config("3"));
-  dir_.Write("DIR1", kListing);
-  dir_.Write("DIR3", kListing);
-  dir_.Write("DIR3.HED", "old header");
-  const ProgramRun run = Run();
-  EXPECT_EQ(run.exit_status, 53);
-  EXPECT_EQ(Masked(run.output),
-            "Creating & Updating  DIR1.HED\r\n" + Report("File not found"));
-  EXPECT_EQ(dir_.Read("DIR1.HED").size(), kHeaderBytes);
-  EXPECT_FALSE(dir_.Exists("DIR2.HED"));
-  EXPECT_EQ(dir_.Read("DIR3.HED"), "old header");
-}
-
-TEST_F(ProgramTest, FailuresBeforeAnyHeaderWriteNothing) {
+TEST(EndRunTest, PromptOnlyWhenNeitherHandleIsRedirected) {
   struct Case {
-    const char* name;
-    std::string config;  // empty: no QAV.CFG at all
-    int status;
-    std::string output;
+    bool stdin_redirected, stdout_redirected, prompt;
   };
   // clang-format off
   const Case cases[] = {
-      {"no QAV.CFG",       "",               53, Report("File not found")},
-      {"count -1",         Config("-1"),     9,  Report("Subscript out of range")},
-      {"count 40000",      Config("40000"),  6,  Report("Overflow")},
-      {"empty QAV.CFG",    "\x1A",           0,  ""},
+      // stdin  stdout  prompt
+      {false,   false,  true},
+      {true,    false,  false},
+      {false,   true,   false},
+      {true,    true,   false},
   };
   // clang-format on
+  const std::string report = ReportLine("File not found");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    if (!c.config.empty()) dir.Write("QAV.CFG", c.config);
-    for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
-    const ProgramRun run = RunRedirected(kProgram, dir.path());
-    EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(Masked(run.output), c.output);
-    EXPECT_FALSE(dir.Exists("DIR1.HED"));
+    SCOPED_TRACE(std::to_string(c.stdin_redirected) +
+                 std::to_string(c.stdout_redirected));
+    FakeHost host;
+    host.stdin_redirected = c.stdin_redirected;
+    host.stdout_redirected = c.stdout_redirected;
+    LineFiles files(host);
+    EXPECT_EQ(EndRun(host, files, Failure(FailureNumber::kFileNotFound, 0)),
+              53);
+    EXPECT_EQ(host.standard_output,
+              c.prompt ? report + kPrompt + "\r\n" : report);
+    EXPECT_EQ(host.keys_waited, c.prompt ? 1 : 0);
   }
 }
 
-TEST_F(ProgramTest, HeaderNameThatIsAFolderIsAnAccessError) {
-  dir_.Write("QAV.CFG", Config("3"));
-  WriteThreeListings();
-  std::filesystem::create_directory(dir_.path() / "DIR2.HED");
-  const ProgramRun run = Run();
-  EXPECT_EQ(run.exit_status, 75);
-  EXPECT_EQ(Masked(run.output), "Creating & Updating  DIR1.HED\r\n" +
-                                    Report("Path/File access error"));
-  EXPECT_FALSE(dir_.Exists("DIR3.HED"));
-}
-
-TEST_F(ProgramTest, HeaderOnAFullDiskIsDiskFull) {
-  dir_.Write("QAV.CFG", Config("1"));
-  dir_.Write("DIR1", kListing);
-  std::filesystem::create_symlink("/dev/full", dir_.path() / "DIR1.HED");
-  const ProgramRun run = Run();
-  EXPECT_EQ(run.exit_status, 61);
-  EXPECT_EQ(Masked(run.output),
-            "Creating & Updating  DIR1.HED\r\n" + Report("Disk full"));
-}
-
-TEST_F(ProgramTest, LongPathPrefixMovesTheNameToTheNextConsoleLine) {
-  const std::string folder(60, 'p');
-  std::filesystem::create_directory(dir_.path() / folder);
-  dir_.Write("QAV.CFG", Config("1", folder + "\\"));
-  dir_.Write(folder + "/DIR1", kListing);
-  const ProgramRun run = Run();
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output,
-            "Creating & Updating  \r\n" + folder + "\\DIR1.HED\r\n");
-  EXPECT_EQ(dir_.Read(folder + "/DIR1.HED").size(), kHeaderBytes);
+TEST(EndRunTest, AFailedCloseIsReportedDroppedAndDecidesTheStatus) {
+  FakeHost base;
+  base.files["IN"] = "x";
+  FaultyHost host(base);
+  host.FailCall(FileOperation::kStoreBlock, 1, ENOSPC);
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "IN");
+  files.OpenOutput(kOutputFileNumber, "OUT");
+  files.WriteText(kOutputFileNumber, "held back");
+  EXPECT_EQ(EndRun(host, files, Failure(FailureNumber::kTypeMismatch, 0)), 61);
+  EXPECT_EQ(base.standard_output,
+            ReportLine("Type mismatch") + ReportLine("Disk full"));
+  EXPECT_EQ(base.OpenCount(), 0u) << "every file closed";
 }
 
 }  // namespace

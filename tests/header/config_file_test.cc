@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 
 namespace qav {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 
 namespace qav {
 namespace {

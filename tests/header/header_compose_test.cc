@@ -4,12 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "header/header_template.h"
+#include "tests/support/fixtures.h"
 
 namespace qav {
 namespace {
@@ -102,14 +101,6 @@ int ScreenColumns(std::string_view utf8) {
     if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++columns;
   }
   return columns;
-}
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream file(std::string(QAV_FIXTURES_DIR) + "/" + name,
-                     std::ios::binary);
-  EXPECT_TRUE(file.is_open()) << name;
-  return {std::istreambuf_iterator<char>(file),
-          std::istreambuf_iterator<char>()};
 }
 
 void ExpectTemplateLengths(const HeaderLines& lines) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/expect_failure.h"
+#include <cerrno>
+
+#include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
 
@@ -35,8 +37,7 @@ TEST(HeaderWriterTest, WritesSixLinesWithCrLfAndTheLastWithout) {
 TEST(HeaderWriterTest, NoConsoleLineWhenTheFileCannotBeOpened) {
   FakeHost base;
   FaultyHost host(base);
-  host.FailCall(FileOperation::kOpenForWriting, 1,
-                FailureNumber::kPathFileAccessError);
+  host.FailCall(FileOperation::kOpenForWriting, 1, EACCES);
   LineFiles files(host);
   Console console(host);
   EXPECT_FAILURE(WriteHeader(files, console, TwoDirectories(""), 1, kLines),

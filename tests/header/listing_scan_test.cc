@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 
 namespace qav {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/host.h"
-#include "tests/support/fake_host.h"
 
 namespace qav {
 namespace {
@@ -29,14 +28,6 @@ TEST(DateTextTest, MonthDayYear) {
   for (const auto& c : cases) {
     EXPECT_EQ(DateText(c.date), c.text) << "expected " << c.text;
   }
-}
-
-TEST(TodayTextTest, ReadsTheHostDateAtEveryCall) {
-  FakeHost host;
-  host.today = {1999, 12, 31};
-  EXPECT_EQ(TodayText(host), "12-31-1999");
-  host.today = {2000, 1, 1};
-  EXPECT_EQ(TodayText(host), "01-01-2000");
 }
 
 }  // namespace

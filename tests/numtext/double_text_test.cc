@@ -11,7 +11,7 @@
 #include <string>
 
 #include "numtext/numeric_value.h"
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 
 namespace qav {
 namespace {
@@ -32,7 +32,7 @@ void ExpectTexts(std::initializer_list<Case> cases) {
   }
 }
 
-TEST(DoubleTextTest, PartTable) {
+TEST(DoubleTextTest, FixedOrExponentFormWithSixteenDigits) {
   // clang-format off
   ExpectTexts({
       // value                   text

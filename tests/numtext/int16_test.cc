@@ -7,27 +7,20 @@
 #include <string>
 #include <variant>
 
-#include "failure/raise_failure.h"
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 
 namespace qav {
 namespace {
 
-using Outcome = std::variant<std::int16_t, FailureNumber>;
-
 constexpr FailureNumber kOverflow = FailureNumber::kOverflow;
 
-Outcome OutcomeOf(double value) {
-  try {
-    return RoundToInt16(value);
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
+Outcome<std::int16_t> RoundingOf(double value) {
+  return OutcomeOf([&] { return RoundToInt16(value); });
 }
 
 struct RoundCase {
   double value;
-  Outcome expected;
+  Outcome<std::int16_t> expected;
 };
 
 TEST(RoundToInt16Test, NearestWithTiesToEven) {
@@ -64,7 +57,7 @@ TEST(RoundToInt16Test, NearestWithTiesToEven) {
   };
   // clang-format on
   for (const RoundCase& c : cases) {
-    EXPECT_EQ(OutcomeOf(c.value), c.expected) << "value " << c.value;
+    EXPECT_EQ(RoundingOf(c.value), c.expected) << "value " << c.value;
   }
 }
 
@@ -90,10 +83,20 @@ TEST(Int16TextTest, SignPositionThenDigits) {
   }
 }
 
-TEST(Int16TextTest, AgreesWithToStringForEveryValue) {
+// Every value's text read back digit by digit: a sign position, then
+// decimal digits without a leading zero, worth the value.
+TEST(Int16TextTest, EveryValueReadsBackFromItsText) {
   for (int value = -32768; value <= 32767; ++value) {
     const std::string text = Int16Text(static_cast<std::int16_t>(value));
-    ASSERT_EQ(text, (value < 0 ? "" : " ") + std::to_string(value));
+    ASSERT_GE(text.size(), 2u) << value;
+    ASSERT_EQ(text[0], value < 0 ? '-' : ' ') << value;
+    ASSERT_TRUE(text[1] != '0' || text.size() == 2) << text;
+    int magnitude = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      ASSERT_TRUE(text[i] >= '0' && text[i] <= '9') << text;
+      magnitude = magnitude * 10 + (text[i] - '0');
+    }
+    ASSERT_EQ(value < 0 ? -magnitude : magnitude, value) << text;
   }
 }
 

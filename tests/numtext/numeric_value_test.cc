@@ -12,25 +12,20 @@
 #include <variant>
 #include <vector>
 
-#include "failure/raise_failure.h"
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 
 namespace qav {
 namespace {
 
-using Outcome = std::variant<double, FailureNumber>;
+using ValueOutcome = Outcome<double>;
 
 constexpr FailureNumber kOverflow = FailureNumber::kOverflow;
 constexpr FailureNumber kTypeMismatch = FailureNumber::kTypeMismatch;
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kSmallestSubnormal = std::numeric_limits<double>::denorm_min();
 
-Outcome OutcomeOf(std::string_view text) {
-  try {
-    return NumericValue(text);
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
+ValueOutcome ValueOf(std::string_view text) {
+  return OutcomeOf([&] { return NumericValue(text); });
 }
 
 // The input with every byte outside 21h-7Eh written as \xNN.
@@ -55,17 +50,17 @@ std::string Repeat(char byte, std::size_t count) {
 
 struct Case {
   std::string input;
-  Outcome expected;
+  ValueOutcome expected;
 };
 
 void ExpectCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(OutcomeOf(c.input), c.expected)
+    EXPECT_EQ(ValueOf(c.input), c.expected)
         << "input \"" << Shown(c.input) << "\"";
   }
 }
 
-TEST(NumericValueTest, PartEdgeCases) {
+TEST(NumericValueTest, SignsPointsExponentsAndTextWithoutANumber) {
   // clang-format off
   ExpectCases({
       // input                   expected
@@ -345,9 +340,9 @@ TEST(NumericValueTest, AgreesWithStrtodOnRandomDigits) {
         digits.substr(0, digits.size() - static_cast<std::size_t>(dropped)) +
         "e" + std::to_string(power + dropped);
     const double oracle = std::strtod(used.c_str(), nullptr);
-    const Outcome expected =
-        std::isinf(oracle) ? Outcome(kOverflow) : Outcome(oracle);
-    ASSERT_EQ(OutcomeOf(text), expected) << "input \"" << text << "\"";
+    const ValueOutcome expected =
+        std::isinf(oracle) ? ValueOutcome(kOverflow) : ValueOutcome(oracle);
+    ASSERT_EQ(ValueOf(text), expected) << "input \"" << text << "\"";
   }
 }
 
@@ -360,8 +355,7 @@ TEST(NumericValueTest, PlainWholeNumbersReadAsTheGeneralRulesReadThem) {
   for (int round = 0; round < 20000; ++round) {
     std::string text(random() % 20, ' ');
     for (char& c : text) c = bytes[random() % bytes.size()];
-    ASSERT_EQ(OutcomeOf(text), OutcomeOf(text + "!"))
-        << "input \"" << text << "\"";
+    ASSERT_EQ(ValueOf(text), ValueOf(text + "!")) << "input \"" << text << "\"";
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 
 namespace qav {
 namespace {

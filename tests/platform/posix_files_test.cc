@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/posix_host.h"
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 #include "tests/support/scratch_dir.h"
 #include "textio/line_files.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
 
 namespace qav {
 

@@ -1,59 +1,79 @@
 #include "tests/support/faulty_host.h"
 
-#include "failure/raise_failure.h"
+#include "failure/failure.h"
+#include "platform/host_errors.h"
 
 namespace qav {
+namespace {
 
-void FaultyHost::FailCall(FileOperation operation, int nth,
-                          FailureNumber failure) {
+HostOperation HostOperationOf(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpenForReading:
+      return HostOperation::kOpenForReading;
+    case FileOperation::kOpenForWriting:
+      return HostOperation::kOpenForWriting;
+    default:
+      return HostOperation::kTransfer;
+  }
+}
+
+}  // namespace
+
+void FaultyHost::FailCall(FileOperation operation, int nth, int error_number) {
   failing_operation_ = operation;
   failing_call_ = nth;
-  failure_ = failure;
+  error_number_ = error_number;
 }
 
 int FaultyHost::Calls(FileOperation operation) const {
   return calls_[static_cast<std::size_t>(operation)];
 }
 
-void FaultyHost::Count(FileOperation operation) {
+bool FaultyHost::Counts(FileOperation operation) {
   const int call = ++calls_[static_cast<std::size_t>(operation)];
-  if (operation == failing_operation_ && call == failing_call_) {
-    RaiseFailure(failure_);
-  }
+  return operation == failing_operation_ && call == failing_call_;
+}
+
+void FaultyHost::Refuse(FileOperation operation) const {
+  RaiseFailure(FailureFor(HostOperationOf(operation), error_number_));
 }
 
 HostFile FaultyHost::OpenForReading(std::string_view name) {
-  Count(FileOperation::kOpenForReading);
-  return base_.OpenForReading(name);
+  if (Counts(FileOperation::kOpenForReading)) {
+    Refuse(FileOperation::kOpenForReading);
+  }
+  return ForwardingHost::OpenForReading(name);
 }
 
 HostFile FaultyHost::OpenForWriting(std::string_view name) {
-  Count(FileOperation::kOpenForWriting);
-  return base_.OpenForWriting(name);
+  if (Counts(FileOperation::kOpenForWriting)) {
+    Refuse(FileOperation::kOpenForWriting);
+  }
+  return ForwardingHost::OpenForWriting(name);
 }
 
 std::size_t FaultyHost::ReadBlock(HostFile file, char* buffer,
                                   std::size_t size) {
-  Count(FileOperation::kReadBlock);
-  return base_.ReadBlock(file, buffer, size);
+  if (Counts(FileOperation::kReadBlock)) Refuse(FileOperation::kReadBlock);
+  return ForwardingHost::ReadBlock(file, buffer, size);
 }
 
 void FaultyHost::CutToZeroLength(HostFile file) {
-  Count(FileOperation::kCutToZeroLength);
-  base_.CutToZeroLength(file);
+  if (Counts(FileOperation::kCutToZeroLength)) {
+    Refuse(FileOperation::kCutToZeroLength);
+  }
+  ForwardingHost::CutToZeroLength(file);
 }
 
 void FaultyHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
-  Count(FileOperation::kStoreBlock);
-  base_.StoreBlock(file, data, size);
+  if (Counts(FileOperation::kStoreBlock)) Refuse(FileOperation::kStoreBlock);
+  ForwardingHost::StoreBlock(file, data, size);
 }
 
 void FaultyHost::Close(HostFile file) {
-  const int call = ++calls_[static_cast<std::size_t>(FileOperation::kClose)];
-  base_.Close(file);
-  if (failing_operation_ == FileOperation::kClose && call == failing_call_) {
-    RaiseFailure(failure_);
-  }
+  const bool refused = Counts(FileOperation::kClose);
+  ForwardingHost::Close(file);
+  if (refused) Refuse(FileOperation::kClose);
 }
 
 }  // namespace qav

@@ -1,13 +1,13 @@
 // A host that forwards to another and makes a chosen call of a chosen file
-// operation fail, counting the calls of each, for testing what a failure at
-// any point leaves behind.
+// operation refused with a chosen host error number, counting the calls of
+// each, for testing what a failure at any point leaves behind. The refusal
+// becomes a failure through the host's own error table, `FailureFor`.
 #ifndef QAV_TESTS_SUPPORT_FAULTY_HOST_H_
 #define QAV_TESTS_SUPPORT_FAULTY_HOST_H_
 
 #include <array>
 
-#include "failure/failure_number.h"
-#include "platform/host.h"
+#include "tests/support/forwarding_host.h"
 
 namespace qav {
 
@@ -21,13 +21,13 @@ enum class FileOperation {
 };
 inline constexpr int kFileOperationCount = 6;
 
-class FaultyHost final : public Host {
+class FaultyHost final : public ForwardingHost {
  public:
-  explicit FaultyHost(Host& base) : base_(base) {}
+  using ForwardingHost::ForwardingHost;
 
-  // Makes call number `nth` (from 1) of `operation` raise `failure`; the
-  // failing close still releases its file.
-  void FailCall(FileOperation operation, int nth, FailureNumber failure);
+  // Makes call number `nth` (from 1) of `operation` refused with host error
+  // number `error_number`; the refused close still releases its file.
+  void FailCall(FileOperation operation, int nth, int error_number);
   // Calls of `operation` so far.
   int Calls(FileOperation operation) const;
 
@@ -37,30 +37,16 @@ class FaultyHost final : public Host {
   void CutToZeroLength(HostFile file) override;
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
-  void Release(HostFile file) noexcept override { base_.Release(file); }
-  bool IsRedirected(StandardHandle handle) override {
-    return base_.IsRedirected(handle);
-  }
-  bool TerminalTakesUtf8() override { return base_.TerminalTakesUtf8(); }
-  void WriteStandardOutput(std::string_view bytes) override {
-    base_.WriteStandardOutput(bytes);
-  }
-  void ClearTerminal() override { base_.ClearTerminal(); }
-  void WaitForKey() override { base_.WaitForKey(); }
-  CalendarDate Today() override { return base_.Today(); }
-  std::uint32_t CodeOffset(std::uintptr_t address) override {
-    return base_.CodeOffset(address);
-  }
 
  private:
-  // Counts a call of `operation` and raises when it is the one to fail.
-  void Count(FileOperation operation);
+  // Counts a call of `operation`; true when it is the one to fail.
+  bool Counts(FileOperation operation);
+  [[noreturn]] void Refuse(FileOperation operation) const;
 
-  Host& base_;
   std::array<int, kFileOperationCount> calls_{};
   FileOperation failing_operation_ = FileOperation::kOpenForReading;
   int failing_call_ = 0;
-  FailureNumber failure_ = FailureNumber::kDeviceIoError;
+  int error_number_ = 0;
 };
 
 }  // namespace qav

@@ -1,8 +1,12 @@
 #include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include "tests/support/fixtures.h"
 
 namespace qav {
 
@@ -44,6 +48,18 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace qav
+
+namespace qav {
+
+std::filesystem::path FixturesDir() { return QAV_FIXTURES_DIR; }
+
+std::string ReadFixture(const std::string& name) {
+  const std::filesystem::path path = FixturesDir() / name;
+  EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  return ReadFileBytes(path);
 }
 
 }  // namespace qav

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/reference_line_reader.h"
 #include "textio/line_files.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/support/expect_failure.h"
+#include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "textio/line_files.h"
 #include "textio/text_limits.h"

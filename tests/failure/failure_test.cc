@@ -1,10 +1,8 @@
-#include "failure/failure_number.h"
+#include "failure/failure.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "failure/raise_failure.h"
 
 namespace qav {
 namespace {
@@ -50,6 +48,14 @@ TEST(FailureNumberTest, RaiseFailureThrowsTheNumberAndTheCallersAddress) {
     EXPECT_STREQ(failure.what(), "Disk full");
     EXPECT_NE(failure.call_address(), 0u);
   }
+}
+
+TEST(FailureReportTest, ReportLineByteForByte) {
+  EXPECT_EQ(FailureReport(FailureNumber::kFileNotFound, 0x0001A2B3),
+            "\r\nFile not found in module QAV40    at address 0001:A2B3\r\n");
+  EXPECT_EQ(FailureReport(FailureNumber::kPathFileAccessError, 0xFEDC0012),
+            "\r\nPath/File access error in module QAV40    at address "
+            "FEDC:0012\r\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "failure/failure_number.h"
+#include "failure/failure.h"
 
 #include <array>
 
@@ -33,6 +33,13 @@ constexpr std::array<FailureTextRow, 20> kFailureTexts = {{
 }};
 // clang-format on
 
+void AppendHex4(std::uint32_t value, std::string& out) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    out += kDigits[(value >> shift) & 0xF];
+  }
+}
+
 }  // namespace
 
 std::span<const FailureTextRow> FailureTextTable() { return kFailureTexts; }
@@ -42,6 +49,31 @@ std::string_view FailureText(FailureNumber number) {
     if (row.number == number) return row.text;
   }
   return "Unprintable error";
+}
+
+const char* Failure::what() const noexcept {
+  return FailureText(number_).data();
+}
+
+// Kept out of line so that the return address names the caller's call.
+[[gnu::noinline]] void RaiseFailure(FailureNumber number) {
+  const auto* return_address =
+      __builtin_extract_return_addr(__builtin_return_address(0));
+  // One byte back lands inside the call instruction, the line a reader wants.
+  throw Failure(number, reinterpret_cast<std::uintptr_t>(return_address) - 1);
+}
+
+std::string FailureReport(FailureNumber number, std::uint32_t call_site) {
+  std::string report(kLineEnd);
+  report += FailureText(number);
+  report += " in module ";
+  report += kModuleNameField;
+  report += " at address ";
+  AppendHex4(call_site >> 16, report);
+  report += ':';
+  AppendHex4(call_site & 0xFFFF, report);
+  report += kLineEnd;
+  return report;
 }
 
 }  // namespace qav

@@ -1,0 +1,187 @@
+// The built qav40 run as a user runs it, in a fresh folder of real files,
+// with standard input and output redirected.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "header/header_template.h"
+#include "tests/support/failures.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace qav {
+namespace {
+
+const std::string kProgram = QAV40_PROGRAM;
+constexpr std::size_t kHeaderBytes = kHeaderFileBytes;
+
+// A configuration for `count` with descriptions for as many directories
+// as the count names (three for a count outside 1 to 3).
+std::string Config(const std::string& count, const std::string& path = "") {
+  const int described = count == "1" ? 1 : count == "2" ? 2 : 3;
+  const char* descriptions[] = {"Utilities", "Text files", "Games"};
+  std::string bytes = count + "\r\n";
+  for (int i = 0; i < described; ++i)
+    bytes += descriptions[i] + std::string("\r\n");
+  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
+         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+}
+
+const std::string kListing =
+    "UNPACK.ZIP     12345  01-02-93  Unpacks archives\r\n"
+    "      (continued description)\r\n"
+    "NOTES.TXT        987  01-03-93  Notes\r\n";
+
+// The report line with its address replaced by "SSSS:OOOO".
+std::string Masked(const std::string& output) {
+  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
+  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
+}
+
+std::string Report(const std::string& text) {
+  return ReportLine(text, "SSSS:OOOO");
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void WriteThreeListings() {
+    for (const char* name : {"DIR1", "DIR2", "DIR3"})
+      dir_.Write(name, kListing);
+  }
+  ProgramRun Run() { return RunRedirected(kProgram, dir_.path()); }
+  ScratchDir dir_;
+};
+
+TEST_F(ProgramTest, WritesEveryHeaderAndOneConsoleLineForEach) {
+  dir_.Write("QAV.CFG", Config("3"));
+  WriteThreeListings();
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output,
+            "Creating & Updating  DIR1.HED\r\n"
+            "Creating & Updating  DIR2.HED\r\n"
+            "Creating & Updating  DIR3.HED\r\n");
+  for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
+    SCOPED_TRACE(name);
+    const std::string header = dir_.Read(name);
+    EXPECT_EQ(header.size(), kHeaderBytes);
+    EXPECT_EQ(header.substr(header.size() - 4), "@X07");
+    EXPECT_NE(header.find(" 13332"), std::string::npos) << "byte total";
+  }
+  EXPECT_NE(dir_.Read("DIR2.HED").find("Text files"), std::string::npos);
+}
+
+// Directory 7 of seven, 42 entry lines totalling 987 bytes: the header must
+// be the sample header byte for byte once its date is the sample's.
+TEST_F(ProgramTest, WritesTheSampleHeaderByteForByte) {
+  std::string config = "7\r\n";
+  for (int i = 1; i <= 6; ++i)
+    config += "Directory " + std::to_string(i) + "\r\n";
+  config +=
+      "Utilities\r\n\r\nFirst title\r\nSecond title\r\n"
+      "@X1F frame\r\n@X0E ornament\r\n@X1E title\r\n@X1B value\r\n"
+      "@X1A label\r\n";
+  dir_.Write("QAV.CFG", config);
+  std::string listing = "% the sample listing\r\n";
+  for (int i = 0; i < 42; ++i) {
+    listing += i < 41 ? "FILE.TXT          23  01-02-93  Text\r\n"
+                      : "LAST.TXT          44  01-02-93  Text\r\n"
+                        "    continued\r\n";
+  }
+  for (int n = 1; n <= 7; ++n) dir_.Write("DIR" + std::to_string(n), listing);
+  ASSERT_EQ(Run().exit_status, 0);
+  std::string header = dir_.Read("DIR7.HED");
+  constexpr std::size_t kDateOffset = 82 + 102 + 94 + 106 + 94 + 5 * 2 + 94;
+  ASSERT_EQ(header.size(), kHeaderBytes);
+  header.replace(kDateOffset, 10, "01-02-1993");
+  EXPECT_EQ(header, ReadFixture("sample_dir7.hed"));
+}
+
+TEST_F(ProgramTest, RunningTwiceGivesIdenticalHeaders) {
+  dir_.Write("QAV.CFG", Config("3"));
+  WriteThreeListings();
+  ASSERT_EQ(Run().exit_status, 0);
+  const std::string first = dir_.Read("DIR3.HED");
+  ASSERT_EQ(Run().exit_status, 0);
+  EXPECT_EQ(dir_.Read("DIR3.HED"), first);
+}
+
+TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {
+  dir_.Write("QAV.CFG", Config("3"));
+  dir_.Write("DIR1", kListing);
+  dir_.Write("DIR3", kListing);
+  dir_.Write("DIR3.HED", "old header");
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 53);
+  EXPECT_EQ(Masked(run.output),
+            "Creating & Updating  DIR1.HED\r\n" + Report("File not found"));
+  EXPECT_EQ(dir_.Read("DIR1.HED").size(), kHeaderBytes);
+  EXPECT_FALSE(dir_.Exists("DIR2.HED"));
+  EXPECT_EQ(dir_.Read("DIR3.HED"), "old header");
+}
+
+TEST_F(ProgramTest, FailuresBeforeAnyHeaderWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string config;  // empty: no QAV.CFG at all
+    int status;
+    std::string output;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"no QAV.CFG",       "",               53, Report("File not found")},
+      {"count -1",         Config("-1"),     9,  Report("Subscript out of range")},
+      {"count 40000",      Config("40000"),  6,  Report("Overflow")},
+      {"empty QAV.CFG",    "\x1A",           0,  ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (!c.config.empty()) dir.Write("QAV.CFG", c.config);
+    for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
+    const ProgramRun run = RunRedirected(kProgram, dir.path());
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(Masked(run.output), c.output);
+    EXPECT_FALSE(dir.Exists("DIR1.HED"));
+  }
+}
+
+TEST_F(ProgramTest, HeaderNameThatIsAFolderIsAnAccessError) {
+  dir_.Write("QAV.CFG", Config("3"));
+  WriteThreeListings();
+  std::filesystem::create_directory(dir_.path() / "DIR2.HED");
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 75);
+  EXPECT_EQ(Masked(run.output), "Creating & Updating  DIR1.HED\r\n" +
+                                    Report("Path/File access error"));
+  EXPECT_FALSE(dir_.Exists("DIR3.HED"));
+}
+
+TEST_F(ProgramTest, HeaderOnAFullDiskIsDiskFull) {
+  dir_.Write("QAV.CFG", Config("1"));
+  dir_.Write("DIR1", kListing);
+  std::filesystem::create_symlink("/dev/full", dir_.path() / "DIR1.HED");
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 61);
+  EXPECT_EQ(Masked(run.output),
+            "Creating & Updating  DIR1.HED\r\n" + Report("Disk full"));
+}
+
+TEST_F(ProgramTest, LongPathPrefixMovesTheNameToTheNextConsoleLine) {
+  const std::string folder(60, 'p');
+  std::filesystem::create_directory(dir_.path() / folder);
+  dir_.Write("QAV.CFG", Config("1", folder + "\\"));
+  dir_.Write(folder + "/DIR1", kListing);
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output,
+            "Creating & Updating  \r\n" + folder + "\\DIR1.HED\r\n");
+  EXPECT_EQ(dir_.Read(folder + "/DIR1.HED").size(), kHeaderBytes);
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,65 @@
+// Failures in tests: catching a raised failure into an outcome, asserting
+// that a statement raises one particular failure, and the report line a
+// failure ends the run with.
+#ifndef QAV_TESTS_SUPPORT_FAILURES_H_
+#define QAV_TESTS_SUPPORT_FAILURES_H_
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "failure/failure.h"
+
+namespace qav {
+
+// Lets test messages show a failure as its number and text.
+inline void PrintTo(FailureNumber number, std::ostream* out) {
+  *out << static_cast<int>(number) << " \"" << FailureText(number) << '"';
+}
+
+// What a call gave: its value, or the number of the failure it raised.
+template <typename Value>
+using Outcome = std::variant<Value, FailureNumber>;
+
+// Runs `body` and gives its value, or the number of the failure it raised.
+template <typename Body>
+auto OutcomeOf(Body&& body) -> Outcome<decltype(body())> {
+  try {
+    return body();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+}
+
+// Runs `body` and gives the number of the failure it raised, or nothing.
+template <typename Body>
+std::optional<FailureNumber> FailureOf(Body&& body) {
+  const Outcome<bool> outcome = OutcomeOf([&] {
+    body();
+    return true;
+  });
+  if (const auto* number = std::get_if<FailureNumber>(&outcome)) return *number;
+  return std::nullopt;
+}
+
+// The report line of failure `text` at `address` ("SSSS:OOOO"), as the
+// program writes it.
+inline std::string ReportLine(std::string_view text,
+                              std::string_view address = "1234:5678") {
+  return std::string(kLineEnd) + std::string(text) + " in module QAV40    " +
+         "at address " + std::string(address) + std::string(kLineEnd);
+}
+
+}  // namespace qav
+
+// EXPECT_FAILURE(statement, FailureNumber::kOverflow)
+#define EXPECT_FAILURE(statement, expected_number)                \
+  EXPECT_EQ(::qav::FailureOf([&] { (void)(statement); }),         \
+            std::optional<::qav::FailureNumber>(expected_number)) \
+      << "statement: " #statement
+
+#endif  // QAV_TESTS_SUPPORT_FAILURES_H_

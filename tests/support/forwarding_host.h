@@ -1,0 +1,52 @@
+// A host that passes every service on to another host. The test hosts that
+// change only a few services derive from it and override just those.
+#ifndef QAV_TESTS_SUPPORT_FORWARDING_HOST_H_
+#define QAV_TESTS_SUPPORT_FORWARDING_HOST_H_
+
+#include "platform/host.h"
+
+namespace qav {
+
+class ForwardingHost : public Host {
+ public:
+  explicit ForwardingHost(Host& target) : target_(target) {}
+
+  HostFile OpenForReading(std::string_view name) override {
+    return target_.OpenForReading(name);
+  }
+  HostFile OpenForWriting(std::string_view name) override {
+    return target_.OpenForWriting(name);
+  }
+  std::size_t ReadBlock(HostFile file, char* buffer,
+                        std::size_t size) override {
+    return target_.ReadBlock(file, buffer, size);
+  }
+  void CutToZeroLength(HostFile file) override {
+    target_.CutToZeroLength(file);
+  }
+  void StoreBlock(HostFile file, const char* data, std::size_t size) override {
+    target_.StoreBlock(file, data, size);
+  }
+  void Close(HostFile file) override { target_.Close(file); }
+  void Release(HostFile file) noexcept override { target_.Release(file); }
+  bool IsRedirected(StandardHandle handle) override {
+    return target_.IsRedirected(handle);
+  }
+  bool TerminalTakesUtf8() override { return target_.TerminalTakesUtf8(); }
+  void WriteStandardOutput(std::string_view bytes) override {
+    target_.WriteStandardOutput(bytes);
+  }
+  void ClearTerminal() override { target_.ClearTerminal(); }
+  void WaitForKey() override { target_.WaitForKey(); }
+  CalendarDate Today() override { return target_.Today(); }
+  std::uint32_t CodeOffset(std::uintptr_t address) override {
+    return target_.CodeOffset(address);
+  }
+
+ private:
+  Host& target_;
+};
+
+}  // namespace qav
+
+#endif  // QAV_TESTS_SUPPORT_FORWARDING_HOST_H_
