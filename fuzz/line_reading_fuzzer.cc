@@ -32,9 +32,7 @@ std::vector<std::string> ScanHeads(qav::FakeHost& host) {
   std::vector<std::string> heads;
   files.ScanLines(
       qav::kInputFileNumber, head, {' ', '%'},
-      [&](std::string_view line_head, std::size_t length) {
-        heads.push_back(std::string(line_head) + "/" + std::to_string(length));
-      });
+      [&](std::string_view line_head) { heads.emplace_back(line_head); });
   return heads;
 }
 
@@ -52,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::vector<std::string> expected_heads;
   for (const std::string& line : expected) {
     if (line.empty() || line[0] == ' ' || line[0] == '%') continue;
-    expected_heads.push_back(line.substr(0, 21) + "/" +
-                             std::to_string(line.size()));
+    expected_heads.push_back(line.substr(0, 21));
   }
   if (ScanHeads(host) != expected_heads) std::abort();
   return 0;

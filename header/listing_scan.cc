@@ -40,10 +40,9 @@ ListingTotals ScanListing(LineFiles& files, const HeaderConfig& config,
   ListingTotals totals;
   std::array<char, kLineHeadBytes> head;
   // Only entry lines reach the visitor; the others are stepped over.
-  files.ScanLines(kInputFileNumber, head, {kNonEntryBlank, kNonEntryMark},
-                  [&totals](std::string_view line, std::size_t) {
-                    CountEntry(line, totals);
-                  });
+  files.ScanLines(
+      kInputFileNumber, head, {kNonEntryBlank, kNonEntryMark},
+      [&totals](std::string_view line) { CountEntry(line, totals); });
   files.CloseFile(kInputFileNumber);
   return totals;
 }

@@ -1,6 +1,7 @@
-// Classifying many bytes at once with the processor's vector instructions:
-// which bytes of a block are at or below a limit. Line reading uses it to
-// find the few bytes that its rules care about.
+// Classifying many bytes at once with the processor's vector instructions,
+// and what the processor the program runs on can do, for choosing among
+// versions of the few loops that are built for more than one. Generic
+// primitives only: the rules that use them live with their texts.
 #ifndef QAV_PLATFORM_BYTE_MASKS_H_
 #define QAV_PLATFORM_BYTE_MASKS_H_
 
@@ -29,6 +30,15 @@ inline std::uint32_t BytesAtMostMask16(const char* p, unsigned char limit) {
     if (static_cast<unsigned char>(p[i]) <= limit) mask |= 1u << i;
   }
   return mask;
+#endif
+}
+
+// True when the processor has the 32-byte vector instructions (AVX2).
+inline bool HostHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
 #endif
 }
 

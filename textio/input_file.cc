@@ -1,15 +1,45 @@
 #include "textio/input_file.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "failure/failure.h"
-#include "textio/line_bytes.h"
-#include "textio/line_sinks.h"
 #include "textio/text_limits.h"
 
 namespace qav {
-namespace {}  // namespace
+namespace {
+
+constexpr std::align_val_t kAlignment{kReadBufferAlignment};
+
+// Where the line reader puts the bytes of a line: a whole string, or only
+// the first bytes of the line.
+struct StringSink {
+  std::string& line;
+  void Append(const char* bytes, std::size_t count) {
+    line.append(bytes, count);
+  }
+};
+
+struct HeadSink {
+  std::span<char> head;
+  std::size_t kept = 0;
+  void Append(const char* bytes, std::size_t count) {
+    const std::size_t take = std::min(count, head.size() - kept);
+    std::copy_n(bytes, take, head.data() + kept);
+    kept += take;
+  }
+};
+
+}  // namespace
+
+ReadBuffer::ReadBuffer()
+    : bytes_(static_cast<char*>(
+          ::operator new(kReadBlockSize, kAlignment, std::nothrow))) {
+  if (bytes_ == nullptr) RaiseFailure(FailureNumber::kOutOfMemory);
+}
+
+ReadBuffer::~ReadBuffer() { ::operator delete(bytes_, kAlignment); }
 
 InputFile::InputFile(Host& host, HostFile file,
                      std::unique_ptr<ReadBuffer> buffer)
@@ -39,7 +69,7 @@ bool InputFile::AtEnd() {
   if (end_mark_) return true;
   if (position_ == filled_ && !Fill()) {
     end_mark_ = true;
-  } else if (static_cast<unsigned char>(buffer_[position_]) == kEndOfFileMark) {
+  } else if (buffer_[position_] == kEndOfFileMark) {
     end_mark_ = true;
   }
   return end_mark_;
@@ -47,7 +77,7 @@ bool InputFile::AtEnd() {
 
 void InputFile::TakeLfAfterCr() {
   if (position_ == filled_ && !Fill()) return;
-  if (static_cast<unsigned char>(buffer_[position_]) == kLf) ++position_;
+  if (buffer_[position_] == kLf) ++position_;
 }
 
 template <typename Sink>
@@ -72,7 +102,7 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
       if (stop == limit) continue;
     }
     ++position_;
-    switch (static_cast<unsigned char>(*stop)) {
+    switch (*stop) {
       case kNul:
         break;
       case kLf:
@@ -97,8 +127,6 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
   return length;
 }
 
-template std::size_t InputFile::ReadLineInto(HeadSink& sink);
-
 std::string InputFile::ReadLine() {
   std::string line;
   StringSink sink{line};
@@ -106,9 +134,21 @@ std::string InputFile::ReadLine() {
   return line;
 }
 
-std::size_t InputFile::ReadLineHead(std::span<char> head) {
-  HeadSink sink{head};
-  return ReadLineInto(sink);
+// Most lines of a large listing are passed over (continuation lines), so
+// runs of them are stepped over in the buffer directly; every other line
+// goes through the reader.
+void InputFile::ScanLines(std::span<char> head, PassedOverLines passed_over,
+                          const LineHeadVisitor& visit) {
+  for (;;) {
+    position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
+    if (AtEnd()) return;
+    HeadSink sink{head};
+    const std::size_t length = ReadLineInto(sink);
+    const std::string_view line_head(head.data(), sink.kept);
+    if (length != 0 && !IsPassedOver(line_head.front(), passed_over)) {
+      visit(line_head);
+    }
+  }
 }
 
 }  // namespace qav

@@ -1,8 +1,8 @@
 // A file open for reading lines. Bytes come from the host in large blocks
-// into one page-aligned buffer, so memory stays flat however long the file.
-// The line rules: CR or CR LF ends a line; an LF alone is data, and so is a
-// CR right after such an LF; NUL is dropped; 1Ah or the physical end ends
-// the file.
+// into one page-aligned read buffer, so memory stays flat however long the
+// file. The line rules: CR or CR LF ends a line; an LF alone is data, and so
+// is a CR right after such an LF; NUL is dropped; 1Ah or the physical end
+// ends the file.
 #ifndef QAV_TEXTIO_INPUT_FILE_H_
 #define QAV_TEXTIO_INPUT_FILE_H_
 
@@ -14,21 +14,30 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "textio/read_buffer.h"
+#include "textio/line_scan.h"
 
 namespace qav {
 
-// The lines a scan passes over without reading them: empty lines and lines
-// whose first byte is one of these two.
-struct PassedOverLines {
-  char first_byte = ' ';
-  char other_first_byte = ' ';
+// The page-aligned block that a file being read is read into. One is kept
+// for the whole run and handed from file to file, so reading many small
+// files costs no fresh memory for each.
+class ReadBuffer final {
+ public:
+  // Raises 7 "Out of memory" when no block can be had.
+  ReadBuffer();
+  ~ReadBuffer();
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+  // kReadBlockSize bytes.
+  char* data() { return bytes_; }
+
+ private:
+  char* bytes_;
 };
 
-// Called with the first bytes of a line (at most the head's size) and the
-// line's whole length.
-using LineHeadVisitor =
-    std::function<void(std::string_view head, std::size_t length)>;
+// Called with the first bytes of a line, at most the head's size.
+using LineHeadVisitor = std::function<void(std::string_view head)>;
 
 class InputFile final {
  public:
@@ -45,10 +54,6 @@ class InputFile final {
   // The next line, without its line end. Raises 62 "Input past end of file"
   // at the end and 14 "Out of string space" for a line over the text room.
   std::string ReadLine();
-
-  // Reads the next line as `ReadLine` does but keeps only its first
-  // head.size() bytes, copied into `head`; gives the whole line's length.
-  std::size_t ReadLineHead(std::span<char> head);
 
   // Reads every line to the end of the file, by the rules and with the
   // failures of `ReadLine`, and calls `visit` with the head of each line

@@ -54,10 +54,6 @@ std::string LineFiles::ReadLine(int file_number) {
   return Input(file_number).ReadLine();
 }
 
-std::size_t LineFiles::ReadLineHead(int file_number, std::span<char> head) {
-  return Input(file_number).ReadLineHead(head);
-}
-
 void LineFiles::ScanLines(int file_number, std::span<char> head,
                           PassedOverLines passed_over,
                           const LineHeadVisitor& visit) {

@@ -41,10 +41,6 @@ class LineFiles final {
   // a line longer than the text room.
   std::string ReadLine(int file_number);
 
-  // As `ReadLine`, keeping only the line's first head.size() bytes in
-  // `head`; gives the line's whole length.
-  std::size_t ReadLineHead(int file_number, std::span<char> head);
-
   // Reads input file `file_number` to its end, calling `visit` with the
   // head of every line that is not empty and does not begin with one of the
   // `passed_over` bytes; the same rules and failures as `ReadLine`.

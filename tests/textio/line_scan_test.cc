@@ -1,11 +1,11 @@
-#include "textio/plain_lines.h"
+#include "textio/line_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "platform/cpu_features.h"
+#include "platform/byte_masks.h"
 
 namespace qav {
 namespace {
@@ -30,7 +30,7 @@ bool OnlyPlainPassedOverLines(const std::string& bytes, std::size_t from,
 
 // Both classifiers must step exactly as far, and never over a line that is
 // not plain and passed over.
-TEST(PlainLinesTest, StepsOnlyOverPlainPassedOverLines) {
+TEST(LineScanTest, StepsOnlyOverPlainPassedOverLines) {
   const std::vector<std::string> pieces = {"  continued text ",
                                            "% note",
                                            "\r\n",
@@ -56,15 +56,17 @@ TEST(PlainLinesTest, StepsOnlyOverPlainPassedOverLines) {
         bytes.data(), 0, bytes.size(), {' ', '%'});
     SCOPED_TRACE(::testing::PrintToString(bytes));
     ASSERT_TRUE(OnlyPlainPassedOverLines(bytes, 0, baseline)) << baseline;
+#if defined(QAV_AVX2_SCAN)
     if (HostHasAvx2()) {
       ASSERT_EQ(
           StepOverPlainLinesAvx2(bytes.data(), 0, bytes.size(), {' ', '%'}),
           baseline);
     }
+#endif
   }
 }
 
-TEST(PlainLinesTest, StepsOverLongRunsOfPlainLines) {
+TEST(LineScanTest, StepsOverLongRunsOfPlainLines) {
   std::string bytes;
   for (int i = 0; i < 1000; ++i) bytes += "   more about it\r\n";
   const std::size_t plain = bytes.size();
@@ -75,7 +77,7 @@ TEST(PlainLinesTest, StepsOverLongRunsOfPlainLines) {
             plain);
 }
 
-TEST(PlainLinesTest, LeavesLinesOverTheTextRoomToTheReader) {
+TEST(LineScanTest, LeavesLinesOverTheTextRoomToTheReader) {
   const std::string bytes = " " + std::string(kMaxTextBytes + 100, 'x') +
                             "\r\n" + std::string(200, ' ');
   EXPECT_EQ(StepOverPlainLines(bytes.data(), 0, bytes.size(), {' ', '%'}), 0u);

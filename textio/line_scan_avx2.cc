@@ -1,22 +1,21 @@
-// The plain-chunk classifier of platform/plain_chunk.h with 32-byte vector
-// instructions. Only for code compiled for processors that have them.
-#ifndef QAV_PLATFORM_PLAIN_CHUNK_AVX2_H_
-#define QAV_PLATFORM_PLAIN_CHUNK_AVX2_H_
-
+// The plain-chunk classifier of textio/line_scan.h with 32-byte vector
+// instructions. Built with them enabled; called only on a processor that
+// has them.
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "platform/plain_chunk.h"
+#include "textio/line_scan.h"
 
 namespace qav {
+namespace {
 
 struct Avx2PlainChunk {
   // As `BaselinePlainChunk::Classify`. REQUIRES: 66 bytes readable at p.
   static PlainChunk Classify(const char* p, char passed_a, char passed_b) {
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i eof = _mm256_set1_epi8('\x1A');
+    const __m256i cr = _mm256_set1_epi8(kCr);
+    const __m256i lf = _mm256_set1_epi8(kLf);
+    const __m256i eof = _mm256_set1_epi8(kEndOfFileMark);
     const __m256i a = _mm256_set1_epi8(passed_a);
     const __m256i b = _mm256_set1_epi8(passed_b);
     const __m256i zero = _mm256_setzero_si256();
@@ -51,6 +50,13 @@ struct Avx2PlainChunk {
   }
 };
 
-}  // namespace qav
+}  // namespace
 
-#endif  // QAV_PLATFORM_PLAIN_CHUNK_AVX2_H_
+std::size_t StepOverPlainLinesAvx2(const char* bytes, std::size_t line_start,
+                                   std::size_t filled,
+                                   PassedOverLines passed_over) {
+  return StepOverPlainLinesWith<Avx2PlainChunk>(bytes, line_start, filled,
+                                                passed_over);
+}
+
+}  // namespace qav

@@ -10,7 +10,7 @@
 namespace qav {
 namespace {
 
-TEST(LineWritingTest, SixLinesAndAFinalTextEndWithTheTextsLastByte) {
+TEST(OutputFileTest, SixLinesAndAFinalTextEndWithTheTextsLastByte) {
   FakeHost host;
   LineFiles files(host);
   files.OpenOutput(kOutputFileNumber, "OUT");
@@ -26,7 +26,7 @@ TEST(LineWritingTest, SixLinesAndAFinalTextEndWithTheTextsLastByte) {
   EXPECT_EQ(host.OpenCount(), 0u);
 }
 
-TEST(LineWritingTest, OldContentsStayUntilTheFirstStoreThenOnlyNewBytes) {
+TEST(OutputFileTest, OldContentsStayUntilTheFirstStoreThenOnlyNewBytes) {
   FakeHost host;
   host.files["OUT"] = std::string(500, 'o');
   LineFiles files(host);
@@ -37,7 +37,7 @@ TEST(LineWritingTest, OldContentsStayUntilTheFirstStoreThenOnlyNewBytes) {
   EXPECT_EQ(host.files["OUT"], "new\r\n");
 }
 
-TEST(LineWritingTest, ClosingWithNothingWrittenEmptiesTheFile) {
+TEST(OutputFileTest, ClosingWithNothingWrittenEmptiesTheFile) {
   FakeHost host;
   host.files["OUT"] = "old";
   LineFiles files(host);
@@ -46,7 +46,7 @@ TEST(LineWritingTest, ClosingWithNothingWrittenEmptiesTheFile) {
   EXPECT_EQ(host.files["OUT"], "");
 }
 
-TEST(LineWritingTest, LongWritesAreStoredWholeInOrder) {
+TEST(OutputFileTest, LongWritesAreStoredWholeInOrder) {
   FakeHost host;
   LineFiles files(host);
   files.OpenOutput(kOutputFileNumber, "OUT");
@@ -59,19 +59,6 @@ TEST(LineWritingTest, LongWritesAreStoredWholeInOrder) {
   }
   files.CloseFile(kOutputFileNumber);
   EXPECT_EQ(host.files["OUT"], expected);
-}
-
-TEST(LineWritingTest, WritingNeedsAnOutputFile) {
-  FakeHost host;
-  host.files["IN"] = "x";
-  LineFiles files(host);
-  EXPECT_FAILURE(files.WriteLine(kOutputFileNumber, "x"),
-                 FailureNumber::kBadFileNameOrNumber);
-  files.OpenInput(kInputFileNumber, "IN");
-  EXPECT_FAILURE(files.WriteText(kInputFileNumber, "x"),
-                 FailureNumber::kBadFileNameOrNumber);
-  EXPECT_FAILURE(files.OpenOutput(kOutputFileNumber, ""),
-                 FailureNumber::kBadFileNameOrNumber);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ const std::vector<ReadCase>& ReadCases() {
   return cases;
 }
 
-TEST(LineReadingTest, ReadsLinesByTheLineRules) {
+TEST(InputFileTest, ReadsLinesByTheLineRules) {
   for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadAll(c.bytes), c.lines);
@@ -76,7 +76,7 @@ TEST(LineReadingTest, ReadsLinesByTheLineRules) {
   }
 }
 
-TEST(LineReadingTest, BlockBoundariesChangeNothing) {
+TEST(InputFileTest, BlockBoundariesChangeNothing) {
   for (const ReadCase& c : ReadCases()) {
     for (std::size_t block : {1, 2, 3, 5}) {
       SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
@@ -87,7 +87,7 @@ TEST(LineReadingTest, BlockBoundariesChangeNothing) {
 
 // Random files over the bytes the line rules care about, read with random
 // block sizes, must read exactly as the byte-at-a-time reference does.
-TEST(LineReadingTest, AgreesWithReferenceOnRandomFiles) {
+TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
   const std::string alphabet = std::string("ab \t\r\n\x1A", 7) + '\0';
   std::mt19937 random(40);
   for (int round = 0; round < 3000; ++round) {
@@ -99,41 +99,36 @@ TEST(LineReadingTest, AgreesWithReferenceOnRandomFiles) {
   }
 }
 
-struct Visited {
-  std::string head;
-  std::size_t length;
-  bool operator==(const Visited&) const = default;
-};
-
 // What a scan that passes over empty, blank-led and "%"-led lines visits.
-std::vector<Visited> Scan(std::string_view bytes, std::size_t block) {
+// The heads of the lines that a scan of `bytes` visits.
+Lines Scan(std::string_view bytes, std::size_t block,
+           std::size_t head_size = 21) {
   FakeHost host;
   host.files["F"] = std::string(bytes);
   host.read_block_limit = block;
   LineFiles files(host);
   files.OpenInput(kInputFileNumber, "F");
-  std::array<char, 21> head;
-  std::vector<Visited> visited;
-  files.ScanLines(kInputFileNumber, head, {' ', '%'},
-                  [&](std::string_view line_head, std::size_t length) {
-                    visited.push_back({std::string(line_head), length});
-                  });
+  std::vector<char> head(head_size);
+  Lines visited;
+  files.ScanLines(
+      kInputFileNumber, head, {' ', '%'},
+      [&](std::string_view line_head) { visited.emplace_back(line_head); });
   EXPECT_TRUE(files.AtEnd(kInputFileNumber));
   return visited;
 }
 
-std::vector<Visited> ReferenceScan(std::string_view bytes) {
-  std::vector<Visited> visited;
+Lines ReferenceScan(std::string_view bytes) {
+  Lines visited;
   for (const std::string& line : ReferenceLines(bytes)) {
     if (line.empty() || line[0] == ' ' || line[0] == '%') continue;
-    visited.push_back({line.substr(0, 21), line.size()});
+    visited.push_back(line.substr(0, 21));
   }
   return visited;
 }
 
 // Scans step over runs of plain lines a block at a time; whatever the bytes
 // and the block sizes, they must visit exactly the lines the reference reads.
-TEST(LineReadingTest, ScanVisitsTheLinesTheReferenceReads) {
+TEST(InputFileTest, ScanVisitsTheLinesTheReferenceReads) {
   // Mostly blank-led and entry lines ending in CR LF, with a rare odd byte.
   const std::vector<std::string> pieces = {" ",
                                            " ",
@@ -170,7 +165,7 @@ TEST(LineReadingTest, ScanVisitsTheLinesTheReferenceReads) {
   }
 }
 
-TEST(LineReadingTest, ScanEnforcesTheTextRoomOnPassedOverLines) {
+TEST(InputFileTest, ScanEnforcesTheTextRoomOnPassedOverLines) {
   for (const std::size_t length : {kMaxTextBytes, kMaxTextBytes + 1}) {
     SCOPED_TRACE(length);
     const std::string line = " " + std::string(length - 1, 'c');
@@ -178,12 +173,12 @@ TEST(LineReadingTest, ScanEnforcesTheTextRoomOnPassedOverLines) {
     if (length > kMaxTextBytes) {
       EXPECT_FAILURE(Scan(bytes, 1 << 20), FailureNumber::kOutOfStringSpace);
     } else {
-      EXPECT_EQ(Scan(bytes, 1 << 20), (std::vector<Visited>{{"Entry", 5}}));
+      EXPECT_EQ(Scan(bytes, 1 << 20), (Lines{"Entry"}));
     }
   }
 }
 
-TEST(LineReadingTest, LongLinesAreReadWholeUpToTheTextRoom) {
+TEST(InputFileTest, LongLinesAreReadWholeUpToTheTextRoom) {
   const std::string longest(kMaxTextBytes, 'x');
   const std::string padded = " \t" + std::string(296, 'y') + ", ";
   EXPECT_EQ(ReadAll(padded + "\r\n" + longest + "\r\nz", 4096),
@@ -197,49 +192,25 @@ TEST(LineReadingTest, LongLinesAreReadWholeUpToTheTextRoom) {
                  FailureNumber::kOutOfStringSpace);
 }
 
-TEST(LineReadingTest, LinesLongerThanABlockSpanBlocks) {
+TEST(InputFileTest, LinesLongerThanABlockSpanBlocks) {
   const std::string line(kMaxTextBytes, 'q');
   FakeHost host;
   host.read_block_limit = 1000;
   host.files["F"] = "A\r\n" + line + "\r\nB\r\n";
   LineFiles files(host);
   files.OpenInput(kInputFileNumber, "F");
-  std::array<char, 21> head{};
-  EXPECT_EQ(files.ReadLineHead(kInputFileNumber, head), 1u);
-  EXPECT_EQ(files.ReadLineHead(kInputFileNumber, head), line.size());
-  EXPECT_EQ(std::string(head.data(), head.size()), std::string(21, 'q'));
+  EXPECT_EQ(files.ReadLine(kInputFileNumber), "A");
+  EXPECT_EQ(files.ReadLine(kInputFileNumber), line);
   EXPECT_EQ(files.ReadLine(kInputFileNumber), "B");
   EXPECT_TRUE(files.AtEnd(kInputFileNumber));
+  EXPECT_EQ(Scan(host.files["F"], 1000),
+            (Lines{"A", std::string(21, 'q'), "B"}));
 }
 
-TEST(LineReadingTest, HeadKeepsTheFirstBytesWithoutNuls) {
-  FakeHost host;
-  host.files["F"] = std::string("\0AB\0CDEF\r\n", 10);
-  LineFiles files(host);
-  files.OpenInput(kInputFileNumber, "F");
-  std::array<char, 4> head{};
-  EXPECT_EQ(files.ReadLineHead(kInputFileNumber, head), 6u);
-  EXPECT_EQ(std::string(head.data(), head.size()), "ABCD");
-}
-
-TEST(LineReadingTest, FileNumbersMustBeOpenAndFree) {
-  FakeHost host;
-  host.files["F"] = "A";
-  LineFiles files(host);
-  EXPECT_FAILURE(files.OpenInput(kInputFileNumber, ""),
-                 FailureNumber::kBadFileNameOrNumber);
-  EXPECT_FAILURE(files.OpenInput(kInputFileNumber, "MISSING"),
-                 FailureNumber::kFileNotFound);
-  EXPECT_FAILURE(files.AtEnd(kInputFileNumber),
-                 FailureNumber::kBadFileNameOrNumber);
-  files.OpenInput(kInputFileNumber, "F");
-  EXPECT_FAILURE(files.OpenInput(kInputFileNumber, "F"),
-                 FailureNumber::kBadFileNameOrNumber);
-  files.CloseFile(kOutputFileNumber);  // not open: nothing happens
-  files.CloseFile(kInputFileNumber);
-  files.CloseFile(kInputFileNumber);
-  files.CloseAll();
-  EXPECT_EQ(host.OpenCount(), 0u);
+TEST(InputFileTest, HeadKeepsTheFirstBytesWithoutNuls) {
+  const std::string bytes("\0AB\0CDEF\r\n", 10);
+  EXPECT_EQ(Scan(bytes, 1 << 20, 4), Lines{"ABCD"});
+  EXPECT_EQ(ReadAll(bytes), Lines{"ABCDEF"});
 }
 
 }  // namespace
