@@ -1,6 +1,18 @@
-// The host as a POSIX system: files through open/read/write, the terminal
-// through termios on the standard handles, the local clock, and the
-// executable's load base for reporting code addresses.
+// The host as a POSIX system. Where each service lives:
+//
+//   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
+//                               CutToZeroLength, StoreBlock, Close, Release
+//                               (open/read/write/ftruncate/close)
+//   platform/host_names.cc      program file names to host paths: slashes,
+//                               drive letters, matching case (opendir)
+//   platform/host_errors.cc     the refused request's errno to a failure
+//                               number, `FailureFor`
+//   platform/posix_terminal.cc  IsRedirected, TerminalTakesUtf8,
+//                               WriteStandardOutput, ClearTerminal, and
+//                               WaitForKey with the terminal settings guard
+//                               (termios, signals)
+//   platform/posix_host.cc      the constructor, Today (the local clock) and
+//                               CodeOffset (the executable's load base)
 #ifndef QAV_PLATFORM_POSIX_HOST_H_
 #define QAV_PLATFORM_POSIX_HOST_H_
 

@@ -46,32 +46,50 @@ const char* CharacterLocale() {
   return nullptr;
 }
 
-// The settings to put back when a signal ends the process during the wait.
-struct termios saved_settings;
 constexpr std::array<int, 5> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
                                                SIGTSTP};
-std::array<struct sigaction, kEndingSignals.size()> saved_actions;
 
-void RestoreAndResignal(int signal_number) {
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-void CatchEndingSignals() {
-  struct sigaction action {};
-  action.sa_handler = RestoreAndResignal;
-  ::sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    ::sigaction(kEndingSignals[i], &action, &saved_actions[i]);
+// The terminal's settings while the wait for a key changes them: saved when
+// the guard is made, put back when it ends, and put back too by a signal
+// that ends the process meanwhile, which then ends it as it would have.
+class TerminalSettingsGuard final {
+ public:
+  explicit TerminalSettingsGuard(const struct termios& saved) : saved_(saved) {
+    active_ = this;
+    struct sigaction action {};
+    action.sa_handler = RestoreAndResignal;
+    ::sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+      ::sigaction(kEndingSignals[i], &action, &saved_actions_[i]);
+    }
   }
-}
 
-void PutBackSignals() {
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    ::sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+  ~TerminalSettingsGuard() {
+    Restore();
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+      ::sigaction(kEndingSignals[i], &saved_actions_[i], nullptr);
+    }
+    active_ = nullptr;
   }
-}
+
+  TerminalSettingsGuard(const TerminalSettingsGuard&) = delete;
+  TerminalSettingsGuard& operator=(const TerminalSettingsGuard&) = delete;
+
+ private:
+  void Restore() const { ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_); }
+
+  static void RestoreAndResignal(int signal_number) {
+    if (active_ != nullptr) active_->Restore();
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+  }
+
+  // The guard the signal path puts back; one at a time.
+  static inline const TerminalSettingsGuard* active_ = nullptr;
+
+  const struct termios saved_;
+  std::array<struct sigaction, kEndingSignals.size()> saved_actions_{};
+};
 
 void PauseBriefly() {
   struct timespec pause = {0, kPauseNanoseconds};
@@ -110,12 +128,13 @@ void PosixHost::ClearTerminal() {
 }
 
 void PosixHost::WaitForKey() {
-  if (::tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
+  struct termios saved {};
+  if (::tcgetattr(STDIN_FILENO, &saved) != 0) {
     ReadOneKey();
     return;
   }
-  CatchEndingSignals();
-  struct termios keys = saved_settings;
+  const TerminalSettingsGuard guard(saved);
+  struct termios keys = saved;
   // No echo, one key at a time, and Ctrl-C is a key like any other.
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   keys.c_cc[VMIN] = 1;
@@ -124,8 +143,6 @@ void PosixHost::WaitForKey() {
   PauseBriefly();
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   ReadOneKey();
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-  PutBackSignals();
 }
 
 }  // namespace qav
