@@ -9,13 +9,13 @@
 #include <system_error>
 
 #include "failure/failure.h"
+#include "numtext/number_forms.h"
 
 namespace qav {
 namespace {
 
-// At most this many bytes take part in a number counted from the first byte
-// after the leading skip.
-constexpr std::size_t kNumberWindow = 255;
+// ---- The decimal form: "- 1 000.5E+2" ------------------------------------
+
 // Of the mantissa's digits from the first non-zero one on, this many are used.
 constexpr int kUsedDigits = 18;
 // An exponent's digits saturate at this magnitude.
@@ -25,126 +25,9 @@ constexpr int kExponentLimit = 32767;
 // Between them from_chars decides, on an exponent that stays small.
 constexpr int kSurelyOverflows = 309;
 constexpr int kSurelyUnderflows = -400;
-// Whole numbers of at most this many digits are exact as doubles.
-constexpr int kExactWholeDigits = 15;
-
-// Only ASCII bytes mean anything: 80h-FFh are never digits, signs or blanks.
-bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
-
-bool IsLeadingBlank(char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n';
-}
 
 // Blanks ignored anywhere inside a decimal-form number.
 bool IsIgnoredBlank(char byte) { return IsLeadingBlank(byte) || byte == '\r'; }
-
-enum class TypeMark { kNone, kInteger, kLong, kSingle, kDouble };
-
-TypeMark TypeMarkOf(std::string_view window, std::size_t pos) {
-  if (pos >= window.size()) return TypeMark::kNone;
-  switch (window[pos]) {
-    case '%':
-      return TypeMark::kInteger;
-    case '&':
-      return TypeMark::kLong;
-    case '!':
-      return TypeMark::kSingle;
-    case '#':
-      return TypeMark::kDouble;
-    default:
-      return TypeMark::kNone;
-  }
-}
-
-// ---- Radix form: "&H1F", "&O17", "&17" -----------------------------------
-
-// The digit's value in `base` (8 or 16), or -1.
-int RadixDigit(char byte, unsigned base) {
-  int digit = -1;
-  if (IsDigit(byte)) {
-    digit = byte - '0';
-  } else if (base == 16 && byte >= 'A' && byte <= 'F') {
-    digit = byte - 'A' + 10;
-  } else if (base == 16 && byte >= 'a' && byte <= 'f') {
-    digit = byte - 'a' + 10;
-  }
-  return digit < static_cast<int>(base) ? digit : -1;
-}
-
-struct RadixNumber {
-  bool negative = false;
-  bool any_digit = false;
-  // The digits' value; once it passes 32 bits the overflowing digit ends
-  // the number, and its low 32 bits are kept.
-  std::uint64_t digits_value = 0;
-  bool beyond_32_bits = false;
-  TypeMark mark = TypeMark::kNone;
-};
-
-// `window` starts right after the prefix ("&", "&H" or "&O").
-RadixNumber ScanRadix(std::string_view window, unsigned base) {
-  RadixNumber number;
-  std::size_t pos = 0;
-  if (pos < window.size() && (window[pos] == '+' || window[pos] == '-')) {
-    number.negative = window[pos++] == '-';
-  }
-  for (; pos < window.size(); ++pos) {
-    const int digit = RadixDigit(window[pos], base);
-    if (digit < 0) break;
-    number.any_digit = true;
-    number.digits_value =
-        number.digits_value * base + static_cast<unsigned>(digit);
-    if (number.digits_value > 0xFFFF'FFFFu) {
-      number.beyond_32_bits = true;
-      ++pos;
-      break;
-    }
-  }
-  number.mark = TypeMarkOf(window, pos);  // no blank is skipped before it
-  return number;
-}
-
-bool RadixFitsMark(const RadixNumber& number) {
-  std::uint64_t limit = 0;
-  switch (number.mark) {
-    case TypeMark::kInteger:
-      limit = number.negative ? 0x8000u : 0xFFFFu;
-      break;
-    case TypeMark::kLong:
-      limit = number.negative ? 0x8000'0000u : 0x7FFF'FFFFu;
-      break;
-    default:
-      return true;
-  }
-  return number.any_digit && !number.beyond_32_bits &&
-         number.digits_value <= limit;
-}
-
-// The 32-bit pattern of the digits, negated after a "-": its lower 16 bits
-// as a signed 16-bit integer when its upper 16 bits are zero and no "&"
-// follows, else all 32 bits as a signed 32-bit integer.
-double PatternValue(const RadixNumber& number) {
-  auto pattern = static_cast<std::uint32_t>(number.digits_value);
-  if (number.negative) pattern = 0u - pattern;
-  if ((pattern >> 16) == 0 && number.mark != TypeMark::kLong) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
-  }
-  return static_cast<std::int32_t>(pattern);
-}
-
-double RadixValue(std::string_view after_ampersand) {
-  const char letter = after_ampersand.empty() ? '\0' : after_ampersand[0];
-  const bool hexadecimal = letter == 'H' || letter == 'h';
-  // Any byte but H or O selects base 8 and is not consumed: "&17" is 15.
-  const bool octal_letter = letter == 'O' || letter == 'o';
-  const std::size_t prefix = hexadecimal || octal_letter ? 1 : 0;
-  const RadixNumber number = ScanRadix(
-      after_ampersand.substr(prefix, kNumberWindow), hexadecimal ? 16 : 8);
-  if (!RadixFitsMark(number)) RaiseFailure(FailureNumber::kTypeMismatch);
-  return PatternValue(number);
-}
-
-// ---- Decimal form: "- 1 000.5E+2" -----------------------------------------
 
 struct DecimalNumber {
   bool negative = false;
@@ -323,6 +206,8 @@ double DecimalValue(std::string_view window) {
   const double magnitude = DecimalMagnitude(number);
   return number.negative ? -magnitude : magnitude;
 }
+
+// ---- The plain whole number -----------------------------------------------
 
 // The value of a text that is only blanks around one run of at most 15
 // digits, the common size column; nothing for any other text. Every rule
