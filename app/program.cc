@@ -4,7 +4,6 @@
 
 #include "header/config_file.h"
 #include "header/header_compose.h"
-#include "header/header_writer.h"
 #include "header/listing_scan.h"
 #include "numtext/date_text.h"
 

@@ -1,5 +1,8 @@
 #include "header/config_file.h"
 
+#include <string>
+#include <utility>
+
 #include "failure/failure.h"
 #include "numtext/int16.h"
 #include "numtext/numeric_value.h"
@@ -69,6 +72,16 @@ HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
 
 HeaderConfig LoadConfiguration(LineFiles& files) {
   return DeriveHeaderConfig(ReadConfigLines(files));
+}
+
+std::string ListingFileName(const HeaderConfig& config, int directory) {
+  const DirectoryText& text =
+      config.directories[static_cast<std::size_t>(directory - 1)];
+  return config.listing_path + "DIR" + text.number_text;
+}
+
+std::string HeaderFileName(const HeaderConfig& config, int directory) {
+  return ListingFileName(config, directory) + ".HED";
 }
 
 }  // namespace qav

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "header/field_overlay.h"
 #include "header/number_fields.h"
 
 namespace qav {
@@ -17,8 +16,9 @@ constexpr int kDateWidth = 10;
 constexpr int kCodeWidth = 4;
 constexpr int kMarkWidth = 3;
 
-// What the value fields show, gathered before any is laid.
-struct FieldTexts {
+// What the layout lays: the texts of the value fields, the five configured
+// colour codes and the two fixed codes.
+struct LaidTexts {
   std::string_view title1;
   std::string_view title2;
   std::string_view directory_number;
@@ -26,31 +26,6 @@ struct FieldTexts {
   std::string_view file_count;
   std::string_view byte_total;
   std::string_view today;
-};
-
-struct ValueField {
-  int line;
-  int start_column;
-  int width;
-  bool blanked_first;  // filled with blanks over its width before the text
-  std::string_view FieldTexts::*text;
-};
-
-// clang-format off
-constexpr ValueField kValueFields[] = {
-  // line  start  width                  blanked  text
-  {2,      27,    kTitle1Width,          false,   &FieldTexts::title1},
-  {2,      63,    kTitle2Width,          false,   &FieldTexts::title2},
-  {4,      37,    kDirectoryNumberWidth, false,   &FieldTexts::directory_number},
-  {4,      45,    kDescriptionWidth,     false,   &FieldTexts::description},
-  {6,      37,    kFileCountWidth,       true,    &FieldTexts::file_count},
-  {6,      63,    kByteTotalWidth,       true,    &FieldTexts::byte_total},
-  {6,      95,    kDateWidth,            true,    &FieldTexts::today},
-};
-// clang-format on
-
-// The codes the slots take: the five configured ones and the two fixed ones.
-struct ColourCodes {
   std::string_view frame;
   std::string_view ornament;
   std::string_view title;
@@ -60,79 +35,110 @@ struct ColourCodes {
   std::string_view mark;
 };
 
-struct ColourSlot {
-  std::string_view ColourCodes::*code;
+struct LayoutEntry {
   int line;
   int start_column;
   int width;
+  bool blanked_first;  // filled with blanks over its width before the text
+  std::string_view LaidTexts::*text;
 };
 
-// Every slot lies on template blanks, and all but the first (line 1) and the
-// last (line 7, after the corner) follow a template blank, so one blank
-// stays visible before every coloured run.
+// Every value field and colour slot of the header, line by line and left to
+// right, to be checked against the drawing of the box. Each lies on template
+// blanks; every colour slot but the first (line 1) and the last (line 7,
+// after the corner) follows a template blank, so one blank stays visible
+// before every coloured run. A code shorter than its slot replaces only as
+// many bytes as it has.
 // clang-format off
-constexpr ColourSlot kColourSlots[] = {
-  // code                   line  start  width
-  {&ColourCodes::frame,     1,      1,   kCodeWidth},
-  {&ColourCodes::frame,     2,     17,   kCodeWidth},
-  {&ColourCodes::frame,     2,     78,   kCodeWidth},
-  {&ColourCodes::frame,     2,     98,   kCodeWidth},
-  {&ColourCodes::frame,     3,     17,   kCodeWidth},
-  {&ColourCodes::frame,     3,     90,   kCodeWidth},
-  {&ColourCodes::frame,     4,     17,   kCodeWidth},
-  {&ColourCodes::frame,     4,     82,   kCodeWidth},
-  {&ColourCodes::frame,     4,    102,   kCodeWidth},
-  {&ColourCodes::frame,     5,     17,   kCodeWidth},
-  {&ColourCodes::frame,     5,     90,   kCodeWidth},
-  {&ColourCodes::frame,     6,     17,   kCodeWidth},
-  {&ColourCodes::frame,     6,     43,   kCodeWidth},
-  {&ColourCodes::frame,     6,     73,   kCodeWidth},
-  {&ColourCodes::frame,     6,    106,   kCodeWidth},
-  {&ColourCodes::frame,     6,    126,   kCodeWidth},
-  {&ColourCodes::reset,     7,     79,   kCodeWidth},
-  {&ColourCodes::ornament,  2,      3,   kCodeWidth},
-  {&ColourCodes::ornament,  2,     84,   kCodeWidth},
-  {&ColourCodes::ornament,  3,      3,   kCodeWidth},
-  {&ColourCodes::ornament,  3,     76,   kCodeWidth},
-  {&ColourCodes::ornament,  4,      3,   kCodeWidth},
-  {&ColourCodes::ornament,  4,     88,   kCodeWidth},
-  {&ColourCodes::ornament,  5,      3,   kCodeWidth},
-  {&ColourCodes::ornament,  5,     76,   kCodeWidth},
-  {&ColourCodes::ornament,  6,      3,   kCodeWidth},
-  {&ColourCodes::ornament,  6,    112,   kCodeWidth},
-  {&ColourCodes::mark,      5,     85,   kMarkWidth},
-  {&ColourCodes::label,     4,     23,   kCodeWidth},
-  {&ColourCodes::label,     6,     23,   kCodeWidth},
-  {&ColourCodes::label,     6,     49,   kCodeWidth},
-  {&ColourCodes::label,     6,     79,   kCodeWidth},
-  {&ColourCodes::title,     2,     23,   kCodeWidth},
-  {&ColourCodes::value,     4,     41,   kCodeWidth},
-  {&ColourCodes::value,     6,     33,   kCodeWidth},
-  {&ColourCodes::value,     6,     59,   kCodeWidth},
-  {&ColourCodes::value,     6,     91,   kCodeWidth},
+constexpr LayoutEntry kHeaderLayout[] = {
+  // line  start  width                  blanked  text
+  {1,        1,   kCodeWidth,            false,   &LaidTexts::frame},
+
+  {2,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {2,       17,   kCodeWidth,            false,   &LaidTexts::frame},
+  {2,       23,   kCodeWidth,            false,   &LaidTexts::title},
+  {2,       27,   kTitle1Width,          false,   &LaidTexts::title1},
+  {2,       63,   kTitle2Width,          false,   &LaidTexts::title2},
+  {2,       78,   kCodeWidth,            false,   &LaidTexts::frame},
+  {2,       84,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {2,       98,   kCodeWidth,            false,   &LaidTexts::frame},
+
+  {3,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {3,       17,   kCodeWidth,            false,   &LaidTexts::frame},
+  {3,       76,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {3,       90,   kCodeWidth,            false,   &LaidTexts::frame},
+
+  {4,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {4,       17,   kCodeWidth,            false,   &LaidTexts::frame},
+  {4,       23,   kCodeWidth,            false,   &LaidTexts::label},
+  {4,       37,   kDirectoryNumberWidth, false,   &LaidTexts::directory_number},
+  {4,       41,   kCodeWidth,            false,   &LaidTexts::value},
+  {4,       45,   kDescriptionWidth,     false,   &LaidTexts::description},
+  {4,       82,   kCodeWidth,            false,   &LaidTexts::frame},
+  {4,       88,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {4,      102,   kCodeWidth,            false,   &LaidTexts::frame},
+
+  {5,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {5,       17,   kCodeWidth,            false,   &LaidTexts::frame},
+  {5,       76,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {5,       85,   kMarkWidth,            false,   &LaidTexts::mark},
+  {5,       90,   kCodeWidth,            false,   &LaidTexts::frame},
+
+  {6,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {6,       17,   kCodeWidth,            false,   &LaidTexts::frame},
+  {6,       23,   kCodeWidth,            false,   &LaidTexts::label},
+  {6,       33,   kCodeWidth,            false,   &LaidTexts::value},
+  {6,       37,   kFileCountWidth,       true,    &LaidTexts::file_count},
+  {6,       43,   kCodeWidth,            false,   &LaidTexts::frame},
+  {6,       49,   kCodeWidth,            false,   &LaidTexts::label},
+  {6,       59,   kCodeWidth,            false,   &LaidTexts::value},
+  {6,       63,   kByteTotalWidth,       true,    &LaidTexts::byte_total},
+  {6,       73,   kCodeWidth,            false,   &LaidTexts::frame},
+  {6,       79,   kCodeWidth,            false,   &LaidTexts::label},
+  {6,       91,   kCodeWidth,            false,   &LaidTexts::value},
+  {6,       95,   kDateWidth,            true,    &LaidTexts::today},
+  {6,      106,   kCodeWidth,            false,   &LaidTexts::frame},
+  {6,      112,   kCodeWidth,            false,   &LaidTexts::ornament},
+  {6,      126,   kCodeWidth,            false,   &LaidTexts::frame},
+
+  {7,       79,   kCodeWidth,            false,   &LaidTexts::reset},
 };
 // clang-format on
+
+// True when the entries run line by line and left to right, none overlaps
+// the next, and each ends within its template line.
+constexpr bool InLayoutOrder() {
+  int line = 0;
+  int next_column = 1;
+  for (const LayoutEntry& entry : kHeaderLayout) {
+    if (entry.line != line) {
+      if (entry.line < line) return false;
+      line = entry.line;
+      next_column = 1;
+    }
+    if (entry.start_column < next_column || entry.width < 1) return false;
+    next_column = entry.start_column + entry.width;
+    if (next_column - 1 >
+        kHeaderLineLengths[static_cast<std::size_t>(line - 1)]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(InLayoutOrder(), "layout entries in line-then-column order");
 
 std::string& Line(HeaderLines& lines, int line) {
   return lines[static_cast<std::size_t>(line - 1)];
 }
 
-void LayValueFields(const FieldTexts& texts, HeaderLines& lines) {
-  for (const ValueField& field : kValueFields) {
-    std::string& line = Line(lines, field.line);
-    if (field.blanked_first) {
-      const std::string blanks(static_cast<std::size_t>(field.width), ' ');
-      OverlayField(line, field.start_column, field.width, blanks);
+void LayTexts(const LaidTexts& texts, HeaderLines& lines) {
+  for (const LayoutEntry& entry : kHeaderLayout) {
+    std::string& line = Line(lines, entry.line);
+    if (entry.blanked_first) {
+      const std::string blanks(static_cast<std::size_t>(entry.width), ' ');
+      OverlayField(line, entry.start_column, entry.width, blanks);
     }
-    OverlayField(line, field.start_column, field.width, texts.*field.text);
-  }
-}
-
-// A code shorter than its slot replaces only as many bytes as it has.
-void LayColourCodes(const ColourCodes& codes, HeaderLines& lines) {
-  for (const ColourSlot& slot : kColourSlots) {
-    OverlayField(Line(lines, slot.line), slot.start_column, slot.width,
-                 codes.*slot.code);
+    OverlayField(line, entry.start_column, entry.width, texts.*entry.text);
   }
 }
 
@@ -145,18 +151,28 @@ HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
       config.directories[static_cast<std::size_t>(directory - 1)];
   const std::string file_count = FileCountField(totals.file_count);
   const std::string byte_total = ByteTotalField(totals.byte_total);
-  const FieldTexts texts = {config.title_text1, config.title_text2,
-                            entry.number_text,  entry.description,
-                            file_count,         byte_total,
-                            today_text};
-  const ColourCodes codes = {config.frame_colour, config.ornament_colour,
-                             config.title_colour, config.value_colour,
-                             config.label_colour, kResetColourCode,
-                             kOrnamentMark};
+  const LaidTexts texts = {
+      config.title_text1,  config.title_text2,  entry.number_text,
+      entry.description,   file_count,          byte_total,
+      today_text,          config.frame_colour, config.ornament_colour,
+      config.title_colour, config.value_colour, config.label_colour,
+      kResetColourCode,    kOrnamentMark};
   HeaderLines lines = HeaderTemplate();
-  LayValueFields(texts, lines);
-  LayColourCodes(codes, lines);
+  LayTexts(texts, lines);
   return lines;
+}
+
+void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
+                 int directory, const HeaderLines& lines) {
+  const std::string name = HeaderFileName(config, directory);
+  files.OpenOutput(kOutputFileNumber, name);
+  console.ConsoleWrite(kCreatingLine);
+  console.ConsoleWriteLine(name);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    files.WriteLine(kOutputFileNumber, lines[i]);
+  }
+  files.WriteText(kOutputFileNumber, lines.back());
+  files.CloseFile(kOutputFileNumber);
 }
 
 }  // namespace qav

@@ -1,7 +1,8 @@
-// Composing the seven lines of one directory's header: copies of the
-// template lines with the titles, the directory's number and description,
-// the listing's totals and the date laid over their fields, and the colour
-// codes over their slots. Composing reads no clock and writes nothing.
+// One directory's header: composing its seven lines (copies of the template
+// lines with the titles, the directory's number and description, the
+// listing's totals and the date laid over their fields, and the colour codes
+// over their slots, all by one layout table), and writing them to the header
+// file. Composing reads no clock and writes nothing.
 #ifndef QAV_HEADER_HEADER_COMPOSE_H_
 #define QAV_HEADER_HEADER_COMPOSE_H_
 
@@ -9,9 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "header/header_config.h"
+#include "header/config_file.h"
 #include "header/header_template.h"
-#include "header/listing_totals.h"
+#include "header/listing_scan.h"
+#include "textio/console.h"
+#include "textio/line_files.h"
 
 namespace qav {
 
@@ -30,6 +33,16 @@ inline constexpr std::string_view kOrnamentMark = "MWZ";
 HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
                           const ListingTotals& totals,
                           std::string_view today_text);
+
+inline constexpr std::string_view kCreatingLine = "Creating & Updating  ";
+
+// Opens the header file of `directory` (creating it, or emptying it when
+// the first bytes are stored), shows "Creating & Updating  " and its name,
+// writes lines 1 to 6 each with CR LF and line 7 without, and closes it.
+// Raises what opening, writing or closing reports (76, 75, 67, 61, ...);
+// no console line is shown for a file that cannot be opened.
+void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
+                 int directory, const HeaderLines& lines);
 
 }  // namespace qav
 

@@ -1,23 +1,25 @@
 // Scanning a directory's listing file: one pass to its end, counting the
-// entry lines and adding up their size columns. Only a line's first bytes
-// and its length are looked at, so a listing of any size streams through.
+// entry lines and adding up their size columns. The rules of listings live
+// here: an entry line is one that is not empty and begins with neither a
+// blank nor "%", and its size column is its bytes from column 15 to 21.
+// Only a line's first bytes are looked at, so a listing of any size streams
+// through.
 #ifndef QAV_HEADER_LISTING_SCAN_H_
 #define QAV_HEADER_LISTING_SCAN_H_
 
+#include <cstdint>
 #include <string_view>
 
-#include "header/header_config.h"
-#include "header/listing_totals.h"
+#include "header/config_file.h"
 #include "textio/line_files.h"
 
 namespace qav {
 
-// The size column: the bytes from column 15 to 21 of an entry line.
-inline constexpr std::size_t kSizeColumnStart = 15;
-inline constexpr std::size_t kSizeColumnWidth = 7;
-
-// The size column text of a line, shorter or empty for a short line.
-std::string_view SizeColumn(std::string_view line);
+// The result of scanning one listing file.
+struct ListingTotals {
+  std::int16_t file_count = 0;  // entry lines
+  double byte_total = 0.0;      // sum of their size columns, in file order
+};
 
 // Reads the listing file of `directory` to its end and gives its totals:
 // the lines that describe a file (not empty, and beginning with neither a
