@@ -30,9 +30,10 @@ CalendarDate PosixHost::Today() {
 std::uint32_t PosixHost::CodeOffset(std::uintptr_t address) {
   Dl_info info{};
   // A position-independent executable is reported from its load base; the
-  // offset is then what addr2line takes.
-  if (::dladdr(reinterpret_cast<void*>(address), &info) == 0 ||
-      info.dli_fbase == nullptr) {
+  // offset is then what addr2line takes. The address is only looked up.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  void* const code = reinterpret_cast<void*>(address);
+  if (::dladdr(code, &info) == 0 || info.dli_fbase == nullptr) {
     return static_cast<std::uint32_t>(address);
   }
   return static_cast<std::uint32_t>(

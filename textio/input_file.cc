@@ -67,11 +67,9 @@ bool InputFile::Fill() {
 
 bool InputFile::AtEnd() {
   if (end_mark_) return true;
-  if (position_ == filled_ && !Fill()) {
-    end_mark_ = true;
-  } else if (buffer_[position_] == kEndOfFileMark) {
-    end_mark_ = true;
-  }
+  // At the physical end, or before a 1Ah.
+  end_mark_ =
+      (position_ == filled_ && !Fill()) || buffer_[position_] == kEndOfFileMark;
   return end_mark_;
 }
 

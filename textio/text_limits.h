@@ -10,11 +10,11 @@ namespace qav {
 inline constexpr std::size_t kMaxTextBytes = 32767;
 
 // Bytes read from a file at a time, into a page-aligned buffer.
-inline constexpr std::size_t kReadBlockSize = 256 * 1024;
+inline constexpr std::size_t kReadBlockSize = std::size_t{256} * 1024;
 inline constexpr std::size_t kReadBufferAlignment = 4096;
 
 // Written bytes held back before they are stored.
-inline constexpr std::size_t kWriteBlockSize = 64 * 1024;
+inline constexpr std::size_t kWriteBlockSize = std::size_t{64} * 1024;
 
 }  // namespace qav
 
