@@ -8,7 +8,6 @@
 #define QAV_HEADER_LISTING_SCAN_H_
 
 #include <cstdint>
-#include <string_view>
 
 #include "header/config_file.h"
 #include "textio/line_files.h"

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "numtext/double_text.h"
 #include "numtext/int16.h"
