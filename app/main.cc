@@ -4,6 +4,7 @@
 #include "platform/posix_host.h"
 
 int main() {
+  qav::OpenClosedStandardHandles();
   qav::PosixHost host;
   return qav::RunProgram(host);
 }

@@ -9,6 +9,13 @@
 
 namespace qav {
 
+// Opens /dev/null on each of the standard handles 0, 1 and 2 that is closed,
+// so that no file the program opens later can take one of their numbers
+// (and a console line or a key wait touch it). Called before anything is
+// opened. When even /dev/null cannot be opened the process ends at once
+// with status 68 ("Device unavailable"), as no report can be written.
+void OpenClosedStandardHandles();
+
 class PosixHost final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the

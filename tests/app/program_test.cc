@@ -107,6 +107,28 @@ TEST_F(ProgramTest, RunningTwiceGivesIdenticalHeaders) {
   EXPECT_EQ(dir_.Read("DIR3.HED"), first);
 }
 
+// A closed standard handle must not be taken by a file of the program: with
+// standard output closed the console lines once went into the headers.
+TEST_F(ProgramTest, ClosedStandardHandleLeavesTheHeadersExact) {
+  dir_.Write("QAV.CFG", Config("3"));
+  WriteThreeListings();
+  ASSERT_EQ(Run().exit_status, 0);
+  for (int closed : {0, 1, 2}) {
+    SCOPED_TRACE("handle " + std::to_string(closed) + " closed");
+    ScratchDir other;
+    other.Write("QAV.CFG", Config("3"));
+    for (const char* name : {"DIR1", "DIR2", "DIR3"})
+      other.Write(name, kListing);
+    other.Write("DIR2.HED", std::string(2000, 'x'));  // an old, longer header
+    const ProgramRun run = RunWithHandleClosed(kProgram, other.path(), closed);
+    EXPECT_EQ(run.exit_status, 0);
+    for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(other.Read(name), dir_.Read(name));
+    }
+  }
+}
+
 TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {
   dir_.Write("QAV.CFG", Config("3"));
   dir_.Write("DIR1", kListing);

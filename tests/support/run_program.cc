@@ -61,6 +61,12 @@ void Drain(int fd, std::string& out) {
 
 ProgramRun RunRedirected(const std::string& program,
                          const std::filesystem::path& folder) {
+  return RunWithHandleClosed(program, folder, -1);
+}
+
+ProgramRun RunWithHandleClosed(const std::string& program,
+                               const std::filesystem::path& folder,
+                               int closed) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t child = ::fork();
@@ -71,6 +77,9 @@ ProgramRun RunRedirected(const std::string& program,
     ::dup2(pipe_fds[1], STDOUT_FILENO);
     ::dup2(pipe_fds[1], STDERR_FILENO);
     ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    ::close(null_fd);
+    if (closed >= 0) ::close(closed);
     ExecIn(program, folder);
   }
   ::close(pipe_fds[1]);

@@ -18,6 +18,11 @@ struct ProgramRun {
 ProgramRun RunRedirected(const std::string& program,
                          const std::filesystem::path& folder);
 
+// `RunRedirected` with standard handle `closed` (0, 1 or 2) closed, as a
+// scheduled job or a service manager may start it.
+ProgramRun RunWithHandleClosed(const std::string& program,
+                               const std::filesystem::path& folder, int closed);
+
 struct TerminalRun {
   int exit_status = -1;
   std::string screen;          // the bytes the terminal received
