@@ -43,9 +43,16 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool IsRegularFile(int fd) {
+// The kind of a file just opened. A refused status check is a failure of
+// the open: the file is closed again and nothing is done with it.
+mode_t KindOfOpened(int fd, HostOperation operation) {
   struct stat info;
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (::fstat(fd, &info) != 0) {
+    const int error_number = errno;
+    ::close(fd);
+    RaiseFor(operation, error_number);
+  }
+  return info.st_mode & S_IFMT;
 }
 
 }  // namespace
@@ -58,8 +65,7 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
     RaiseFor(HostOperation::kOpenForReading, errno);
   }
   // A folder opens for reading here; as a file to read it is refused.
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (KindOfOpened(fd, HostOperation::kOpenForReading) == S_IFDIR) {
     ::close(fd);
     RaiseFor(HostOperation::kOpenForReading, EISDIR);
   }
@@ -69,13 +75,18 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
 HostFile PosixHost::OpenForWriting(std::string_view name) {
   const std::string path = MatchExistingCase(HostPathFor(name, drives_));
   int fd = OpenRetrying(path, O_WRONLY);
-  if (fd >= 0) return fd;
-  if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
-  if (!IsDirectory(ParentOf(path))) {
-    RaiseMissing(path, HostOperation::kOpenForWriting);
+  if (fd < 0) {
+    if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
+    if (!IsDirectory(ParentOf(path))) {
+      RaiseMissing(path, HostOperation::kOpenForWriting);
+    }
+    fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
   }
-  fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
+  // Only a regular file has a length to cut; a device takes bytes as is.
+  if (KindOfOpened(fd, HostOperation::kOpenForWriting) != S_IFREG) {
+    not_cut_.insert(fd);
+  }
   return fd;
 }
 
@@ -89,8 +100,7 @@ std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
 }
 
 void PosixHost::CutToZeroLength(HostFile file) {
-  // Only a regular file has a length to cut; a device takes bytes as is.
-  if (!IsRegularFile(file)) return;
+  if (not_cut_.contains(file)) return;
   while (::ftruncate(file, 0) != 0) {
     if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
   }
@@ -109,12 +119,16 @@ void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
 }
 
 void PosixHost::Close(HostFile file) {
+  not_cut_.erase(file);
   // After close() the descriptor is gone whatever it reports, EINTR too.
   if (::close(file) != 0 && errno != EINTR) {
     RaiseFor(HostOperation::kTransfer, errno);
   }
 }
 
-void PosixHost::Release(HostFile file) noexcept { ::close(file); }
+void PosixHost::Release(HostFile file) noexcept {
+  not_cut_.erase(file);
+  ::close(file);
+}
 
 }  // namespace qav

@@ -4,6 +4,8 @@
 #ifndef QAV_PLATFORM_POSIX_HOST_H_
 #define QAV_PLATFORM_POSIX_HOST_H_
 
+#include <set>
+
 #include "platform/host.h"
 #include "platform/host_names.h"
 
@@ -46,6 +48,9 @@ class PosixHost final : public Host {
   DriveLookup drives_;
   bool stdin_redirected_;
   bool stdout_redirected_;
+  // Files open for writing that are no regular files (a device, a pipe):
+  // they have no length to cut.
+  std::set<HostFile> not_cut_;
 };
 
 }  // namespace qav

@@ -129,6 +129,36 @@ TEST_F(ProgramTest, ClosedStandardHandleLeavesTheHeadersExact) {
   }
 }
 
+// A status check refused right after an open is a failure of that open:
+// a header whose length was not cut must never be written over.
+TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
+  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
+  struct Case {
+    const char* name;  // the file whose status check fails
+    const char* console;
+  };
+  static constexpr Case kCases[] = {
+      {"DIR2.HED", "Creating & Updating  DIR1.HED\r\n"},
+      {"DIR2", "Creating & Updating  DIR1.HED\r\n"},
+  };
+  const std::string old_header(2000, 'x');
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("QAV.CFG", Config("3"));
+    for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
+    dir.Write("DIR2.HED", old_header);
+    // The look-up of the name is its first status call, the check after
+    // the open its second.
+    const ProgramRun run = RunWithSystemCallFault(kProgram, dir.path(), c.name,
+                                                  "newfstatat", "EIO", 2);
+    EXPECT_EQ(run.exit_status, 57);
+    EXPECT_EQ(Masked(run.output), c.console + Report("Device I/O error"));
+    EXPECT_TRUE(dir.Read("DIR2.HED") == old_header) << "old header changed";
+    EXPECT_FALSE(dir.Exists("DIR3.HED"));
+  }
+}
+
 TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {
   dir_.Write("QAV.CFG", Config("3"));
   dir_.Write("DIR1", kListing);

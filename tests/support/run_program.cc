@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace qav {
 namespace {
@@ -24,11 +25,21 @@ int StatusOf(int wait_status) {
   return -1;
 }
 
-[[noreturn]] void ExecIn(const std::string& program,
+[[noreturn]] void ExecIn(const std::vector<std::string>& command,
                          const std::filesystem::path& folder) {
   if (::chdir(folder.c_str()) != 0) ::_exit(126);
-  ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
   ::_exit(127);
+}
+
+[[noreturn]] void ExecIn(const std::string& program,
+                         const std::filesystem::path& folder) {
+  ExecIn(std::vector<std::string>{program}, folder);
 }
 
 // Reads what `fd` gives into `out` until the other end closes or the time
@@ -59,14 +70,14 @@ void Drain(int fd, std::string& out) {
 
 }  // namespace
 
-ProgramRun RunRedirected(const std::string& program,
-                         const std::filesystem::path& folder) {
-  return RunWithHandleClosed(program, folder, -1);
-}
+namespace {
 
-ProgramRun RunWithHandleClosed(const std::string& program,
-                               const std::filesystem::path& folder,
-                               int closed) {
+// Runs `command` in `folder` with standard input from /dev/null, standard
+// output (and standard error, unless `quiet_errors`) into a pipe, and
+// handle `closed` closed.
+ProgramRun RunCommand(const std::vector<std::string>& command,
+                      const std::filesystem::path& folder, int closed,
+                      bool quiet_errors) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t child = ::fork();
@@ -75,12 +86,13 @@ ProgramRun RunWithHandleClosed(const std::string& program,
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(pipe_fds[1], STDERR_FILENO);
+    ::dup2(quiet_errors ? ::open("/dev/null", O_WRONLY) : pipe_fds[1],
+           STDERR_FILENO);
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
     ::close(null_fd);
     if (closed >= 0) ::close(closed);
-    ExecIn(program, folder);
+    ExecIn(command, folder);
   }
   ::close(pipe_fds[1]);
   ProgramRun run;
@@ -90,6 +102,37 @@ ProgramRun RunWithHandleClosed(const std::string& program,
   ::waitpid(child, &wait_status, 0);
   run.exit_status = StatusOf(wait_status);
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunRedirected(const std::string& program,
+                         const std::filesystem::path& folder) {
+  return RunCommand({program}, folder, -1, false);
+}
+
+ProgramRun RunWithHandleClosed(const std::string& program,
+                               const std::filesystem::path& folder,
+                               int closed) {
+  return RunCommand({program}, folder, closed, false);
+}
+
+bool CanInjectSystemCallFaults() {
+  return RunCommand({"strace", "-f", "-o", "/dev/null", "true"}, "/", -1, true)
+             .exit_status == 0;
+}
+
+ProgramRun RunWithSystemCallFault(const std::string& program,
+                                  const std::filesystem::path& folder,
+                                  const std::string& path,
+                                  const std::string& system_call,
+                                  const std::string& error_name, int nth) {
+  return RunCommand({"strace", "-f", "-o", "/dev/null", "-P", path, "-e",
+                     "trace=" + system_call, "-e",
+                     "inject=" + system_call + ":error=" + error_name +
+                         ":when=" + std::to_string(nth),
+                     program},
+                    folder, -1, true);
 }
 
 TerminalRun RunOnTerminal(const std::string& program,

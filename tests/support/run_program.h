@@ -23,6 +23,19 @@ ProgramRun RunRedirected(const std::string& program,
 ProgramRun RunWithHandleClosed(const std::string& program,
                                const std::filesystem::path& folder, int closed);
 
+// Whether system calls can be made to fail here: strace is installed and
+// may trace a child.
+bool CanInjectSystemCallFaults();
+
+// `RunRedirected` under strace, with call number `nth` (from 1) of
+// `system_call` that concerns `path` (a name in `folder`) failing with
+// `error_name` ("EIO"). What strace itself says is dropped.
+ProgramRun RunWithSystemCallFault(const std::string& program,
+                                  const std::filesystem::path& folder,
+                                  const std::string& path,
+                                  const std::string& system_call,
+                                  const std::string& error_name, int nth);
+
 struct TerminalRun {
   int exit_status = -1;
   std::string screen;          // the bytes the terminal received
