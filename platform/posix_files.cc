@@ -17,10 +17,16 @@ namespace {
   RaiseFailure(FailureFor(operation, error_number));
 }
 
-bool IsDirectory(const std::string& path) {
+// Whether `path` is a folder: false when it is missing, or is something
+// else. Any other refusal of the check is a failure of `operation`, which
+// the check serves.
+bool IsDirectory(const std::string& path, HostOperation operation) {
   struct stat info;
-  return ::stat(path.empty() ? "." : path.c_str(), &info) == 0 &&
-         S_ISDIR(info.st_mode);
+  if (::stat(path.empty() ? "." : path.c_str(), &info) == 0) {
+    return S_ISDIR(info.st_mode);
+  }
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  RaiseFor(operation, errno);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -32,7 +38,8 @@ std::string ParentOf(const std::string& path) {
 // A missing file is "not found" only when the folder it should be in exists.
 [[noreturn]] void RaiseMissing(const std::string& path,
                                HostOperation operation) {
-  RaiseFor(operation, IsDirectory(ParentOf(path)) ? ENOENT : ENOTDIR);
+  RaiseFor(operation,
+           IsDirectory(ParentOf(path), operation) ? ENOENT : ENOTDIR);
 }
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
@@ -58,7 +65,8 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
 }  // namespace
 
 HostFile PosixHost::OpenForReading(std::string_view name) {
-  const std::string path = MatchExistingCase(HostPathFor(name, drives_));
+  const std::string path = MatchExistingCase(HostPathFor(name, drives_),
+                                             HostOperation::kOpenForReading);
   const int fd = OpenRetrying(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) RaiseMissing(path, HostOperation::kOpenForReading);
@@ -73,14 +81,19 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
 }
 
 HostFile PosixHost::OpenForWriting(std::string_view name) {
-  const std::string path = MatchExistingCase(HostPathFor(name, drives_));
+  const std::string host_path = HostPathFor(name, drives_);
+  std::string path =
+      MatchExistingCase(host_path, HostOperation::kOpenForWriting);
   int fd = OpenRetrying(path, O_WRONLY);
   if (fd < 0) {
     if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
-    if (!IsDirectory(ParentOf(path))) {
+    // Missing now: it may have gone since the look-up, so the name is
+    // looked up again; a link to a missing file creates that file.
+    path = MatchExistingCase(host_path, HostOperation::kOpenForWriting);
+    if (!IsDirectory(ParentOf(path), HostOperation::kOpenForWriting)) {
       RaiseMissing(path, HostOperation::kOpenForWriting);
     }
-    fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    fd = OpenRetrying(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
   }
   // Only a regular file has a length to cut; a device takes bytes as is.

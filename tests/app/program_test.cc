@@ -159,6 +159,70 @@ TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
   }
 }
 
+// A check the program makes of its own accord fails as the call it serves
+// would: a failing disk never reads as a missing folder.
+TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
+  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
+  struct Case {
+    const char* name;
+    const char* path;  // the name whose calls are counted
+    const char* system_call;
+    const char* error_name;
+    int nth;
+    int status;
+    const char* output;
+  };
+  // With the listing missing, the check of its folder is the third status
+  // call on SUB (after the look-up of the name and the listing of SUB for
+  // other cases). The header exists, so that its writes can be followed.
+  static constexpr Case kCases[] = {
+      {"folder check, EIO", "SUB", "newfstatat", "EIO", 3, 57,
+       "\r\nDevice I/O error"},
+      {"folder check, EACCES", "SUB", "newfstatat", "EACCES", 3, 75,
+       "\r\nPath/File access error"},
+      {"write over the size limit", "SUB/DIR1.HED", "write", "EFBIG", 1, 61,
+       "Creating & Updating  SUB/DIR1.HED\r\n\r\nDisk full"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "SUB");
+    dir.Write("QAV.CFG", Config("1", "SUB/"));
+    dir.Write("SUB/DIR1.HED", "old header");
+    if (c.system_call == std::string_view("write")) {
+      dir.Write("SUB/DIR1", kListing);
+    }
+    const ProgramRun run = RunWithSystemCallFault(
+        kProgram, dir.path(), c.path, c.system_call, c.error_name, c.nth);
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(Masked(run.output),
+              c.output + std::string(" in module QAV40    at address "
+                                     "SSSS:OOOO\r\n"));
+  }
+}
+
+// A header name that is a link to a missing file creates that file, and a
+// header that is gone by the time it is opened is created again; neither
+// is "Too many files".
+TEST_F(ProgramTest, HeaderBehindADanglingLinkOrGoneSinceTheLookUpIsWritten) {
+  dir_.Write("QAV.CFG", Config("1"));
+  dir_.Write("DIR1", kListing);
+  std::filesystem::create_symlink("target.hed", dir_.path() / "DIR1.HED");
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(dir_.Read("target.hed").size(), kHeaderBytes);
+  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDir gone;
+  gone.Write("QAV.CFG", Config("1"));
+  gone.Write("DIR1", kListing);
+  gone.Write("DIR1.HED", "old header");
+  // The open after the look-up finds the header gone.
+  const ProgramRun gone_run = RunWithSystemCallFault(
+      kProgram, gone.path(), "DIR1.HED", "openat", "ENOENT", 1);
+  EXPECT_EQ(gone_run.exit_status, 0) << gone_run.output;
+  EXPECT_EQ(gone.Read("DIR1.HED").size(), kHeaderBytes);
+}
+
 TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {
   dir_.Write("QAV.CFG", Config("3"));
   dir_.Write("DIR1", kListing);
