@@ -2,8 +2,11 @@
 // with standard input and output redirected.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "tests/support/run_program.h"
@@ -221,6 +224,77 @@ TEST_F(ProgramTest, HeaderBehindADanglingLinkOrGoneSinceTheLookUpIsWritten) {
       kProgram, gone.path(), "DIR1.HED", "openat", "ENOENT", 1);
   EXPECT_EQ(gone_run.exit_status, 0) << gone_run.output;
   EXPECT_EQ(gone.Read("DIR1.HED").size(), kHeaderBytes);
+}
+
+// The report address as a load offset: SSSS:OOOO read as one number, or 0.
+std::uint32_t ReportedOffset(const std::string& output) {
+  static const std::regex kAddress("at address ([0-9A-F]{4}):([0-9A-F]{4})");
+  std::smatch match;
+  if (!std::regex_search(output, match, kAddress)) return 0;
+  return static_cast<std::uint32_t>(std::stoul(match[1], nullptr, 16) << 16 |
+                                    std::stoul(match[2], nullptr, 16));
+}
+
+// What `addr2line -f` says of `offset` in the program: function and line.
+std::string WhereInTheProgram(std::uint32_t offset) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(offset));
+  const std::string command = "addr2line -f -e " + kProgram + " " + hex;
+  std::string answer;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) answer += buffer;
+    ::pclose(pipe);
+  }
+  return answer;
+}
+
+// Each failing call reports its own address, and addr2line on it names the
+// call in the program's logic, not a helper of the services below it.
+TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
+  const std::string long_line(40000, 'x');
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string listing;  // "-" for none
+    const char* header;   // "folder", "full" or ""
+    int status;
+    const char* function;  // a part of the calling function's name
+  };
+  const Case cases[] = {
+      {"configuration open", "", "-", "", 53, "ReadConfigLines"},
+      {"configuration read", "1\r\n" + long_line + "\r\n", "-", "", 14,
+       "ReadConfigLines"},
+      {"count out of range", Config("40000"), "-", "", 6, "DeriveHeaderConfig"},
+      {"listing open", Config("1"), "-", "", 53, "ScanListing"},
+      {"listing read", Config("1"), long_line + "\r\n", "", 14, "ScanListing"},
+      {"size column", Config("1"), "NAME.TXT      99999%  01-02-93\r\n", "", 13,
+       "ScanListing"},
+      {"header open", Config("1"), kListing, "folder", 75, "WriteHeader"},
+      {"header store and close", Config("1"), kListing, "full", 61,
+       "WriteHeader"},
+  };
+  std::set<std::uint32_t> offsets;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (!c.config.empty()) dir.Write("QAV.CFG", c.config);
+    if (c.listing != "-") dir.Write("DIR1", c.listing);
+    if (c.header == std::string_view("folder")) {
+      std::filesystem::create_directory(dir.path() / "DIR1.HED");
+    } else if (c.header == std::string_view("full")) {
+      std::filesystem::create_symlink("/dev/full", dir.path() / "DIR1.HED");
+    }
+    const ProgramRun run = RunRedirected(kProgram, dir.path());
+    EXPECT_EQ(run.exit_status, c.status);
+    const std::uint32_t offset = ReportedOffset(run.output);
+    EXPECT_TRUE(offsets.insert(offset).second) << "address reported before";
+    const std::string where = WhereInTheProgram(offset);
+    EXPECT_NE(where.find(c.function), std::string::npos) << where;
+    EXPECT_TRUE(
+        std::regex_search(where, std::regex("/(header|app)/[a-z_]+\\.cc:")))
+        << where;
+  }
 }
 
 TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {
