@@ -259,7 +259,7 @@ TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
     std::string listing;  // "-" for none
     const char* header;   // "folder", "full" or ""
     int status;
-    const char* function;  // a part of the calling function's name
+    const char* function;  // the calling function's name, in a pattern
   };
   const Case cases[] = {
       {"configuration open", "", "-", "", 53, "ReadConfigLines"},
@@ -269,7 +269,7 @@ TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
       {"listing open", Config("1"), "-", "", 53, "ScanListing"},
       {"listing read", Config("1"), long_line + "\r\n", "", 14, "ScanListing"},
       {"size column", Config("1"), "NAME.TXT      99999%  01-02-93\r\n", "", 13,
-       "ScanListing"},
+       "CountEntry|ScanListing"},
       {"header open", Config("1"), kListing, "folder", 75, "WriteHeader"},
       {"header store and close", Config("1"), kListing, "full", 61,
        "WriteHeader"},
@@ -290,7 +290,9 @@ TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
     const std::uint32_t offset = ReportedOffset(run.output);
     EXPECT_TRUE(offsets.insert(offset).second) << "address reported before";
     const std::string where = WhereInTheProgram(offset);
-    EXPECT_NE(where.find(c.function), std::string::npos) << where;
+    // Only where the visitor is inlined does its function bear the name of
+    // the scan.
+    EXPECT_TRUE(std::regex_search(where, std::regex(c.function))) << where;
     EXPECT_TRUE(
         std::regex_search(where, std::regex("/(header|app)/[a-z_]+\\.cc:")))
         << where;

@@ -73,11 +73,11 @@ void Drain(int fd, std::string& out) {
 namespace {
 
 // Runs `command` in `folder` with standard input from /dev/null, standard
-// output (and standard error, unless `quiet_errors`) into a pipe, and
-// handle `closed` closed.
+// output into a pipe (standard error too, unless `under_strace`: strace
+// speaks there), and handle `closed` closed.
 ProgramRun RunCommand(const std::vector<std::string>& command,
                       const std::filesystem::path& folder, int closed,
-                      bool quiet_errors) {
+                      bool under_strace) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t child = ::fork();
@@ -86,12 +86,17 @@ ProgramRun RunCommand(const std::vector<std::string>& command,
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(quiet_errors ? ::open("/dev/null", O_WRONLY) : pipe_fds[1],
+    ::dup2(under_strace ? ::open("/dev/null", O_WRONLY) : pipe_fds[1],
            STDERR_FILENO);
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
     ::close(null_fd);
     if (closed >= 0) ::close(closed);
+    // The leak check of a sanitized build cannot run under strace.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0";
+    if (under_strace) ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     ExecIn(command, folder);
   }
   ::close(pipe_fds[1]);
