@@ -230,15 +230,22 @@ RemoveHeadersCommand() {
 # shell) in one hyperfine invocation, with prepare command $1 (or none);
 # prints the two medians in milliseconds.
 TimePair() {
-  local prepare=$1 csv
+  local prepare=$1 csv log
   local -a extra=()
   [[ -n $prepare ]] && extra=(--prepare "$prepare")
   csv=$(mktemp)
-  hyperfine -N --warmup 1 --runs "$runs" --style none "${extra[@]}" \
-    --export-csv "$csv" "$2" "$3" </dev/null >/dev/null
+  log=$(mktemp)
+  # Its warnings (a slow first run, outliers) are dropped; rounds and
+  # medians take care of those.
+  if ! hyperfine -N --warmup 1 --runs "$runs" --style none "${extra[@]}" \
+    --export-csv "$csv" "$2" "$3" </dev/null >/dev/null 2>"$log"; then
+    cat "$log" >&2
+    echo "run.sh: hyperfine failed" >&2
+    exit 1
+  fi
   # Columns: command,mean,stddev,median,user,system,min,max (seconds).
   awk -F, 'NR > 1 { printf "%.2f ", $4 * 1000 } END { print "" }' "$csv"
-  rm -f "$csv"
+  rm -f "$csv" "$log"
 }
 
 # Measures command $3 against command $5 ($2 and $4 name them) over $rounds
@@ -249,6 +256,7 @@ Compare() {
   local prepare=${6:-} round a b ratios=()
   for ((round = 1; round <= rounds; round++)); do
     read -r a b <<<"$(TimePair "$prepare" "$command_a" "$command_b")"
+    [[ -n ${b:-} ]] || exit 1  # TimePair has said why
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
     printf '  round %d: %-10s %9.2f ms  %-10s %9.2f ms  ratio %s\n' \
       "$round" "$name_a" "$a" "$name_b" "$b" "${ratios[-1]}"
@@ -306,7 +314,7 @@ CaseBig() {
   echo "big: one 1 GiB listing with 32,000 entry lines, qav40 vs wc -l"
   PrepareBig
   cat "$dir/DIR1" >/dev/null  # warm the page cache
-  Compare "1.0 (no regression)" qav40 "$(InFolder "$dir" "$qav40")" \
+  Compare "0.92 (today's figure: no regression)" qav40 "$(InFolder "$dir" "$qav40")" \
     "wc -l" "wc -l $dir/DIR1"
   CheckHeaders "$dir" 1
   echo "  qav40 peak memory: $(PeakMemory "$dir")"
