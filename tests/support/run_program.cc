@@ -25,9 +25,15 @@ int StatusOf(int wait_status) {
 }
 
 [[noreturn]] void ExecIn(const std::string& program,
-                         const std::filesystem::path& folder) {
+                         const std::filesystem::path& folder,
+                         const ProgramArguments& arguments) {
   if (::chdir(folder.c_str()) != 0) ::_exit(126);
-  ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
   ::_exit(127);
 }
 
@@ -60,7 +66,8 @@ void Drain(int fd, std::string& out) {
 }  // namespace
 
 ProgramRun RunRedirected(const std::string& program,
-                         const std::filesystem::path& folder) {
+                         const std::filesystem::path& folder,
+                         const ProgramArguments& arguments) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t child = ::fork();
@@ -71,7 +78,7 @@ ProgramRun RunRedirected(const std::string& program,
     ::dup2(pipe_fds[1], STDOUT_FILENO);
     ::dup2(pipe_fds[1], STDERR_FILENO);
     ::close(pipe_fds[0]);
-    ExecIn(program, folder);
+    ExecIn(program, folder, arguments);
   }
   ::close(pipe_fds[1]);
   ProgramRun run;
@@ -85,7 +92,8 @@ ProgramRun RunRedirected(const std::string& program,
 
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
-                          KeyAction action, OnTerminal handles) {
+                          KeyAction action, OnTerminal handles,
+                          const ProgramArguments& arguments) {
   int master = -1;
   int slave = -1;
   struct winsize size = {24, 80, 0, 0};
@@ -106,7 +114,7 @@ TerminalRun RunOnTerminal(const std::string& program,
     }
     ::close(master);
     ::setenv("LANG", "C.UTF-8", 1);
-    ExecIn(program, folder);
+    ExecIn(program, folder, arguments);
   }
   TerminalRun run;
   int wait_status = 0;
