@@ -37,9 +37,18 @@ int StatusOf(int wait_status) {
   ::_exit(127);
 }
 
+// The command that runs `program` with `arguments`.
+std::vector<std::string> CommandOf(const std::string& program,
+                                   const ProgramArguments& arguments) {
+  std::vector<std::string> command = {program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 [[noreturn]] void ExecIn(const std::string& program,
-                         const std::filesystem::path& folder) {
-  ExecIn(std::vector<std::string>{program}, folder);
+                         const std::filesystem::path& folder,
+                         const ProgramArguments& arguments) {
+  ExecIn(CommandOf(program, arguments), folder);
 }
 
 // Reads what `fd` gives into `out` until the other end closes or the time
@@ -112,8 +121,9 @@ ProgramRun RunCommand(const std::vector<std::string>& command,
 }  // namespace
 
 ProgramRun RunRedirected(const std::string& program,
-                         const std::filesystem::path& folder) {
-  return RunCommand({program}, folder, -1, false);
+                         const std::filesystem::path& folder,
+                         const ProgramArguments& arguments) {
+  return RunCommand(CommandOf(program, arguments), folder, -1, false);
 }
 
 ProgramRun RunWithHandleClosed(const std::string& program,
@@ -142,7 +152,8 @@ ProgramRun RunWithSystemCallFault(const std::string& program,
 
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
-                          KeyAction action, OnTerminal handles) {
+                          KeyAction action, OnTerminal handles,
+                          const ProgramArguments& arguments) {
   int master = -1;
   int slave = -1;
   struct winsize size = {24, 80, 0, 0};
@@ -163,7 +174,7 @@ TerminalRun RunOnTerminal(const std::string& program,
     }
     ::close(master);
     ::setenv("LANG", "C.UTF-8", 1);
-    ExecIn(program, folder);
+    ExecIn(program, folder, arguments);
   }
   TerminalRun run;
   int wait_status = 0;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qav {
 
@@ -13,10 +14,14 @@ struct ProgramRun {
   std::string output;    // standard output and standard error
 };
 
+// The arguments passed after the program name.
+using ProgramArguments = std::vector<std::string>;
+
 // Runs `program` in `folder` with standard input from /dev/null, standard
 // output into a pipe, and no controlling terminal.
 ProgramRun RunRedirected(const std::string& program,
-                         const std::filesystem::path& folder);
+                         const std::filesystem::path& folder,
+                         const ProgramArguments& arguments = {});
 
 // `RunRedirected` with standard handle `closed` (0, 1 or 2) closed, as a
 // scheduled job or a service manager may start it.
@@ -56,7 +61,8 @@ enum class OnTerminal { kBoth, kOutputOnly, kInputOnly };
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
                           KeyAction action = KeyAction::kTypeKey,
-                          OnTerminal handles = OnTerminal::kBoth);
+                          OnTerminal handles = OnTerminal::kBoth,
+                          const ProgramArguments& arguments = {});
 
 }  // namespace qav
 
