@@ -83,7 +83,7 @@ RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms) {
   return result;
 }
 
-RunResult Run(const RunRequest& request) {
+RunResult RunToEnd(const RunRequest& request) {
   int output_fd = -1;
   const pid_t child = StartRun(request, output_fd);
   return FinishRun(child, output_fd, request.time_limit_ms);

@@ -36,7 +36,7 @@ struct RunRequest {
 pid_t StartRun(const RunRequest& request, int& output_fd);
 // Collects the output of a started run and waits for its end.
 RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms);
-RunResult Run(const RunRequest& request);
+RunResult RunToEnd(const RunRequest& request);
 
 // One file of a folder as the tests compare it.
 struct FileState {

@@ -237,7 +237,7 @@ Outcome RunWithShim(const Paths& paths, const Scenario& scenario,
   // A program built with AddressSanitizer accepts a library loaded first.
   request.extra_environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   Outcome outcome;
-  outcome.result = Run(request);
+  outcome.result = RunToEnd(request);
   outcome.after = FolderState(folder.path());
   outcome.log = ParseLog(ReadBytes(log_path));
   std::filesystem::remove(log_path);
@@ -254,7 +254,7 @@ Scenario MakeScenario(const Paths& paths, const std::string& name,
     SetModified(entry.path(), kEarlierDay);
   }
   if (earlier_headers) {
-    const RunResult first = Run({paths.program, folder.path(), {}});
+    const RunResult first = RunToEnd({paths.program, folder.path(), {}});
     EXPECT_EQ(first.exit_status, 0) << first.output;
     for (int n = 1; n <= kDirectories; ++n) {
       const auto path = folder.path() / HeaderName(n);
@@ -432,6 +432,45 @@ TEST(SyscallFaultMatrix, NoHeadersYet) { RunScenario("no headers yet", false); }
 
 TEST(SyscallFaultMatrix, OverHeadersOfAnEarlierDay) {
   RunScenario("headers of an earlier day", true);
+}
+
+// The shim itself: the chosen call fails with the chosen errno, the program
+// turns it into the failure its errno table gives, and the log shows the
+// descriptors opened and closed.
+TEST(SyscallFaultShim, FailsTheChosenCallWithTheChosenErrno) {
+  const Paths paths = TestPaths();
+  const Scenario scenario = MakeScenario(paths, "shim", false);
+  struct Row {
+    const char* kind;
+    int at;
+    int error_number;
+    std::string_view report;  // the failure text
+    int headers_before;       // console lines before the report
+  };
+  const Row rows[] = {
+      {"open", 1, ENOENT, "File not found", 0},
+      {"read", 3, EIO, "Device I/O error", 0},
+      {"write", 1, ENOSPC, "Disk full", 1},
+      {"open", 4, EROFS, "Permission denied", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.kind) + " #" + std::to_string(row.at));
+    const Outcome outcome =
+        RunWithShim(paths, scenario,
+                    {std::string("QAV_FAULT_KIND=") + row.kind,
+                     "QAV_FAULT_AT=" + std::to_string(row.at),
+                     "QAV_FAULT_ERRNO=" + std::to_string(row.error_number)});
+    EXPECT_TRUE(outcome.log.failed);
+    EXPECT_TRUE(outcome.log.open_fds.empty());
+    EXPECT_EQ(outcome.result.exit_status,
+              NumberOfText(std::string(row.report)));
+    const std::string lead = row.headers_before == 0
+                                 ? "\r\n"
+                                 : "Creating & Updating  DIR1.HED\r\n\r\n";
+    EXPECT_TRUE(outcome.result.output.starts_with(
+        lead + std::string(row.report) + " in module QAV40    at address "))
+        << outcome.result.output;
+  }
 }
 
 }  // namespace
