@@ -421,6 +421,15 @@ void RunScenario(const std::string& name, bool earlier_headers) {
   const Scenario scenario = MakeScenario(paths, name, earlier_headers);
   ASSERT_FALSE(scenario.clean_log.calls.empty())
       << "the shim saw no call: is it preloaded?";
+  std::map<std::string, long> per_kind;
+  for (const Call& call : scenario.clean_log.calls) {
+    per_kind[call.kind] = std::max(per_kind[call.kind], call.occurrence);
+  }
+  std::printf("[%s] calls of the clean run:", name.c_str());
+  for (const auto& [kind, count] : per_kind) {
+    std::printf(" %s %ld", kind.c_str(), count);
+  }
+  std::printf("\n");
   const auto [ran, held] = RunMatrix(paths, scenario);
   std::printf("[%s] %d (call, errno) cases ran, %d held\n", name.c_str(), ran,
               held);
