@@ -1,10 +1,14 @@
 # Thin wrapper over the CMake build: `make run` builds qav40 and runs it on
-# the bundled example folder, `make test` builds and runs every test.
+# the bundled example folder, `make test` builds and runs every test,
+# `make install` installs under PREFIX (DESTDIR is honoured), `make deb`
+# builds the Debian package in $(DEB_BUILD).
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DEB_BUILD ?= build-deb
 
-.PHONY: all build run test clean
+.PHONY: all build run test install deb clean
 
 all: build
 
@@ -30,6 +34,22 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The prefix is set at configure time too, so that `qav40 --help` names
+# where its manual lies.
+install: $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD)
+
+# A build of its own: installed under /usr, with the hardening flags, no
+# tests, and the Debian changelog among the documents.
+deb:
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DQAV_HARDEN=ON -DQAV_TESTS=OFF \
+	  -DQAV_DEBIAN_DOCS=ON
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,29 +1,52 @@
 #!/usr/bin/env bash
-# Times the listing scan of qav40 against `wc -l` over the same bytes.
+# Times qav40 on the cases below; each case prints the ratio of two runs
+# measured side by side in one invocation.
 #
-# Usage: bash bench/run.sh
+# Usage: bash bench/run.sh [CASE...]      (no CASE: all, in this order)
 #
-# Case 1: one listing of 1 GiB with 32,000 entry lines.
-# Case 2: 101 listings of 100 KiB each (the most directories a run takes).
+#   big        one 1 GiB listing, 32,000 entry lines, vs `wc -l`; peak RSS
+#   firstrun   first run (no headers) of 101 directories in a folder that
+#              also holds 100,000 other files, vs a folder without them
+#   wrongcase  path prefix in another case than on disk, five folders deep
+#              with 1,000 entries each, vs the prefix in the right case
+#   cronly     100 MiB listing with CR-only line ends vs the same with CR LF
+#   nul        the same 100 MiB listing with a NUL byte in every line vs
+#              without
+#   floor      101 listings of 100 KiB, headers present, vs the floor
+#              program; then the same from a fresh folder (no headers)
+#
+# Each case runs ROUNDS rounds; a round times both commands with hyperfine
+# (RUNS runs each, one warm-up) and takes the ratio of their medians; the
+# case reports the median of the rounds' ratios.
 #
 # Environment (all optional):
-#   BENCH_DIR     scratch folder for the generated files (build-bench/scratch)
-#   RUNS          timed runs of each command (10)
-#   QAV40         program to time; when set, qav40 is not built
-#   MAKE_LISTING  listing generator; when set, make_listing is not built
-#   BENCH_TIMER   "loop" to time with the built-in loop even if hyperfine is
-#                 installed
-#   BENCH_KEEP    "1" to keep the generated files afterwards
+#   BENCH_DIR      folder for the generated cases (build-bench/scratch); a
+#                  case's files are made once and reused by later runs
+#   RUNS           timed runs of each command per round (10)
+#   ROUNDS         rounds per case (3)
+#   QAV40          program to time; when set, qav40 is not built
+#   MAKE_LISTING   listing generator; when set, make_listing is not built
+#   FLOOR          floor program; when set, floor is not built
+#   FLOOR_REPLACE  how the floor replaces a header: inplace (default, as
+#                  qav40 does today) or rename (temporary file, rename)
+#   BENCH_CLEAN    "1" to delete the generated files at the end
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=$repo/build-bench
 bench_dir=${BENCH_DIR:-$build_dir/scratch}
 runs=${RUNS:-10}
-readonly kCase1Size=1G kCase1Entries=32000
-readonly kCase2Size=100K kCase2Count=101
+rounds=${ROUNDS:-3}
+floor_replace=${FLOOR_REPLACE:-inplace}
+readonly kAllCases=(big firstrun wrongcase cronly nul floor)
+readonly kDirectories=101           # the most directories one run takes
+readonly kListingSize=100K          # each of the 101 listings
+readonly kOtherFiles=100000         # firstrun: other files in the folder
+readonly kLevels=5 kLevelEntries=1000  # wrongcase
 readonly kColourLines=("@X1F frame" "@X1E ornament" "@X1B title" "@X1A value"
                        "@X17 label")
+# Bump when the layout of a generated case changes, so old ones are remade.
+readonly kCaseVersion=1
 
 # --- tools ------------------------------------------------------------------
 
@@ -46,6 +69,7 @@ Build() {
   local targets=() log=$build_dir/bench-build.log
   [[ -z ${QAV40:-} ]] && targets+=(qav40)
   [[ -z ${MAKE_LISTING:-} ]] && targets+=(make_listing)
+  [[ -z ${FLOOR:-} ]] && targets+=(floor)
   ((${#targets[@]} == 0)) && return 0
   mkdir -p "$build_dir"
   if ! { cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
@@ -58,170 +82,359 @@ Build() {
   fi
 }
 
-# --- test folders -----------------------------------------------------------
+# Absolute path of program $1, which must exist.
+ProgramPath() {
+  [[ -x $1 ]] || { echo "run.sh: $1 is not a program" >&2; exit 1; }
+  echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+}
 
-# Writes a QAV.CFG for $2 directories into folder $1, with CR LF line ends.
+# --- case folders -----------------------------------------------------------
+
+# Writes a QAV.CFG for $2 directories into folder $1, with CR LF line ends,
+# giving the path prefix $3 (empty: the current folder).
 WriteConfig() {
-  local dir=$1 count=$2 n
+  local dir=$1 count=$2 prefix=${3:-} n
   {
     printf '%s\r\n' "$count"
     for ((n = 1; n <= count; n++)); do printf 'Benchmark listing %s\r\n' "$n"; done
-    printf '\r\n'  # listings lie in the current folder
+    printf '%s\r\n' "$prefix"
     printf '%s\r\n' "Listing scan benchmark" "Bench" "${kColourLines[@]}"
   } >"$dir/QAV.CFG"
 }
 
-# Makes a fresh folder $1 for a case.
+# True when case folder $1 was completed by this version of the script.
+IsMade() { [[ -f $1/.made && $(<"$1/.made") == "$kCaseVersion" ]]; }
+MarkMade() { echo "$kCaseVersion" >"$1/.made"; }
+
 NewCaseDir() {
   rm -rf "$1"
   mkdir -p "$1"
 }
 
-PrepareCase1() {
-  local dir=$1
+# The 101 listings of 100 KiB that several cases link to.
+MakeListings() {
+  local dir=$bench_dir/listings n
+  IsMade "$dir" && return 0
   NewCaseDir "$dir"
-  "$make_listing" "$dir/DIR1" "$kCase1Size" --max-entries "$kCase1Entries"
+  for ((n = 1; n <= kDirectories; n++)); do
+    "$make_listing" "$dir/DIR$n" "$kListingSize" --seed "$n" >/dev/null
+  done
+  MarkMade "$dir"
+}
+
+# Links the 101 shared listings into folder $1.
+LinkListings() {
+  local n
+  for ((n = 1; n <= kDirectories; n++)); do
+    ln "$bench_dir/listings/DIR$n" "$1/DIR$n"
+  done
+}
+
+# Creates $2 empty files named $3000001, $3000002, ... in folder $1.
+MakeOtherFiles() {
+  local dir=$1 count=$2 stem=$3
+  ((count > 0)) || return 0
+  (cd "$dir" && seq -f "${stem}%06g.TXT" 1 "$count" | xargs touch)
+}
+
+PrepareBig() {
+  local dir=$bench_dir/big
+  IsMade "$dir" && return 0
+  NewCaseDir "$dir"
+  "$make_listing" "$dir/DIR1" 1G --max-entries 32000 | sed 's/^/  /'
   WriteConfig "$dir" 1
+  MarkMade "$dir"
 }
 
-# Prints one summary line for all listings of the folder.
-PrepareCase2() {
-  local dir=$1 n
+PrepareFirstRun() {
+  local dir=$bench_dir/firstrun sub
+  IsMade "$dir" && return 0
+  MakeListings
   NewCaseDir "$dir"
-  for ((n = 1; n <= kCase2Count; n++)); do
-    "$make_listing" "$dir/DIR$n" "$kCase2Size" --seed "$n"
-  done | awk '{ b += $(NF - 9); e += $(NF - 5); s += $NF }
-    END { printf "%d listings: %.0f bytes, %.0f entry lines, size total %.0f\n",
-          NR, b, e, s }'
-  WriteConfig "$dir" "$kCase2Count"
+  for sub in plain crowded; do
+    mkdir "$dir/$sub"
+    LinkListings "$dir/$sub"
+    WriteConfig "$dir/$sub" "$kDirectories"
+  done
+  MakeOtherFiles "$dir/crowded" "$kOtherFiles" OTHER
+  MarkMade "$dir"
 }
 
-# Names of the listing files of folder $1 in number order, as "DIR1 DIR2 ...".
-ListingNames() {
-  local count
-  count=$(head -n 1 "$1/QAV.CFG" | tr -d '\r')
-  seq -f 'DIR%g' 1 "$count" | paste -sd ' '
+# TREE/LEVEL1/.../LEVEL5/ holds the listings; TREE and LEVEL1 to LEVEL4
+# hold 1,000 entries each (the next folder and empty files), LEVEL5 the 101
+# listings, their headers and empty files up to 1,000. right/ and wrong/
+# each hold a QAV.CFG naming the listings through ../TREE/LEVEL1/... and
+# ../tree/level1/... respectively.
+PrepareWrongCase() {
+  local dir=$bench_dir/wrongcase path level right wrong
+  IsMade "$dir" && return 0
+  MakeListings
+  NewCaseDir "$dir"
+  path=$dir/TREE
+  right='..\TREE\'
+  wrong='..\tree\'
+  for ((level = 1; level <= kLevels; level++)); do
+    mkdir -p "$path/LEVEL$level"
+    MakeOtherFiles "$path" $((kLevelEntries - 1)) "FILL${level}_"
+    path=$path/LEVEL$level
+    right+="LEVEL$level\\"
+    wrong+="level$level\\"
+  done
+  LinkListings "$path"
+  MakeOtherFiles "$path" $((kLevelEntries - 2 * kDirectories)) FILL
+  mkdir "$dir/right" "$dir/wrong"
+  WriteConfig "$dir/right" "$kDirectories" "$right"
+  WriteConfig "$dir/wrong" "$kDirectories" "$wrong"
+  MarkMade "$dir"
+}
+
+# crlf/DIR1 is a 100 MiB listing; cr/DIR1 the same without its LF bytes;
+# nul/DIR1 the same as crlf/DIR1 with a NUL byte after the 40th byte of
+# every line that long (after the size column, so the totals stay equal).
+PrepareText() {
+  local dir=$bench_dir/text sub
+  IsMade "$dir" && return 0
+  NewCaseDir "$dir"
+  for sub in crlf cr nul; do
+    mkdir "$dir/$sub"
+    WriteConfig "$dir/$sub" 1
+  done
+  "$make_listing" "$dir/crlf/DIR1" 100M --max-entries 32000 | sed 's/^/  /'
+  tr -d '\n' <"$dir/crlf/DIR1" >"$dir/cr/DIR1"
+  sed 's/^\(.\{40\}\)/\1\x00/' "$dir/crlf/DIR1" >"$dir/nul/DIR1"
+  MarkMade "$dir"
+}
+
+PrepareFloor() {
+  local dir=$bench_dir/floor
+  IsMade "$dir" && return 0
+  MakeListings
+  NewCaseDir "$dir"
+  LinkListings "$dir"
+  WriteConfig "$dir" "$kDirectories"
+  MarkMade "$dir"
 }
 
 # --- measuring --------------------------------------------------------------
 
-# Sets now_us to the wall clock in microseconds, without a subshell when
-# the shell has EPOCHREALTIME.
-Stamp() {
-  if [[ -n ${EPOCHREALTIME:-} ]]; then
-    now_us=$((10#${EPOCHREALTIME/[.,]/}))
-  else
-    now_us=$(($(date +%s%N) / 1000))
-  fi
+# A command line that removes the headers of the folders $@.
+RemoveHeadersCommand() {
+  local dir n line="rm -f"
+  for dir in "$@"; do
+    for ((n = 1; n <= kDirectories; n++)); do line+=" $dir/DIR$n.HED"; done
+  done
+  echo "$line"
 }
 
-# Runs the command $2... in folder $1 $runs times; prints "min mean max" in
-# milliseconds.
-TimeWithLoop() {
-  local dir=$1 i start now_us
-  shift
-  for ((i = 0; i < runs; i++)); do
-    Stamp
-    start=$now_us
-    (cd "$dir" && "$@") </dev/null >/dev/null
-    Stamp
-    echo $((now_us - start))
-  done | awk '
-    NR == 1 || $1 < min { min = $1 }
-    NR == 1 || $1 > max { max = $1 }
-    { sum += $1 }
-    END { printf "%.1f %.1f %.1f\n", min / 1000, sum / NR / 1000, max / 1000 }'
-}
-
-# Times command lines $2 and $3 (words quoted as for the shell) in folder $1
-# with hyperfine; prints "min mean max" in milliseconds for each, one line
-# per command.
-TimeWithHyperfine() {
-  local dir=$1 csv
+# Times command lines $2 and $3 (words quoted as for the shell, run with no
+# shell) in one hyperfine invocation, with prepare command $1 (or none);
+# prints the two medians in milliseconds.
+TimePair() {
+  local prepare=$1 csv log
+  local -a extra=()
+  [[ -n $prepare ]] && extra=(--prepare "$prepare")
   csv=$(mktemp)
-  (cd "$dir" && hyperfine -N --warmup 1 --runs "$runs" --style none \
-    --export-csv "$csv" "$2" "$3") </dev/null >/dev/null
+  log=$(mktemp)
+  # Its warnings (a slow first run, outliers) are dropped; rounds and
+  # medians take care of those.
+  if ! hyperfine -N --warmup 1 --runs "$runs" --style none "${extra[@]}" \
+    --export-csv "$csv" "$2" "$3" </dev/null >/dev/null 2>"$log"; then
+    cat "$log" >&2
+    echo "run.sh: hyperfine failed" >&2
+    exit 1
+  fi
   # Columns: command,mean,stddev,median,user,system,min,max (seconds).
-  awk -F, 'NR > 1 { printf "%.1f %.1f %.1f\n", $7 * 1000, $2 * 1000, $8 * 1000 }' \
-    "$csv"
-  rm -f "$csv"
+  awk -F, 'NR > 1 { printf "%.2f ", $4 * 1000 } END { print "" }' "$csv"
+  rm -f "$csv" "$log"
 }
 
-# Runs qav40 once in folder $1; prints its peak resident set size in kB, or
-# "n/a" without /usr/bin/time. Warns when the last header is missing.
+# Measures command $3 against command $5 ($2 and $4 name them) over $rounds
+# rounds, with prepare command $6 (optional); prints each round and the
+# median ratio, with target $1 ("-" for none).
+Compare() {
+  local target=$1 name_a=$2 command_a=$3 name_b=$4 command_b=$5
+  local prepare=${6:-} round a b ratios=()
+  for ((round = 1; round <= rounds; round++)); do
+    read -r a b <<<"$(TimePair "$prepare" "$command_a" "$command_b")"
+    [[ -n ${b:-} ]] || exit 1  # TimePair has said why
+    ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
+    printf '  round %d: %-10s %9.2f ms  %-10s %9.2f ms  ratio %s\n' \
+      "$round" "$name_a" "$a" "$name_b" "$b" "${ratios[-1]}"
+  done
+  printf '%s\n' "${ratios[@]}" | sort -g | awk -v t="$target" \
+    -v label="$name_a/$name_b" '{ r[NR] = $1 } END {
+      m = (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+      printf "  ratio %s: %.2f (median of %d rounds)%s\n", label, m, NR,
+        (t == "-" ? "" : sprintf(", target at most %s", t)) }'
+}
+
+# `env -C DIR PROGRAM`: runs PROGRAM in DIR without a shell.
+InFolder() { printf 'env -C %q %q' "$1" "$2"; }
+
+# Warns unless folder $1 holds all headers.
+CheckHeaders() {
+  local dir=$1 n
+  for ((n = 1; n <= $2; n++)); do
+    [[ -f $dir/DIR$n.HED ]] && continue
+    echo "  warning: $dir/DIR$n.HED was not written" >&2
+    return 0
+  done
+}
+
+# Warns unless the headers DIR1..DIR$3.HED of folders $1 and $2 are equal.
+CheckSameHeaders() {
+  local n
+  for ((n = 1; n <= $3; n++)); do
+    cmp -s "$1/DIR$n.HED" "$2/DIR$n.HED" && continue
+    echo "  warning: $1/DIR$n.HED and $2/DIR$n.HED differ" >&2
+    return 0
+  done
+}
+
+# The "Files" count shown in header file $1.
+FilesShown() {
+  sed -n 6p "$1" | sed 's/@X[0-9A-Fa-f][0-9A-Fa-f]//g' |
+    tr -c '[:print:]' ' ' | awk '{ for (i = 1; i < NF; i++)
+      if ($i == "Files") { print $(i + 1); exit } }'
+}
+
+# Peak resident set size of one run of qav40 in folder $1.
 PeakMemory() {
-  local dir=$1 last=$2 report output
+  local report
   report=$(mktemp)
-  output=$(mktemp)
-  rm -f "$dir"/*.HED
-  if [[ $have_time -eq 1 ]]; then
-    (cd "$dir" && /usr/bin/time -v -o "$report" "$qav40") </dev/null \
-      >"$output" 2>&1 || true
-    awk -F': *' '/Maximum resident set size/ { print $2 " kB" }' "$report"
-  else
-    (cd "$dir" && "$qav40") </dev/null >"$output" 2>&1 || true
-    echo "n/a"
-  fi
-  if [[ ! -f $dir/$last.HED ]]; then
-    echo "warning: $qav40 wrote no $last.HED; its output ends:" >&2
-    tail -c 300 "$output" | tr -cd '[:print:]\n' >&2
-    echo >&2
-  fi
-  rm -f "$report" "$output"
+  /usr/bin/time -v -o "$report" env -C "$1" "$qav40" </dev/null >/dev/null 2>&1 ||
+    true
+  awk -F': *' '/Maximum resident set size/ { printf "%.1f MiB (%d kB)\n",
+    $2 / 1024, $2 }' "$report"
+  rm -f "$report"
 }
 
-# Measures one prepared case folder $1 and prints its report.
-RunCase() {
-  local dir=$1 last memory qav_times wc_times qmin qmean qmax wmin wmean wmax
-  local -a names
-  read -r -a names <<<"$(ListingNames "$dir")"
-  last=${names[-1]}
-  cat "$dir"/DIR* >/dev/null  # warm the page cache
-  memory=$(PeakMemory "$dir" "$last")
-  if [[ $timer == hyperfine ]]; then
-    { read -r qav_times; read -r wc_times; } < <(TimeWithHyperfine "$dir" \
-      "$(printf '%q' "$qav40")" "wc -l ${names[*]}")
-  else
-    qav_times=$(TimeWithLoop "$dir" "$qav40")
-    wc_times=$(TimeWithLoop "$dir" wc -l "${names[@]}")
-  fi
-  read -r qmin qmean qmax <<<"$qav_times"
-  read -r wmin wmean wmax <<<"$wc_times"
-  printf '  %-6s min %9.1f ms  mean %9.1f ms  max %9.1f ms\n' \
-    qav40 "$qmin" "$qmean" "$qmax" "wc -l" "$wmin" "$wmean" "$wmax"
-  awk -v q="$qmean" -v w="$wmean" -v qm="$qmin" -v wm="$wmin" 'BEGIN {
-    printf "  ratio qav40/wc: %.2f (mean), %.2f (min)\n",
-      (w > 0 ? q / w : 0), (wm > 0 ? qm / wm : 0) }'
-  echo "  qav40 peak memory: $memory"
+CaseBig() {
+  local dir=$bench_dir/big
+  echo "big: one 1 GiB listing with 32,000 entry lines, qav40 vs wc -l"
+  PrepareBig
+  cat "$dir/DIR1" >/dev/null  # warm the page cache
+  Compare "0.92 (today's figure: no regression)" qav40 "$(InFolder "$dir" "$qav40")" \
+    "wc -l" "wc -l $dir/DIR1"
+  CheckHeaders "$dir" 1
+  echo "  qav40 peak memory: $(PeakMemory "$dir")"
+}
+
+CaseFirstRun() {
+  local dir=$bench_dir/firstrun
+  echo "firstrun: 101 directories, no headers yet, folder with" \
+    "$kOtherFiles other files vs without"
+  PrepareFirstRun
+  cat "$bench_dir"/listings/DIR* >/dev/null
+  Compare 1.5 crowded "$(InFolder "$dir/crowded" "$qav40")" \
+    plain "$(InFolder "$dir/plain" "$qav40")" \
+    "$(RemoveHeadersCommand "$dir/crowded" "$dir/plain")"
+  # The last prepare step removed the headers of both folders.
+  env -C "$dir/crowded" "$qav40" </dev/null >/dev/null
+  env -C "$dir/plain" "$qav40" </dev/null >/dev/null
+  CheckSameHeaders "$dir/crowded" "$dir/plain" "$kDirectories"
+}
+
+CaseWrongCase() {
+  local dir=$bench_dir/wrongcase
+  echo "wrongcase: path prefix in another case, $kLevels folders of" \
+    "$kLevelEntries entries, 101 directories, vs the right case"
+  PrepareWrongCase
+  cat "$bench_dir"/listings/DIR* >/dev/null
+  Compare 1.1 wrong "$(InFolder "$dir/wrong" "$qav40")" \
+    right "$(InFolder "$dir/right" "$qav40")"
+  CheckHeaders "$dir/TREE/LEVEL1/LEVEL2/LEVEL3/LEVEL4/LEVEL5" "$kDirectories"
+}
+
+CaseCrOnly() {
+  local dir=$bench_dir/text
+  echo "cronly: 100 MiB listing with CR line ends vs the same with CR LF"
+  PrepareText
+  cat "$dir"/*/DIR1 >/dev/null
+  Compare 1.5 cr "$(InFolder "$dir/cr" "$qav40")" \
+    crlf "$(InFolder "$dir/crlf" "$qav40")"
+  CheckSameHeaders "$dir/cr" "$dir/crlf" 1
+}
+
+CaseNul() {
+  local dir=$bench_dir/text
+  echo "nul: 100 MiB listing with a NUL byte in every line vs without"
+  PrepareText
+  cat "$dir"/*/DIR1 >/dev/null
+  Compare 1.5 nul "$(InFolder "$dir/nul" "$qav40")" \
+    crlf "$(InFolder "$dir/crlf" "$qav40")"
+  CheckSameHeaders "$dir/nul" "$dir/crlf" 1
+}
+
+CaseFloor() {
+  local dir=$bench_dir/floor floor_command n
+  echo "floor: 101 listings of 100 KiB vs the floor program" \
+    "(header replaced $floor_replace)"
+  PrepareFloor
+  cat "$dir"/DIR* >/dev/null
+  floor_command="$(InFolder "$dir" "$floor") --replace $floor_replace"
+  echo " headers present:"
+  Compare 1.2 qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command"
+  echo " fresh folder (headers removed before each run):"
+  Compare - qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command" \
+    "$(RemoveHeadersCommand "$dir")"
+  # The floor must count what qav40 counts.
+  (cd "$dir" && "$qav40" </dev/null >/dev/null)
+  local shown=()
+  for ((n = 1; n <= kDirectories; n++)); do shown+=("$(FilesShown "$dir/DIR$n.HED")"); done
+  (cd "$dir" && "$floor" --replace "$floor_replace" >/dev/null)
+  for ((n = 1; n <= kDirectories; n++)); do
+    [[ ${shown[n - 1]} == "$(FilesShown "$dir/DIR$n.HED")" ]] && continue
+    echo "  warning: DIR$n: qav40 shows ${shown[n - 1]:-nothing} files," \
+      "floor $(FilesShown "$dir/DIR$n.HED")" >&2
+    break
+  done
 }
 
 Cleanup() {
-  [[ ${BENCH_KEEP:-0} == 1 ]] || rm -rf "$bench_dir/large" "$bench_dir/many"
+  [[ ${BENCH_CLEAN:-0} == 1 ]] || return 0
+  rm -rf "$bench_dir/big" "$bench_dir/firstrun" "$bench_dir/wrongcase" \
+    "$bench_dir/text" "$bench_dir/floor" "$bench_dir/listings"
 }
 
 # --- main -------------------------------------------------------------------
 
-Build
-qav40=${QAV40:-$build_dir/app/qav40}
-make_listing=${MAKE_LISTING:-$build_dir/bench/make_listing}
-for program in "$qav40" "$make_listing"; do
-  [[ -x $program ]] || { echo "run.sh: $program is not a program" >&2; exit 1; }
+cases=("$@")
+((${#cases[@]} > 0)) || cases=("${kAllCases[@]}")
+for name in "${cases[@]}"; do
+  [[ " ${kAllCases[*]} " == *" $name "* ]] && continue
+  echo "run.sh: unknown case $name (cases: ${kAllCases[*]})" >&2
+  exit 2
 done
-qav40=$(cd "$(dirname "$qav40")" && pwd)/$(basename "$qav40")
-timer=loop
-if [[ ${BENCH_TIMER:-} != loop ]] && EnsureTool hyperfine hyperfine; then
-  timer=hyperfine
-fi
-have_time=0
-EnsureTool /usr/bin/time time && have_time=1
+[[ $floor_replace == inplace || $floor_replace == rename ]] || {
+  echo "run.sh: FLOOR_REPLACE must be inplace or rename" >&2
+  exit 2
+}
+EnsureTool hyperfine hyperfine || {
+  echo "run.sh: needs hyperfine (apt-get install hyperfine)" >&2
+  exit 1
+}
+EnsureTool /usr/bin/time time || {
+  echo "run.sh: needs /usr/bin/time (apt-get install time)" >&2
+  exit 1
+}
+Build
+qav40=$(ProgramPath "${QAV40:-$build_dir/app/qav40}")
+make_listing=$(ProgramPath "${MAKE_LISTING:-$build_dir/bench/make_listing}")
+floor=$(ProgramPath "${FLOOR:-$build_dir/bench/floor}")
 mkdir -p "$bench_dir"
+bench_dir=$(cd "$bench_dir" && pwd)
 trap Cleanup EXIT
 
 echo "qav40: $qav40"
-echo "timer: $timer, $runs runs each"
-echo "case 1: one listing of $kCase1Size, at most $kCase1Entries entry lines"
-PrepareCase1 "$bench_dir/large" | sed 's/^/  /'
-RunCase "$bench_dir/large"
-echo "case 2: $kCase2Count listings of $kCase2Size"
-PrepareCase2 "$bench_dir/many" | sed 's/^/  /'
-RunCase "$bench_dir/many"
+echo "hyperfine, $rounds rounds of $runs runs per command; medians"
+for name in "${cases[@]}"; do
+  case $name in
+    big) CaseBig ;;
+    firstrun) CaseFirstRun ;;
+    wrongcase) CaseWrongCase ;;
+    cronly) CaseCrOnly ;;
+    nul) CaseNul ;;
+    floor) CaseFloor ;;
+  esac
+done

@@ -32,6 +32,9 @@ constexpr ByteUnit kByteUnits[] = {
 };
 // clang-format on
 
+// The most significant digits a number text shows.
+constexpr std::size_t kMostMantissaDigits = 16;
+
 // A scaled total this large can never fit a field; keeps the cast in range.
 constexpr double kScaledTooWide = 1e15;
 
@@ -48,7 +51,8 @@ std::optional<std::string> FitWithSign(const std::string& text, int width) {
 }
 
 // The first `width` bytes of a fixed-notation text whose sign position and
-// whole digits fit, so that only fraction digits are lost.
+// whole digits fit, so that only fraction digits are lost; not when no
+// digit but zeros would be left, which would show a different number.
 std::optional<std::string> CutFraction(const std::string& text, int width) {
   if (text.find(kExponentLetter) != std::string::npos) return std::nullopt;
   const std::size_t whole_end = text.find(kPoint);
@@ -56,6 +60,7 @@ std::optional<std::string> CutFraction(const std::string& text, int width) {
     return std::nullopt;
   }
   std::string cut = text.substr(0, Width(width));
+  if (cut.find_first_of("123456789") == std::string::npos) return std::nullopt;
   if (cut.back() == kPoint) cut.pop_back();
   return cut;
 }
@@ -67,6 +72,8 @@ std::optional<std::string> ScaleToUnit(double byte_total, int width) {
     // from zero.
     const double scaled = std::round(byte_total / unit.bytes);
     const double magnitude = std::fabs(scaled);
+    // A total that rounds to 0 in a unit is shown in exponent form.
+    if (magnitude < 1.0) return std::nullopt;
     if (magnitude >= kScaledTooWide) continue;
     char digits[24];
     const auto whole = static_cast<std::int64_t>(magnitude);
@@ -77,6 +84,82 @@ std::optional<std::string> ScaleToUnit(double byte_total, int width) {
     if (auto fitted = FitWithSign(text, width)) return fitted;
   }
   return std::nullopt;
+}
+
+// The significant digits of a magnitude and the power of ten of the first:
+// magnitude = d.ddd... x 10^exponent.
+struct DecimalDigits {
+  std::string digits;
+  int exponent = 0;
+};
+
+// Every digit of `magnitude` (finite, > 0): no double has more than 767
+// significant digits, so the text is exact.
+DecimalDigits ExactDigits(double magnitude) {
+  constexpr int kExactPlaces = 780;
+  char text[kExactPlaces + 16];
+  const char* end = std::to_chars(text, text + sizeof text, magnitude,
+                                  std::chars_format::scientific, kExactPlaces)
+                        .ptr;
+  const std::string_view all(text, static_cast<std::size_t>(end - text));
+  const std::size_t e = all.find('e');
+  DecimalDigits exact;
+  exact.digits = std::string(1, all[0]) + std::string(all.substr(2, e - 2));
+  std::from_chars(all.data() + e + (all[e + 1] == '+' ? 2 : 1),
+                  all.data() + all.size(), exact.exponent);
+  return exact;
+}
+
+// `exact` rounded to `count` significant digits, halves away from zero (the
+// exact digits decide a half), without trailing zeros; a carry out of the
+// first digit moves the exponent.
+DecimalDigits RoundToDigits(const DecimalDigits& exact, std::size_t count) {
+  DecimalDigits rounded = exact;
+  if (rounded.digits.size() > count) {
+    const bool up = rounded.digits[count] >= '5';
+    rounded.digits.resize(count);
+    std::size_t i = count;
+    for (; up && i > 0 && rounded.digits[i - 1] == '9'; --i) {
+      rounded.digits[i - 1] = '0';
+    }
+    if (up && i == 0) {
+      rounded.digits.insert(0, 1, '1');
+      rounded.digits.pop_back();
+      ++rounded.exponent;
+    } else if (up) {
+      ++rounded.digits[i - 1];
+    }
+  }
+  rounded.digits.erase(rounded.digits.find_last_not_of('0') + 1);
+  return rounded;
+}
+
+// The sign position, the first digit, a point and the further digits if
+// any, "D", the exponent's sign and its digits: " 1.2D-17".
+std::string ExponentText(bool negative, const DecimalDigits& d) {
+  std::string text(1, negative ? '-' : kSignBlank);
+  text += d.digits[0];
+  if (d.digits.size() > 1) {
+    text += kPoint;
+    text.append(d.digits, 1);
+  }
+  text += kExponentLetter;
+  text += d.exponent < 0 ? '-' : '+';
+  text += std::to_string(d.exponent < 0 ? -d.exponent : d.exponent);
+  return text;
+}
+
+// The total in exponent form with as many mantissa digits as fit `width`.
+// REQUIRES: `byte_total` is finite and not zero.
+std::string FitExponentForm(double byte_total, int width) {
+  const DecimalDigits exact = ExactDigits(std::fabs(byte_total));
+  for (std::size_t count = kMostMantissaDigits; count > 1; --count) {
+    const std::string text =
+        ExponentText(byte_total < 0, RoundToDigits(exact, count));
+    if (auto fitted = FitWithSign(text, width)) return *fitted;
+  }
+  // One digit always fits: "-5D-324" is the longest such text.
+  return ExponentText(byte_total < 0, RoundToDigits(exact, 1));
 }
 
 }  // namespace
@@ -92,8 +175,7 @@ std::string ByteTotalField(double byte_total) {
   if (auto fitted = FitWithSign(text, kByteTotalWidth)) return *fitted;
   if (auto cut = CutFraction(text, kByteTotalWidth)) return *cut;
   if (auto scaled = ScaleToUnit(byte_total, kByteTotalWidth)) return *scaled;
-  // Only totals of more than 10^19 bytes come here.
-  return text.substr(0, Width(kByteTotalWidth));
+  return FitExponentForm(byte_total, kByteTotalWidth);
 }
 
 }  // namespace qav

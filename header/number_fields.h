@@ -1,7 +1,8 @@
 // The texts of the header's number fields, made so that a field never shows
 // a different number than the one it stands for. A text too long for its
 // field gives up what does not change its value first: the blank of the sign
-// position, then fraction digits, then exactness (a total in K, M, G or T).
+// position, then fraction digits, then exactness (a total in K, M, G or T,
+// else in exponent form with fewer digits).
 #ifndef QAV_HEADER_NUMBER_FIELDS_H_
 #define QAV_HEADER_NUMBER_FIELDS_H_
 
@@ -24,10 +25,15 @@ std::string FileCountField(std::int16_t file_count);
 
 // The text of `byte_total` for a field of `kByteTotalWidth`, the first that
 // fits of: `DoubleText` T; T without its leading blank; the first bytes of T
-// when only fraction digits are lost (and no point is left at the end); the
-// total in K, M, G or T (powers of 1024) rounded half away from zero, as a
-// sign position, the digits and the letter, with or without the blank; and
-// last the first bytes of T. Never longer than `kByteTotalWidth`.
+// when only fraction digits are lost, some digit other than 0 is kept, and
+// no point is left at the end; the total in K, M, G or T (powers of 1024)
+// rounded half away from zero, as a sign position, the digits and the
+// letter, with or without the blank, tried only while the rounded value is
+// at least 1 in magnitude; and last the total in exponent form, its mantissa
+// rounded half away from zero to the most digits that fit (with or without
+// the blank), without trailing zeros or a point at its end, the exponent
+// moved when the rounding carries: "-1.11D+99", "1.11D+300", "-1D+22".
+// Never longer than `kByteTotalWidth`.
 // REQUIRES: `byte_total` is finite.
 std::string ByteTotalField(double byte_total);
 

@@ -8,7 +8,8 @@
 
 namespace qav {
 
-std::int16_t RoundToInt16(double value) {
+[[gnu::noinline]] std::int16_t RoundToInt16(double value) {
+  const ServiceCall call(__builtin_return_address(0));
   // Far outside the range, and NaN, fail before any arithmetic on them.
   if (!(value > -32769.0 && value < 32768.0)) {
     RaiseFailure(FailureNumber::kOverflow);

@@ -229,7 +229,8 @@ std::optional<double> PlainWholeNumber(std::string_view text) {
 
 }  // namespace
 
-double NumericValue(std::string_view text) {
+[[gnu::noinline]] double NumericValue(std::string_view text) {
+  const ServiceCall call(__builtin_return_address(0));
   if (text.size() <= kNumberWindow) {
     if (const std::optional<double> plain = PlainWholeNumber(text)) {
       return *plain;

@@ -18,7 +18,7 @@ struct ErrorRow {
 
 // Errors not listed fall to the last column's default of each operation.
 // clang-format off
-constexpr std::array<ErrorRow, 21> kErrorRows = {{
+constexpr std::array<ErrorRow, 22> kErrorRows = {{
     // errno       open to read          open to write         create                read/store/close
     {ENOENT,       kFileNotFound,        kPathNotFound,        kPathNotFound,        kPathFileAccessError},
     {ENOTDIR,      kPathNotFound,        kPathNotFound,        kPathNotFound,        kPathFileAccessError},
@@ -33,6 +33,7 @@ constexpr std::array<ErrorRow, 21> kErrorRows = {{
     {ENAMETOOLONG, kBadFileName,         kBadFileName,         kBadFileName,         kPathFileAccessError},
     {ENOSPC,       kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kDiskFull},
     {EDQUOT,       kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kDiskFull},
+    {EFBIG,        kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kDiskFull},
     {EMFILE,       kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kTooManyFiles},
     {ENFILE,       kFileNotFound,        kTooManyFiles,        kTooManyFiles,        kTooManyFiles},
     {ENOMEM,       kOutOfMemory,         kOutOfMemory,         kOutOfMemory,         kOutOfMemory},

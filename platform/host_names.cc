@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -27,27 +28,41 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-bool Exists(const std::string& path) {
+bool IsMissing(int error_number) {
+  return error_number == ENOENT || error_number == ENOTDIR;
+}
+
+bool Exists(const std::string& path, HostOperation operation) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (IsMissing(errno)) return false;
+  RaiseFailure(FailureFor(operation, errno));
 }
 
 // The entry of `folder` whose name equals `component` ignoring case; of
 // several, the one first in byte order, so the choice does not depend on the
 // order in which the folder lists them.
 std::optional<std::string> FindIgnoringCase(const std::string& folder,
-                                            std::string_view component) {
+                                            std::string_view component,
+                                            HostOperation operation) {
   const std::string where = folder.empty() ? "." : folder;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()), ::closedir);
-  if (!dir) return std::nullopt;
+  if (!dir) {
+    if (IsMissing(errno)) return std::nullopt;
+    RaiseFailure(FailureFor(operation, errno));
+  }
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir.get())) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) break;
     std::string_view entry_name = entry->d_name;
     if (SameIgnoringCase(entry_name, component) &&
         (!best || entry_name < *best)) {
       best = std::string(entry_name);
     }
   }
+  if (errno != 0) RaiseFailure(FailureFor(operation, errno));
   return best;
 }
 
@@ -80,17 +95,18 @@ std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
   return path;
 }
 
-std::string MatchExistingCase(const std::string& path) {
-  if (path.empty() || Exists(path)) return path;
+std::string MatchExistingCase(const std::string& path,
+                              HostOperation operation) {
+  if (path.empty() || Exists(path, operation)) return path;
   std::string matched = path[0] == '/' ? "/" : "";
   std::size_t start = matched.size();
   while (start < path.size()) {
     std::size_t stop = std::min(path.find('/', start), path.size());
     const std::string_view component(path.data() + start, stop - start);
     const std::string candidate = matched + std::string(component);
-    if (component.empty() || Exists(candidate)) {
+    if (component.empty() || Exists(candidate, operation)) {
       matched = candidate;
-    } else if (auto found = FindIgnoringCase(matched, component)) {
+    } else if (auto found = FindIgnoringCase(matched, component, operation)) {
       matched += *found;
     } else {
       return matched + path.substr(start);

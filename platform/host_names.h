@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_errors.h"
+
 namespace qav {
 
 // Gives the host folder mapped to a drive letter ("C"), or nothing.
@@ -30,8 +32,10 @@ std::string HostPathFor(std::string_view name, const DriveLookup& drives);
 
 // `path` with each component that does not exist with its exact case
 // replaced by an existing entry of the same name in another case. Components
-// from the first that matches nothing on are kept as given.
-std::string MatchExistingCase(const std::string& path);
+// from the first that matches nothing on are kept as given. A look-up that
+// is refused for any reason but a missing entry raises the failure of
+// `operation`, the file operation it serves.
+std::string MatchExistingCase(const std::string& path, HostOperation operation);
 
 }  // namespace qav
 

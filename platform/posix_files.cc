@@ -17,10 +17,16 @@ namespace {
   RaiseFailure(FailureFor(operation, error_number));
 }
 
-bool IsDirectory(const std::string& path) {
+// Whether `path` is a folder: false when it is missing, or is something
+// else. Any other refusal of the check is a failure of `operation`, which
+// the check serves.
+bool IsDirectory(const std::string& path, HostOperation operation) {
   struct stat info;
-  return ::stat(path.empty() ? "." : path.c_str(), &info) == 0 &&
-         S_ISDIR(info.st_mode);
+  if (::stat(path.empty() ? "." : path.c_str(), &info) == 0) {
+    return S_ISDIR(info.st_mode);
+  }
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  RaiseFor(operation, errno);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -32,7 +38,8 @@ std::string ParentOf(const std::string& path) {
 // A missing file is "not found" only when the folder it should be in exists.
 [[noreturn]] void RaiseMissing(const std::string& path,
                                HostOperation operation) {
-  RaiseFor(operation, IsDirectory(ParentOf(path)) ? ENOENT : ENOTDIR);
+  RaiseFor(operation,
+           IsDirectory(ParentOf(path), operation) ? ENOENT : ENOTDIR);
 }
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
@@ -43,23 +50,30 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool IsRegularFile(int fd) {
+// The kind of a file just opened. A refused status check is a failure of
+// the open: the file is closed again and nothing is done with it.
+mode_t KindOfOpened(int fd, HostOperation operation) {
   struct stat info;
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (::fstat(fd, &info) != 0) {
+    const int error_number = errno;
+    ::close(fd);
+    RaiseFor(operation, error_number);
+  }
+  return info.st_mode & S_IFMT;
 }
 
 }  // namespace
 
 HostFile PosixHost::OpenForReading(std::string_view name) {
-  const std::string path = MatchExistingCase(HostPathFor(name, drives_));
+  const std::string path = MatchExistingCase(HostPathFor(name, drives_),
+                                             HostOperation::kOpenForReading);
   const int fd = OpenRetrying(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) RaiseMissing(path, HostOperation::kOpenForReading);
     RaiseFor(HostOperation::kOpenForReading, errno);
   }
   // A folder opens for reading here; as a file to read it is refused.
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (KindOfOpened(fd, HostOperation::kOpenForReading) == S_IFDIR) {
     ::close(fd);
     RaiseFor(HostOperation::kOpenForReading, EISDIR);
   }
@@ -67,15 +81,25 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
 }
 
 HostFile PosixHost::OpenForWriting(std::string_view name) {
-  const std::string path = MatchExistingCase(HostPathFor(name, drives_));
+  const std::string host_path = HostPathFor(name, drives_);
+  std::string path =
+      MatchExistingCase(host_path, HostOperation::kOpenForWriting);
   int fd = OpenRetrying(path, O_WRONLY);
-  if (fd >= 0) return fd;
-  if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
-  if (!IsDirectory(ParentOf(path))) {
-    RaiseMissing(path, HostOperation::kOpenForWriting);
+  if (fd < 0) {
+    if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
+    // Missing now: it may have gone since the look-up, so the name is
+    // looked up again; a link to a missing file creates that file.
+    path = MatchExistingCase(host_path, HostOperation::kOpenForWriting);
+    if (!IsDirectory(ParentOf(path), HostOperation::kOpenForWriting)) {
+      RaiseMissing(path, HostOperation::kOpenForWriting);
+    }
+    fd = OpenRetrying(path, O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
   }
-  fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
+  // Only a regular file has a length to cut; a device takes bytes as is.
+  if (KindOfOpened(fd, HostOperation::kOpenForWriting) != S_IFREG) {
+    not_cut_.insert(fd);
+  }
   return fd;
 }
 
@@ -89,8 +113,7 @@ std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
 }
 
 void PosixHost::CutToZeroLength(HostFile file) {
-  // Only a regular file has a length to cut; a device takes bytes as is.
-  if (!IsRegularFile(file)) return;
+  if (not_cut_.contains(file)) return;
   while (::ftruncate(file, 0) != 0) {
     if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
   }
@@ -109,12 +132,16 @@ void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
 }
 
 void PosixHost::Close(HostFile file) {
+  not_cut_.erase(file);
   // After close() the descriptor is gone whatever it reports, EINTR too.
   if (::close(file) != 0 && errno != EINTR) {
     RaiseFor(HostOperation::kTransfer, errno);
   }
 }
 
-void PosixHost::Release(HostFile file) noexcept { ::close(file); }
+void PosixHost::Release(HostFile file) noexcept {
+  not_cut_.erase(file);
+  ::close(file);
+}
 
 }  // namespace qav

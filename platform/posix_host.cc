@@ -1,13 +1,37 @@
 #include "platform/posix_host.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <utility>
 
+#include "failure/failure.h"
+
 namespace qav {
+namespace {
+
+bool IsClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+
+}  // namespace
+
+void OpenClosedStandardHandles() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (!IsClosed(fd)) continue;
+    // The lowest free number is taken, which is `fd` itself: every lower
+    // standard handle is open by now.
+    const int opened =
+        ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened == fd) continue;
+    if (opened < 0 || ::dup2(opened, fd) != fd) {
+      ::_exit(static_cast<int>(FailureNumber::kDeviceUnavailable));
+    }
+    ::close(opened);
+  }
+}
 
 PosixHost::PosixHost() : PosixHost(DriveFromEnvironment) {}
 

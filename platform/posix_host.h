@@ -11,15 +11,25 @@
 //                               WriteStandardOutput, ClearTerminal, and
 //                               WaitForKey with the terminal settings guard
 //                               (termios, signals)
-//   platform/posix_host.cc      the constructor, Today (the local clock) and
-//                               CodeOffset (the executable's load base)
+//   platform/posix_host.cc      OpenClosedStandardHandles, the constructor,
+//                               Today (the local clock) and CodeOffset (the
+//                               executable's load base)
 #ifndef QAV_PLATFORM_POSIX_HOST_H_
 #define QAV_PLATFORM_POSIX_HOST_H_
+
+#include <set>
 
 #include "platform/host.h"
 #include "platform/host_names.h"
 
 namespace qav {
+
+// Opens /dev/null on each of the standard handles 0, 1 and 2 that is closed,
+// so that no file the program opens later can take one of their numbers
+// (and a console line or a key wait touch it). Called before anything is
+// opened. When even /dev/null cannot be opened the process ends at once
+// with status 68 ("Device unavailable"), as no report can be written.
+void OpenClosedStandardHandles();
 
 class PosixHost final : public Host {
  public:
@@ -51,6 +61,9 @@ class PosixHost final : public Host {
   DriveLookup drives_;
   bool stdin_redirected_;
   bool stdout_redirected_;
+  // Files open for writing that are no regular files (a device, a pipe):
+  // they have no length to cut.
+  std::set<HostFile> not_cut_;
 };
 
 }  // namespace qav

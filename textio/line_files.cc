@@ -34,7 +34,9 @@ OutputFile& LineFiles::Output(int file_number) {
   return *slots_[static_cast<std::size_t>(file_number)].output;
 }
 
-void LineFiles::OpenInput(int file_number, std::string_view name) {
+[[gnu::noinline]] void LineFiles::OpenInput(int file_number,
+                                            std::string_view name) {
+  const ServiceCall call(__builtin_return_address(0));
   Slot& slot = FreeSlot(file_number, name);
   if (!spare_buffer_) spare_buffer_ = std::make_unique<ReadBuffer>();
   const HostFile file = host_.OpenForReading(name);
@@ -42,35 +44,53 @@ void LineFiles::OpenInput(int file_number, std::string_view name) {
       std::make_unique<InputFile>(host_, file, std::move(spare_buffer_));
 }
 
-void LineFiles::OpenOutput(int file_number, std::string_view name) {
+[[gnu::noinline]] void LineFiles::OpenOutput(int file_number,
+                                             std::string_view name) {
+  const ServiceCall call(__builtin_return_address(0));
   Slot& slot = FreeSlot(file_number, name);
   const HostFile file = host_.OpenForWriting(name);
   slot.output = std::make_unique<OutputFile>(host_, file);
 }
 
-bool LineFiles::AtEnd(int file_number) { return Input(file_number).AtEnd(); }
+[[gnu::noinline]] bool LineFiles::AtEnd(int file_number) {
+  const ServiceCall call(__builtin_return_address(0));
+  return Input(file_number).AtEnd();
+}
 
-std::string LineFiles::ReadLine(int file_number) {
+[[gnu::noinline]] std::string LineFiles::ReadLine(int file_number) {
+  const ServiceCall call(__builtin_return_address(0));
   return Input(file_number).ReadLine();
 }
 
-void LineFiles::ScanLines(int file_number, std::span<char> head,
-                          PassedOverLines passed_over,
-                          const LineHeadVisitor& visit) {
-  Input(file_number).ScanLines(head, passed_over, visit);
+[[gnu::noinline]] void LineFiles::ScanLines(int file_number,
+                                            std::span<char> head,
+                                            PassedOverLines passed_over,
+                                            const LineHeadVisitor& visit) {
+  const ServiceCall call(__builtin_return_address(0));
+  // The visitor is the caller's logic: what it calls is reported as its own.
+  Input(file_number)
+      .ScanLines(head, passed_over, [&visit](std::string_view line) {
+        const LogicCallback callback;
+        visit(line);
+      });
 }
 
-void LineFiles::WriteText(int file_number, std::string_view text) {
+[[gnu::noinline]] void LineFiles::WriteText(int file_number,
+                                            std::string_view text) {
+  const ServiceCall call(__builtin_return_address(0));
   Output(file_number).Write(text);
 }
 
-void LineFiles::WriteLine(int file_number, std::string_view text) {
+[[gnu::noinline]] void LineFiles::WriteLine(int file_number,
+                                            std::string_view text) {
+  const ServiceCall call(__builtin_return_address(0));
   OutputFile& file = Output(file_number);
   file.Write(text);
   file.Write(kLineEnd);
 }
 
-void LineFiles::CloseFile(int file_number) {
+[[gnu::noinline]] void LineFiles::CloseFile(int file_number) {
+  const ServiceCall call(__builtin_return_address(0));
   if (file_number < 1 || file_number > kFileNumbers) return;
   Slot& slot = slots_[static_cast<std::size_t>(file_number)];
   // Taken out of the slot first: the number is free whatever closing does.
@@ -83,7 +103,8 @@ void LineFiles::CloseFile(int file_number) {
   if (output) output->Close();
 }
 
-void LineFiles::CloseAll() {
+[[gnu::noinline]] void LineFiles::CloseAll() {
+  const ServiceCall call(__builtin_return_address(0));
   for (int number = 1; number <= kFileNumbers; ++number) CloseFile(number);
 }
 

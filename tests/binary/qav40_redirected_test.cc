@@ -2,8 +2,11 @@
 // with standard input and output redirected.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "header/header_template.h"
@@ -107,6 +110,195 @@ TEST_F(ProgramTest, RunningTwiceGivesIdenticalHeaders) {
   const std::string first = dir_.Read("DIR3.HED");
   ASSERT_EQ(Run().exit_status, 0);
   EXPECT_EQ(dir_.Read("DIR3.HED"), first);
+}
+
+// A closed standard handle must not be taken by a file of the program: with
+// standard output closed the console lines once went into the headers.
+TEST_F(ProgramTest, ClosedStandardHandleLeavesTheHeadersExact) {
+  dir_.Write("QAV.CFG", Config("3"));
+  WriteThreeListings();
+  ASSERT_EQ(Run().exit_status, 0);
+  for (int closed : {0, 1, 2}) {
+    SCOPED_TRACE("handle " + std::to_string(closed) + " closed");
+    ScratchDir other;
+    other.Write("QAV.CFG", Config("3"));
+    for (const char* name : {"DIR1", "DIR2", "DIR3"})
+      other.Write(name, kListing);
+    other.Write("DIR2.HED", std::string(2000, 'x'));  // an old, longer header
+    const ProgramRun run = RunWithHandleClosed(kProgram, other.path(), closed);
+    EXPECT_EQ(run.exit_status, 0);
+    for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(other.Read(name), dir_.Read(name));
+    }
+  }
+}
+
+// A status check refused right after an open is a failure of that open:
+// a header whose length was not cut must never be written over.
+TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
+  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
+  struct Case {
+    const char* name;  // the file whose status check fails
+    const char* console;
+  };
+  static constexpr Case kCases[] = {
+      {"DIR2.HED", "Creating & Updating  DIR1.HED\r\n"},
+      {"DIR2", "Creating & Updating  DIR1.HED\r\n"},
+  };
+  const std::string old_header(2000, 'x');
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("QAV.CFG", Config("3"));
+    for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
+    dir.Write("DIR2.HED", old_header);
+    // The look-up of the name is its first status call, the check after
+    // the open its second.
+    const ProgramRun run = RunWithSystemCallFault(kProgram, dir.path(), c.name,
+                                                  "newfstatat", "EIO", 2);
+    EXPECT_EQ(run.exit_status, 57);
+    EXPECT_EQ(Masked(run.output), c.console + Report("Device I/O error"));
+    EXPECT_TRUE(dir.Read("DIR2.HED") == old_header) << "old header changed";
+    EXPECT_FALSE(dir.Exists("DIR3.HED"));
+  }
+}
+
+// A check the program makes of its own accord fails as the call it serves
+// would: a failing disk never reads as a missing folder.
+TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
+  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
+  struct Case {
+    const char* name;
+    const char* path;  // the name whose calls are counted
+    const char* system_call;
+    const char* error_name;
+    int nth;
+    int status;
+    const char* output;
+  };
+  // With the listing missing, the check of its folder is the third status
+  // call on SUB (after the look-up of the name and the listing of SUB for
+  // other cases). The header exists, so that its writes can be followed.
+  static constexpr Case kCases[] = {
+      {"folder check, EIO", "SUB", "newfstatat", "EIO", 3, 57,
+       "\r\nDevice I/O error"},
+      {"folder check, EACCES", "SUB", "newfstatat", "EACCES", 3, 75,
+       "\r\nPath/File access error"},
+      {"write over the size limit", "SUB/DIR1.HED", "write", "EFBIG", 1, 61,
+       "Creating & Updating  SUB/DIR1.HED\r\n\r\nDisk full"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "SUB");
+    dir.Write("QAV.CFG", Config("1", "SUB/"));
+    dir.Write("SUB/DIR1.HED", "old header");
+    if (c.system_call == std::string_view("write")) {
+      dir.Write("SUB/DIR1", kListing);
+    }
+    const ProgramRun run = RunWithSystemCallFault(
+        kProgram, dir.path(), c.path, c.system_call, c.error_name, c.nth);
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(Masked(run.output),
+              c.output + std::string(" in module QAV40    at address "
+                                     "SSSS:OOOO\r\n"));
+  }
+}
+
+// A header name that is a link to a missing file creates that file, and a
+// header that is gone by the time it is opened is created again; neither
+// is "Too many files".
+TEST_F(ProgramTest, HeaderBehindADanglingLinkOrGoneSinceTheLookUpIsWritten) {
+  dir_.Write("QAV.CFG", Config("1"));
+  dir_.Write("DIR1", kListing);
+  std::filesystem::create_symlink("target.hed", dir_.path() / "DIR1.HED");
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(dir_.Read("target.hed").size(), kHeaderBytes);
+  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDir gone;
+  gone.Write("QAV.CFG", Config("1"));
+  gone.Write("DIR1", kListing);
+  gone.Write("DIR1.HED", "old header");
+  // The open after the look-up finds the header gone.
+  const ProgramRun gone_run = RunWithSystemCallFault(
+      kProgram, gone.path(), "DIR1.HED", "openat", "ENOENT", 1);
+  EXPECT_EQ(gone_run.exit_status, 0) << gone_run.output;
+  EXPECT_EQ(gone.Read("DIR1.HED").size(), kHeaderBytes);
+}
+
+// The report address as a load offset: SSSS:OOOO read as one number, or 0.
+std::uint32_t ReportedOffset(const std::string& output) {
+  static const std::regex kAddress("at address ([0-9A-F]{4}):([0-9A-F]{4})");
+  std::smatch match;
+  if (!std::regex_search(output, match, kAddress)) return 0;
+  return static_cast<std::uint32_t>(std::stoul(match[1], nullptr, 16) << 16 |
+                                    std::stoul(match[2], nullptr, 16));
+}
+
+// What `addr2line -f` says of `offset` in the program: function and line.
+std::string WhereInTheProgram(std::uint32_t offset) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(offset));
+  const std::string command = "addr2line -f -e " + kProgram + " " + hex;
+  std::string answer;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) answer += buffer;
+    ::pclose(pipe);
+  }
+  return answer;
+}
+
+// Each failing call reports its own address, and addr2line on it names the
+// call in the program's logic, not a helper of the services below it.
+TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
+  const std::string long_line(40000, 'x');
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string listing;  // "-" for none
+    const char* header;   // "folder", "full" or ""
+    int status;
+    const char* function;  // the calling function's name, in a pattern
+  };
+  const Case cases[] = {
+      {"configuration open", "", "-", "", 53, "ReadConfigLines"},
+      {"configuration read", "1\r\n" + long_line + "\r\n", "-", "", 14,
+       "ReadConfigLines"},
+      {"count out of range", Config("40000"), "-", "", 6, "DeriveHeaderConfig"},
+      {"listing open", Config("1"), "-", "", 53, "ScanListing"},
+      {"listing read", Config("1"), long_line + "\r\n", "", 14, "ScanListing"},
+      {"size column", Config("1"), "NAME.TXT      99999%  01-02-93\r\n", "", 13,
+       "CountEntry|ScanListing"},
+      {"header open", Config("1"), kListing, "folder", 75, "WriteHeader"},
+      {"header store and close", Config("1"), kListing, "full", 61,
+       "WriteHeader"},
+  };
+  std::set<std::uint32_t> offsets;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (!c.config.empty()) dir.Write("QAV.CFG", c.config);
+    if (c.listing != "-") dir.Write("DIR1", c.listing);
+    if (c.header == std::string_view("folder")) {
+      std::filesystem::create_directory(dir.path() / "DIR1.HED");
+    } else if (c.header == std::string_view("full")) {
+      std::filesystem::create_symlink("/dev/full", dir.path() / "DIR1.HED");
+    }
+    const ProgramRun run = RunRedirected(kProgram, dir.path());
+    EXPECT_EQ(run.exit_status, c.status);
+    const std::uint32_t offset = ReportedOffset(run.output);
+    EXPECT_TRUE(offsets.insert(offset).second) << "address reported before";
+    const std::string where = WhereInTheProgram(offset);
+    // Only where the visitor is inlined does its function bear the name of
+    // the scan.
+    EXPECT_TRUE(std::regex_search(where, std::regex(c.function))) << where;
+    EXPECT_TRUE(
+        std::regex_search(where, std::regex("/(header|app)/[a-z_]+\\.cc:")))
+        << where;
+  }
 }
 
 TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {

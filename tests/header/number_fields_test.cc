@@ -41,8 +41,17 @@ TEST(ByteTotalFieldTest, TakesTheFirstTextThatFits) {
     {"negative, K too wide, so M",         -99999999.0 * 1024,       "-97656M"},
     {"G",                                  1.5e14,                   " 139698G"},
     {"T",                                  1.234567890123457e19,     "11228330T"},
-    // No unit fits.
-    {"beyond T: the first nine bytes",     1.234567890123457e21,     " 1.234567"},
+    // No unit fits, or the total rounds to 0 in K: exponent form, the
+    // mantissa rounded half away from zero to the digits that fit.
+    {"beyond T, blank dropped",            1.234567890123457e21,     "1.235D+21"},
+    {"negative, two-digit exponent",       -1.113e99,                "-1.11D+99"},
+    {"three-digit exponent",               1.113e300,                "1.11D+300"},
+    {"rounding carries into the exponent", -9.996e21,                "-1D+22"},
+    {"tiny total, blank dropped",          1.2034e-17,               "1.203D-17"},
+    {"tiny negative, trailing zero gone",  -1.2034e-17,              "-1.2D-17"},
+    {"an exact half rounds away from zero", 1.1125e21,                "1.113D+21"},
+    {"cut fraction would leave only zeros", 1.5e-9,                  " 1.5D-9"},
+    {"smallest subnormal",                 -4.9406564584124654e-324, "-4.9D-324"},
   };
   // clang-format on
   for (const Case& c : kCases) {

@@ -36,6 +36,7 @@ TEST(HostErrorsTest, EachOperationMapsRefusalsToItsOwnFailures) {
       {kCreate,           EACCES,       kPathFileAccessError},
       {kTransfer,         ENOSPC,       kDiskFull},
       {kTransfer,         EDQUOT,       kDiskFull},
+      {kTransfer,         EFBIG,        kDiskFull},
       {kTransfer,         EIO,          kDeviceIoError},
       {kTransfer,         ENOMEDIUM,    kDiskNotReady},
       {kTransfer,         EMEDIUMTYPE,  kDiskMediaError},

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace qav {
 namespace {
@@ -24,11 +25,30 @@ int StatusOf(int wait_status) {
   return -1;
 }
 
-[[noreturn]] void ExecIn(const std::string& program,
+[[noreturn]] void ExecIn(const std::vector<std::string>& command,
                          const std::filesystem::path& folder) {
   if (::chdir(folder.c_str()) != 0) ::_exit(126);
-  ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
   ::_exit(127);
+}
+
+// The command that runs `program` with `arguments`.
+std::vector<std::string> CommandOf(const std::string& program,
+                                   const ProgramArguments& arguments) {
+  std::vector<std::string> command = {program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+[[noreturn]] void ExecIn(const std::string& program,
+                         const std::filesystem::path& folder,
+                         const ProgramArguments& arguments) {
+  ExecIn(CommandOf(program, arguments), folder);
 }
 
 // Reads what `fd` gives into `out` until the other end closes or the time
@@ -59,8 +79,14 @@ void Drain(int fd, std::string& out) {
 
 }  // namespace
 
-ProgramRun RunRedirected(const std::string& program,
-                         const std::filesystem::path& folder) {
+namespace {
+
+// Runs `command` in `folder` with standard input from /dev/null, standard
+// output into a pipe (standard error too, unless `under_strace`: strace
+// speaks there), and handle `closed` closed.
+ProgramRun RunCommand(const std::vector<std::string>& command,
+                      const std::filesystem::path& folder, int closed,
+                      bool under_strace) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t child = ::fork();
@@ -69,9 +95,18 @@ ProgramRun RunRedirected(const std::string& program,
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(pipe_fds[1], STDERR_FILENO);
+    ::dup2(under_strace ? ::open("/dev/null", O_WRONLY) : pipe_fds[1],
+           STDERR_FILENO);
     ::close(pipe_fds[0]);
-    ExecIn(program, folder);
+    ::close(pipe_fds[1]);
+    ::close(null_fd);
+    if (closed >= 0) ::close(closed);
+    // The leak check of a sanitized build cannot run under strace.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0";
+    if (under_strace) ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    ExecIn(command, folder);
   }
   ::close(pipe_fds[1]);
   ProgramRun run;
@@ -83,9 +118,42 @@ ProgramRun RunRedirected(const std::string& program,
   return run;
 }
 
+}  // namespace
+
+ProgramRun RunRedirected(const std::string& program,
+                         const std::filesystem::path& folder,
+                         const ProgramArguments& arguments) {
+  return RunCommand(CommandOf(program, arguments), folder, -1, false);
+}
+
+ProgramRun RunWithHandleClosed(const std::string& program,
+                               const std::filesystem::path& folder,
+                               int closed) {
+  return RunCommand({program}, folder, closed, false);
+}
+
+bool CanInjectSystemCallFaults() {
+  return RunCommand({"strace", "-f", "-o", "/dev/null", "true"}, "/", -1, true)
+             .exit_status == 0;
+}
+
+ProgramRun RunWithSystemCallFault(const std::string& program,
+                                  const std::filesystem::path& folder,
+                                  const std::string& path,
+                                  const std::string& system_call,
+                                  const std::string& error_name, int nth) {
+  return RunCommand({"strace", "-f", "-o", "/dev/null", "-P", path, "-e",
+                     "trace=" + system_call, "-e",
+                     "inject=" + system_call + ":error=" + error_name +
+                         ":when=" + std::to_string(nth),
+                     program},
+                    folder, -1, true);
+}
+
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
-                          KeyAction action, OnTerminal handles) {
+                          KeyAction action, OnTerminal handles,
+                          const ProgramArguments& arguments) {
   int master = -1;
   int slave = -1;
   struct winsize size = {24, 80, 0, 0};
@@ -106,7 +174,7 @@ TerminalRun RunOnTerminal(const std::string& program,
     }
     ::close(master);
     ::setenv("LANG", "C.UTF-8", 1);
-    ExecIn(program, folder);
+    ExecIn(program, folder, arguments);
   }
   TerminalRun run;
   int wait_status = 0;

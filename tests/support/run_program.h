@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qav {
 
@@ -13,10 +14,32 @@ struct ProgramRun {
   std::string output;    // standard output and standard error
 };
 
+// The arguments passed after the program name.
+using ProgramArguments = std::vector<std::string>;
+
 // Runs `program` in `folder` with standard input from /dev/null, standard
 // output into a pipe, and no controlling terminal.
 ProgramRun RunRedirected(const std::string& program,
-                         const std::filesystem::path& folder);
+                         const std::filesystem::path& folder,
+                         const ProgramArguments& arguments = {});
+
+// `RunRedirected` with standard handle `closed` (0, 1 or 2) closed, as a
+// scheduled job or a service manager may start it.
+ProgramRun RunWithHandleClosed(const std::string& program,
+                               const std::filesystem::path& folder, int closed);
+
+// Whether system calls can be made to fail here: strace is installed and
+// may trace a child.
+bool CanInjectSystemCallFaults();
+
+// `RunRedirected` under strace, with call number `nth` (from 1) of
+// `system_call` that concerns `path` (a name in `folder`) failing with
+// `error_name` ("EIO"). What strace itself says is dropped.
+ProgramRun RunWithSystemCallFault(const std::string& program,
+                                  const std::filesystem::path& folder,
+                                  const std::string& path,
+                                  const std::string& system_call,
+                                  const std::string& error_name, int nth);
 
 struct TerminalRun {
   int exit_status = -1;
@@ -38,7 +61,8 @@ enum class OnTerminal { kBoth, kOutputOnly, kInputOnly };
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
                           KeyAction action = KeyAction::kTypeKey,
-                          OnTerminal handles = OnTerminal::kBoth);
+                          OnTerminal handles = OnTerminal::kBoth,
+                          const ProgramArguments& arguments = {});
 
 }  // namespace qav
 

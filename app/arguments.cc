@@ -1,0 +1,67 @@
+#include "app/arguments.h"
+
+#include <array>
+#include <vector>
+
+#ifndef QAV_VERSION
+#error "QAV_VERSION is set by the build from the project version"
+#endif
+#ifndef QAV_MANUAL_PATH
+#define QAV_MANUAL_PATH "man/qav40.1 in the source tree"
+#endif
+
+namespace qav {
+namespace {
+
+struct LoneOption {
+  std::string_view name;
+  CommandRequest request;
+};
+
+// The options answered in place of a run when one stands alone.
+constexpr std::array<LoneOption, 2> kLoneOptions = {{
+    {"--help", CommandRequest::kHelp},
+    {"--version", CommandRequest::kVersion},
+}};
+
+}  // namespace
+
+CommandRequest RequestFor(std::span<const std::string_view> arguments) {
+  if (arguments.size() != 1) return CommandRequest::kRun;
+  for (const LoneOption& option : kLoneOptions) {
+    if (arguments[0] == option.name) return option.request;
+  }
+  return CommandRequest::kRun;
+}
+
+std::string UsageText() {
+  return "Usage: qav40 [--help | --version]\n"
+         "Writes the display header DIR<n>.HED beside each listing DIR<n>\n"
+         "that QAV.CFG configures. Run it from the folder that holds "
+         "QAV.CFG;\n"
+         "it reads QAV.CFG and the listings and writes only the headers.\n"
+         "Exit status: 0 after a normal run, else the failure's number "
+         "(53 File not found, ...).\n"
+         "Manual: man qav40 (" QAV_MANUAL_PATH ")\n";
+}
+
+std::string VersionText() { return "qav40 " QAV_VERSION "\n"; }
+
+std::optional<int> AnswerLoneOption(Host& host, int argc,
+                                    const char* const* argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  switch (RequestFor(arguments)) {
+    case CommandRequest::kHelp:
+      host.WriteStandardOutput(UsageText());
+      return 0;
+    case CommandRequest::kVersion:
+      host.WriteStandardOutput(VersionText());
+      return 0;
+    case CommandRequest::kRun:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qav

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs each for SECONDS, with a corpus seeded
+# from the test fixtures and the example folder. Exits non-zero when any
+# target finds a crash (its input is kept under $BUILD/artifacts/<target>/).
+#
+#   fuzz/run.sh SECONDS        (BUILD=build-fuzz and JOBS are read too)
+#
+# Targets are found in the build: every executable named *_fuzzer. A target
+# whose source folder has <name>.dict (name without "_fuzzer") gets it as
+# its dictionary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ $# -ne 1 || ! $1 =~ ^[0-9]+$ || $1 -eq 0 ]]; then
+  echo "usage: fuzz/run.sh SECONDS" >&2
+  exit 2
+fi
+seconds=$1
+build=${BUILD:-build-fuzz}
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+cmake -S . -B "$build" -G Ninja -DQAV_FUZZ=ON -DQAV_TESTS=OFF \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs"
+
+mapfile -t targets < <(find "$build" -type f -name '*_fuzzer' -perm -u+x | sort)
+if ((${#targets[@]} == 0)); then
+  echo "no fuzz target found in $build" >&2
+  exit 1
+fi
+
+# Seeds: every fixture of the tests and every file of the example folder.
+seeds=()
+while IFS= read -r -d '' file; do seeds+=("$file"); done < <(
+  find tests -path '*/fixtures/*' -type f -print0
+  find examples -type f -print0)
+
+failed=()
+summary=()
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  corpus="$build/corpus/$name"
+  artifacts="$build/artifacts/$name"
+  mkdir -p "$corpus" "$artifacts"
+  for seed in "${seeds[@]}"; do
+    cp "$seed" "$corpus/seed-$(echo "$seed" | tr '/' '_')"
+  done
+  options=(-max_total_time="$seconds" -max_len=4096 -timeout=25
+           -print_final_stats=1 -artifact_prefix="$artifacts/")
+  dict="fuzz/${name%_fuzzer}.dict"
+  [[ -f $dict ]] && options+=(-dict="$dict")
+  echo "== $name for ${seconds}s"
+  log="$build/$name.log"
+  start=$SECONDS
+  if "$target" "${options[@]}" "$corpus" >"$log" 2>&1; then
+    status=found-nothing
+  else
+    status=CRASH
+    failed+=("$name")
+    tail -n 40 "$log"
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  summary+=("$name: $((SECONDS - start))s, ${runs:-?} runs, $(ls "$corpus" | wc -l) corpus inputs, $status")
+done
+
+echo "== fuzzing summary"
+printf '%s\n' "${summary[@]}"
+if ((${#failed[@]})); then
+  echo "crashes in: ${failed[*]} (inputs under $build/artifacts/)" >&2
+  exit 1
+fi

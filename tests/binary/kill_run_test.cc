@@ -1,0 +1,134 @@
+// A run over 101 directories killed with SIGKILL at random moments: every
+// header must be its old or its new complete bytes, and the next run must
+// leave no temporary file behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "tests/binary/binary_run.h"
+
+namespace qav::binary {
+namespace {
+
+constexpr int kDirectories = 101;
+constexpr int kKills = 50;
+
+TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
+  // The folder before each run: odd directories with a header of an
+  // earlier day, even ones with none yet.
+  TempFolder reference;
+  WriteRunFolder(QAV_EXAMPLES_DIR, reference.path(), kDirectories);
+  // The run time is the middle one of three runs.
+  std::vector<std::chrono::steady_clock::duration> times;
+  for (int i = 0; i < 3; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult clean = RunToEnd({QAV40_PROGRAM, reference.path(), {}});
+    times.push_back(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(clean.exit_status, 0) << clean.output;
+  }
+  std::sort(times.begin(), times.end());
+  const auto run_time = times[1];
+  std::map<std::string, std::string> fresh;
+  std::map<std::string, std::string> initial;
+  for (int n = 1; n <= kDirectories; ++n) {
+    const std::string name = HeaderName(n);
+    fresh[name] = ReadBytes(reference.path() / name);
+    std::filesystem::remove(reference.path() / name);
+    if (n % 2 == 1) {
+      initial[name] = EarlierDayHeader(fresh[name]);
+      WriteBytes(reference.path() / name, initial[name]);
+    }
+  }
+  std::set<std::string> expected_names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(reference.path())) {
+    expected_names.insert(entry.path().filename().string());
+  }
+  for (const auto& [name, bytes] : fresh) expected_names.insert(name);
+
+  const auto longest =
+      std::chrono::duration_cast<std::chrono::microseconds>(run_time) * 6 / 5;
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  long latest = static_cast<long>(longest.count());
+  std::printf(
+      "a run takes %ld us; killing at random up to %ld us (seed %u)\n",
+      static_cast<long>(
+          std::chrono::duration_cast<std::chrono::microseconds>(run_time)
+              .count()),
+      static_cast<long>(longest.count()), seed);
+
+  int bad_kills = 0;
+  // Kills that come after the run has ended prove nothing: they are made
+  // again, at moments no later than that end.
+  int killed_while_running = 0;
+  for (int kill = 0, attempts = 0; kill < kKills && attempts < 4 * kKills;
+       ++attempts) {
+    TempFolder folder;
+    std::filesystem::copy(reference.path(), folder.path());
+    int output_fd = -1;
+    const pid_t child = StartRun({QAV40_PROGRAM, folder.path(), {}}, output_fd);
+    const long wait_us = std::uniform_int_distribution<long>(0, latest)(random);
+    std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+    ::kill(child, SIGKILL);
+    const RunResult killed = FinishRun(child, output_fd, 20'000);
+    if (killed.signal != SIGKILL) {
+      latest = std::max(wait_us, 1000L);
+      continue;
+    }
+    ++kill;
+    ++killed_while_running;
+    std::vector<std::string> problems;
+    for (const auto& [name, bytes] : fresh) {
+      const auto path = folder.path() / name;
+      const bool present = std::filesystem::exists(path);
+      const auto old = initial.find(name);
+      if (!present && old == initial.end()) continue;
+      const std::string now = present ? ReadBytes(path) : std::string();
+      if (present &&
+          (now == bytes || (old != initial.end() && now == old->second))) {
+        continue;
+      }
+      problems.push_back(name + (present
+                                     ? " holds " + std::to_string(now.size()) +
+                                           " bytes of neither header"
+                                     : " is gone"));
+    }
+    const RunResult next = RunToEnd({QAV40_PROGRAM, folder.path(), {}});
+    if (next.exit_status != 0) {
+      problems.push_back("the next run ended with " +
+                         std::to_string(next.exit_status) + ": " + next.output);
+    }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      if (!expected_names.contains(name)) {
+        problems.push_back("after the next run, " + name + " is left");
+      } else if (fresh.contains(name) &&
+                 ReadBytes(entry.path()) != fresh[name]) {
+        problems.push_back("after the next run, " + name + " is not complete");
+      }
+    }
+    if (problems.empty()) continue;
+    ++bad_kills;
+    std::printf("kill %d after %ld us:\n", kill, wait_us);
+    for (const std::string& problem : problems) {
+      std::printf("    %s\n", problem.c_str());
+    }
+  }
+  std::printf("%d of %d kills of a running program held\n",
+              killed_while_running - bad_kills, killed_while_running);
+  EXPECT_EQ(killed_while_running, kKills);
+  EXPECT_EQ(bad_kills, 0);
+}
+
+}  // namespace
+}  // namespace qav::binary

@@ -1,0 +1,134 @@
+// The built qav40's command line: a lone --help or --version is answered
+// without a run and without touching a file or the screen; any other command
+// line is ignored.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "app/arguments.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace qav {
+namespace {
+
+const std::string kProgram = QAV40_PROGRAM;
+const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
+
+// Every entry of a folder with its bytes and its times to the nanosecond.
+using FolderState =
+    std::map<std::string, std::tuple<std::string, long, long, long>>;
+
+long Nanoseconds(const timespec& time) {
+  return time.tv_sec * 1'000'000'000L + time.tv_nsec;
+}
+
+// The bytes of a file of ours, read without moving its access time.
+std::string BytesLeavingAccessTime(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOATIME | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << path;
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+FolderState StateOf(const std::filesystem::path& folder) {
+  FolderState state;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    struct stat info {};
+    EXPECT_EQ(::stat(entry.path().c_str(), &info), 0);
+    state[entry.path().filename().string()] = {
+        BytesLeavingAccessTime(entry.path()), Nanoseconds(info.st_atim),
+        Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+  }
+  return state;
+}
+
+// A copy of the example whose files were last read long ago, so that a read
+// would move their access times on whatever the mount's atime policy.
+void CopyExampleReadLongAgo(const std::filesystem::path& folder) {
+  std::filesystem::copy(kExamples, folder);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const timespec times[2] = {{946'684'800, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), times, 0), 0);
+  }
+}
+
+// What a terminal shows of a text written with LF line ends.
+std::string OnTerminalScreen(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
+       at += 2) {
+    text.insert(at, 1, '\r');
+  }
+  return text;
+}
+
+TEST(LoneOptionTest, AnsweredOnATerminalWithNoFileTouchedAndNoClear) {
+  const struct {
+    std::string option;
+    std::string answer;
+  } kCases[] = {
+      {"--version", std::string("qav40 ") + QAV_VERSION + "\n"},
+      {"--help", UsageText()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.option);
+    ScratchDir dir;
+    CopyExampleReadLongAgo(dir.path());
+    const FolderState before = StateOf(dir.path());
+    const TerminalRun run =
+        RunOnTerminal(kProgram, dir.path(), 'x', KeyAction::kTypeKey,
+                      OnTerminal::kBoth, {c.option});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.screen, OnTerminalScreen(c.answer));
+    EXPECT_EQ(StateOf(dir.path()), before);
+  }
+}
+
+TEST(LoneOptionTest, AnsweredIntoARedirectedOutputWithNoFileTouched) {
+  ScratchDir dir;
+  CopyExampleReadLongAgo(dir.path());
+  const FolderState before = StateOf(dir.path());
+  const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--version"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, std::string("qav40 ") + QAV_VERSION + "\n");
+  EXPECT_EQ(StateOf(dir.path()), before);
+}
+
+TEST(CommandLineTest, AnyOtherCommandLineRunsAsWithoutArguments) {
+  ScratchDir plain_dir;
+  std::filesystem::copy(kExamples, plain_dir.path());
+  const ProgramRun plain = RunRedirected(kProgram, plain_dir.path());
+  ASSERT_EQ(plain.exit_status, 0);
+  ASSERT_NE(plain.output.find("DIR3.HED"), std::string::npos);
+  const ProgramArguments kCommandLines[] = {
+      {"--frobnicate"},   {"--help", "--version"},
+      {"--version", "x"}, {"-h"},
+      {"--HELP"},         {""}};
+  for (const ProgramArguments& arguments : kCommandLines) {
+    SCOPED_TRACE(arguments[0]);
+    ScratchDir dir;
+    std::filesystem::copy(kExamples, dir.path());
+    const ProgramRun run = RunRedirected(kProgram, dir.path(), arguments);
+    EXPECT_EQ(run.exit_status, plain.exit_status);
+    EXPECT_EQ(run.output, plain.output);
+    for (const char* header : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
+      EXPECT_EQ(dir.Read(header), plain_dir.Read(header)) << header;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,138 @@
+// Runs that meet in one folder: two started at the same moment, and a
+// reader that opens the headers over and over while runs rewrite them.
+// Neither may ever see or leave anything but a complete header.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "tests/binary/binary_run.h"
+
+namespace qav::binary {
+namespace {
+
+constexpr int kDirectories = 3;
+constexpr int kRounds = 50;
+
+// The headers a run writes today in a folder of `count` directories.
+std::vector<std::string> CleanHeaders(int count) {
+  TempFolder folder;
+  WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), count);
+  const RunResult run = RunToEnd({QAV40_PROGRAM, folder.path(), {}});
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  std::vector<std::string> headers(1);
+  for (int n = 1; n <= count; ++n) {
+    headers.push_back(ReadBytes(folder.path() / HeaderName(n)));
+  }
+  return headers;
+}
+
+TEST(RunRaces, TwoRunsStartedTogetherBothEndWellAndLeaveWholeHeaders) {
+  const std::vector<std::string> clean = CleanHeaders(kDirectories);
+  int bad_rounds = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    TempFolder folder;
+    WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), kDirectories);
+    // Every other round starts over headers of an earlier day.
+    if (round % 2 == 1) {
+      for (int n = 1; n <= kDirectories; ++n) {
+        WriteBytes(folder.path() / HeaderName(n),
+                   EarlierDayHeader(clean[static_cast<std::size_t>(n)]));
+      }
+    }
+    const RunRequest request{QAV40_PROGRAM, folder.path(), {}};
+    int first_fd = -1;
+    int second_fd = -1;
+    const pid_t first = StartRun(request, first_fd);
+    const pid_t second = StartRun(request, second_fd);
+    const RunResult first_run = FinishRun(first, first_fd, 20'000);
+    const RunResult second_run = FinishRun(second, second_fd, 20'000);
+    std::vector<std::string> problems;
+    for (const RunResult* run : {&first_run, &second_run}) {
+      if (!run->exited || run->exit_status != 0) {
+        problems.push_back("a run ended with status " +
+                           std::to_string(run->exit_status) + ", signal " +
+                           std::to_string(run->signal) + ": " + run->output);
+      }
+    }
+    for (int n = 1; n <= kDirectories; ++n) {
+      const auto path = folder.path() / HeaderName(n);
+      if (ReadBytes(path) != clean[static_cast<std::size_t>(n)]) {
+        problems.push_back(HeaderName(n) + " is not a complete header");
+      }
+    }
+    if (std::distance(std::filesystem::directory_iterator(folder.path()),
+                      std::filesystem::directory_iterator()) !=
+        1 + 2 * kDirectories) {
+      problems.push_back(
+          "a file other than the configuration, listings and "
+          "headers is left");
+    }
+    if (problems.empty()) continue;
+    ++bad_rounds;
+    std::printf("round %d (%s):\n", round,
+                round % 2 == 1 ? "over earlier headers" : "no headers yet");
+    for (const std::string& problem : problems) {
+      std::printf("    %s\n", problem.c_str());
+    }
+  }
+  std::printf("%d of %d rounds of two runs at once held\n",
+              kRounds - bad_rounds, kRounds);
+  EXPECT_EQ(bad_rounds, 0);
+}
+
+TEST(RunRaces, AReaderNeverSeesAPartialHeader) {
+  const std::vector<std::string> clean = CleanHeaders(kDirectories);
+  TempFolder folder;
+  WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), kDirectories);
+  std::vector<std::string> earlier(1);
+  for (int n = 1; n <= kDirectories; ++n) {
+    earlier.push_back(EarlierDayHeader(clean[static_cast<std::size_t>(n)]));
+    WriteBytes(folder.path() / HeaderName(n), earlier.back());
+  }
+  std::printf("a complete header is %zu bytes\n", clean[1].size());
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> reads{0};
+  std::atomic<long> partial{0};
+  std::string first_partial;
+  std::thread reader([&] {
+    while (!stop) {
+      for (int n = 1; n <= kDirectories; ++n) {
+        const auto index = static_cast<std::size_t>(n);
+        const std::string bytes = ReadBytes(folder.path() / HeaderName(n));
+        ++reads;
+        if (bytes == clean[index] || bytes == earlier[index]) continue;
+        if (partial++ == 0) {
+          first_partial = HeaderName(n) + " read as " +
+                          std::to_string(bytes.size()) + " bytes";
+        }
+      }
+    }
+  });
+  const RunRequest request{QAV40_PROGRAM, folder.path(), {}};
+  int failed_runs = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    // Two runs at a time, so that rewrites overlap too.
+    int first_fd = -1;
+    int second_fd = -1;
+    const pid_t first = StartRun(request, first_fd);
+    const pid_t second = StartRun(request, second_fd);
+    for (const RunResult& run : {FinishRun(first, first_fd, 20'000),
+                                 FinishRun(second, second_fd, 20'000)}) {
+      if (!run.exited || run.exit_status != 0) ++failed_runs;
+    }
+  }
+  stop = true;
+  reader.join();
+  std::printf("%ld reads while %d runs rewrote the headers: %ld partial%s%s\n",
+              reads.load(), 2 * kRounds, partial.load(),
+              partial > 0 ? ", first: " : "", first_partial.c_str());
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(partial, 0) << first_partial;
+  EXPECT_EQ(failed_runs, 0);
+}
+
+}  // namespace
+}  // namespace qav::binary

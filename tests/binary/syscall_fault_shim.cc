@@ -1,0 +1,609 @@
+// A preloaded library that stands between the program and the C library's
+// file system calls. It counts the calls made on the run folder (relative
+// paths, paths under the starting folder, and descriptors opened from them)
+// by kind, can make one chosen occurrence of one kind fail with a chosen
+// errno, and can log every such call and every descriptor opened and closed.
+//
+// Environment:
+//   QAV_FAULT_KIND   the kind to fail ("open", "read", "write", "close",
+//                    "fstat", "stat", "ftruncate", "rename", "unlink",
+//                    "link", "opendir", "readdir", "closedir", "mkstemp",
+//                    "chmod", "chown", "xattr", "access", "fsync")
+//   QAV_FAULT_AT     which occurrence of that kind fails, counted from 1
+//   QAV_FAULT_ERRNO  the errno it fails with, as a number
+//   QAV_FAULT_LOG    a file to append the log lines to:
+//                      call <kind> <occurrence> <function> <flags> <path>
+//                      fail <kind> <occurrence> <errno>
+//                      +fd <n> / -fd <n>    a descriptor opened / closed
+//                      +dir <id> / -dir <id>
+//                      exit                 the process reached exit()
+// A failed call does nothing, except close and closedir: as the kernel
+// does, they release the descriptor and then report the error.
+#undef _FORTIFY_SOURCE
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+constexpr int kMaxTracked = 4096;
+
+struct Settings {
+  bool ready = false;
+  char kind[32] = "";
+  long at = 0;
+  int error_number = 0;
+  int log_fd = -1;
+  char folder[4096] = "";
+  std::size_t folder_length = 0;
+};
+
+Settings settings;
+bool tracked_fd[kMaxTracked];
+// Occurrences so far, indexed like kKinds.
+constexpr const char* kKinds[] = {
+    "open",   "read",   "write", "close",   "fstat",   "stat",     "ftruncate",
+    "rename", "unlink", "link",  "opendir", "readdir", "closedir", "mkstemp",
+    "chmod",  "chown",  "xattr", "access",  "fsync"};
+constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
+long occurrences[kKindCount];
+
+// The real function `name` of the next library in the search order.
+template <typename Function>
+Function Next(const char* name) {
+  void* symbol = dlsym(RTLD_NEXT, name);
+  Function function;
+  static_assert(sizeof function == sizeof symbol);
+  memcpy(&function, &symbol, sizeof function);
+  return function;
+}
+
+#define NEXT(name) Next<decltype(&name)>(#name)
+
+// Log writes go straight to the kernel, so they are never counted.
+void LogText(const char* text) {
+  if (settings.log_fd < 0) return;
+  const std::size_t length = strlen(text);
+  (void)!syscall(SYS_write, settings.log_fd, text, length);
+}
+
+void Setup() {
+  if (settings.ready) return;
+  settings.ready = true;
+  if (const char* kind = getenv("QAV_FAULT_KIND")) {
+    snprintf(settings.kind, sizeof settings.kind, "%s", kind);
+  }
+  if (const char* at = getenv("QAV_FAULT_AT")) settings.at = atol(at);
+  if (const char* error = getenv("QAV_FAULT_ERRNO")) {
+    settings.error_number = atoi(error);
+  }
+  if (const char* log = getenv("QAV_FAULT_LOG")) {
+    const long fd =
+        syscall(SYS_open, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      // Far above the numbers the program gets, so it sees the numbers
+      // it would see without the log.
+      const long high =
+          syscall(SYS_fcntl, static_cast<int>(fd), F_DUPFD_CLOEXEC, 900);
+      syscall(SYS_close, static_cast<int>(fd));
+      settings.log_fd = static_cast<int>(high);
+    }
+  }
+  if (syscall(SYS_getcwd, settings.folder, sizeof settings.folder) > 0) {
+    settings.folder_length = strlen(settings.folder);
+  }
+}
+
+__attribute__((constructor)) void SetupAtLoad() { Setup(); }
+
+__attribute__((destructor)) void NoteExit() { LogText("exit\n"); }
+
+bool InFolder(const char* path) {
+  if (path == nullptr) return false;
+  if (path[0] != '/') return true;
+  return settings.folder_length > 0 &&
+         strncmp(path, settings.folder, settings.folder_length) == 0 &&
+         (path[settings.folder_length] == '/' ||
+          path[settings.folder_length] == '\0');
+}
+
+bool TrackedFd(int fd) { return fd >= 0 && fd < kMaxTracked && tracked_fd[fd]; }
+
+bool InFolderAt(int dir_fd, const char* path) {
+  if (path != nullptr && path[0] == '/') return InFolder(path);
+  if (dir_fd == AT_FDCWD) return InFolder(path);
+  return TrackedFd(dir_fd);
+}
+
+int KindIndex(const char* kind) {
+  for (int i = 0; i < kKindCount; ++i) {
+    if (strcmp(kKinds[i], kind) == 0) return i;
+  }
+  return -1;
+}
+
+// Counts a call of `kind` on the run folder, logs it and tells whether it
+// is the one to fail (with errno set for it).
+bool Counted(const char* kind, const char* function, const char* flags,
+             const char* what) {
+  Setup();
+  const int index = KindIndex(kind);
+  const long occurrence = ++occurrences[index];
+  char line[4300];
+  snprintf(line, sizeof line, "call %s %ld %s %s %s\n", kind, occurrence,
+           function, flags[0] != '\0' ? flags : "-", what);
+  LogText(line);
+  if (occurrence != settings.at || strcmp(kind, settings.kind) != 0) {
+    return false;
+  }
+  snprintf(line, sizeof line, "fail %s %ld %d\n", kind, occurrence,
+           settings.error_number);
+  LogText(line);
+  return true;
+}
+
+bool CountedFd(const char* kind, const char* function, int fd) {
+  char what[32];
+  snprintf(what, sizeof what, "fd:%d", fd);
+  return Counted(kind, function, "", what);
+}
+
+int Fail() {
+  errno = settings.error_number;
+  return -1;
+}
+
+void NoteOpened(int fd, bool in_folder) {
+  if (fd < 0) return;
+  char line[48];
+  snprintf(line, sizeof line, "+fd %d\n", fd);
+  LogText(line);
+  if (fd < kMaxTracked) tracked_fd[fd] = in_folder;
+}
+
+void NoteClosed(int fd) {
+  char line[48];
+  snprintf(line, sizeof line, "-fd %d\n", fd);
+  LogText(line);
+  if (fd >= 0 && fd < kMaxTracked) tracked_fd[fd] = false;
+}
+
+// "r" read only, "w" write access, then "c" create, "x" exclusive,
+// "t" truncate, "d" directory.
+void OpenFlags(int flags, char* out) {
+  *out++ = (flags & O_ACCMODE) == O_RDONLY ? 'r' : 'w';
+  if (flags & O_CREAT) *out++ = 'c';
+  if (flags & O_EXCL) *out++ = 'x';
+  if (flags & O_TRUNC) *out++ = 't';
+  if (flags & O_DIRECTORY) *out++ = 'd';
+  *out = '\0';
+}
+
+mode_t ModeOf(int flags, va_list args) {
+  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, mode_t) : 0;
+}
+
+template <typename Function>
+int OpenCommon(Function real, const char* function, int dir_fd,
+               const char* path, int flags, mode_t mode) {
+  const bool in_folder = InFolderAt(dir_fd, path);
+  char flag_text[8];
+  OpenFlags(flags, flag_text);
+  if (in_folder && Counted("open", function, flag_text, path)) return Fail();
+  const int fd = real(dir_fd, path, flags, mode);
+  NoteOpened(fd, in_folder);
+  return fd;
+}
+
+int RealOpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
+  static auto real = NEXT(openat);
+  return real(dir_fd, path, flags, mode);
+}
+
+// A path call of `kind` on the run folder: counted, and failed when chosen.
+bool PathFails(const char* kind, const char* function, int dir_fd,
+               const char* path, const char* flags = "") {
+  return InFolderAt(dir_fd, path) && Counted(kind, function, flags, path);
+}
+
+bool FdFails(const char* kind, const char* function, int fd) {
+  return TrackedFd(fd) && CountedFd(kind, function, fd);
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return OpenCommon(RealOpenAt, "open", AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return OpenCommon(RealOpenAt, "open64", AT_FDCWD, path, flags, mode);
+}
+
+int openat(int dir_fd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return OpenCommon(RealOpenAt, "openat", dir_fd, path, flags, mode);
+}
+
+int openat64(int dir_fd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return OpenCommon(RealOpenAt, "openat64", dir_fd, path, flags, mode);
+}
+
+int creat(const char* path, mode_t mode) {
+  return OpenCommon(RealOpenAt, "creat", AT_FDCWD, path,
+                    O_WRONLY | O_CREAT | O_TRUNC, mode);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  static auto real = NEXT(read);
+  if (FdFails("read", "read", fd)) return Fail();
+  return real(fd, buffer, size);
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  static auto real = NEXT(pread);
+  if (FdFails("read", "pread", fd)) return Fail();
+  return real(fd, buffer, size, offset);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+  static auto real = NEXT(write);
+  if (FdFails("write", "write", fd)) return Fail();
+  return real(fd, data, size);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+  static auto real = NEXT(pwrite);
+  if (FdFails("write", "pwrite", fd)) return Fail();
+  return real(fd, data, size, offset);
+}
+
+int close(int fd) {
+  static auto real = NEXT(close);
+  const bool fails = FdFails("close", "close", fd);
+  const int result = real(fd);
+  if (result == 0 || errno != EBADF) NoteClosed(fd);
+  return fails ? Fail() : result;
+}
+
+int fstat(int fd, struct stat* info) {
+  static auto real = NEXT(fstat);
+  if (FdFails("fstat", "fstat", fd)) return Fail();
+  return real(fd, info);
+}
+
+int fstat64(int fd, struct stat64* info) {
+  static auto real = NEXT(fstat64);
+  if (FdFails("fstat", "fstat64", fd)) return Fail();
+  return real(fd, info);
+}
+
+int stat(const char* path, struct stat* info) {
+  static auto real = NEXT(stat);
+  if (PathFails("stat", "stat", AT_FDCWD, path)) return Fail();
+  return real(path, info);
+}
+
+int stat64(const char* path, struct stat64* info) {
+  static auto real = NEXT(stat64);
+  if (PathFails("stat", "stat64", AT_FDCWD, path)) return Fail();
+  return real(path, info);
+}
+
+int lstat(const char* path, struct stat* info) {
+  static auto real = NEXT(lstat);
+  if (PathFails("stat", "lstat", AT_FDCWD, path)) return Fail();
+  return real(path, info);
+}
+
+int lstat64(const char* path, struct stat64* info) {
+  static auto real = NEXT(lstat64);
+  if (PathFails("stat", "lstat64", AT_FDCWD, path)) return Fail();
+  return real(path, info);
+}
+
+int fstatat(int dir_fd, const char* path, struct stat* info, int flags) {
+  static auto real = NEXT(fstatat);
+  const bool on_fd = path[0] == '\0';
+  if (on_fd ? FdFails("fstat", "fstatat", dir_fd)
+            : PathFails("stat", "fstatat", dir_fd, path)) {
+    return Fail();
+  }
+  return real(dir_fd, path, info, flags);
+}
+
+int fstatat64(int dir_fd, const char* path, struct stat64* info, int flags) {
+  static auto real = NEXT(fstatat64);
+  const bool on_fd = path[0] == '\0';
+  if (on_fd ? FdFails("fstat", "fstatat64", dir_fd)
+            : PathFails("stat", "fstatat64", dir_fd, path)) {
+    return Fail();
+  }
+  return real(dir_fd, path, info, flags);
+}
+
+int statx(int dir_fd, const char* path, int flags, unsigned int mask,
+          struct statx* info) {
+  static auto real = NEXT(statx);
+  const bool on_fd = path[0] == '\0';
+  if (on_fd ? FdFails("fstat", "statx", dir_fd)
+            : PathFails("stat", "statx", dir_fd, path)) {
+    return Fail();
+  }
+  return real(dir_fd, path, flags, mask, info);
+}
+
+int access(const char* path, int mode) {
+  static auto real = NEXT(access);
+  if (PathFails("access", "access", AT_FDCWD, path)) return Fail();
+  return real(path, mode);
+}
+
+int faccessat(int dir_fd, const char* path, int mode, int flags) {
+  static auto real = NEXT(faccessat);
+  if (PathFails("access", "faccessat", dir_fd, path)) return Fail();
+  return real(dir_fd, path, mode, flags);
+}
+
+int ftruncate(int fd, off_t length) {
+  static auto real = NEXT(ftruncate);
+  if (FdFails("ftruncate", "ftruncate", fd)) return Fail();
+  return real(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) {
+  static auto real = NEXT(ftruncate64);
+  if (FdFails("ftruncate", "ftruncate64", fd)) return Fail();
+  return real(fd, length);
+}
+
+int truncate(const char* path, off_t length) {
+  static auto real = NEXT(truncate);
+  if (PathFails("ftruncate", "truncate", AT_FDCWD, path)) return Fail();
+  return real(path, length);
+}
+
+int rename(const char* from, const char* to) {
+  static auto real = NEXT(rename);
+  if ((InFolder(from) || InFolder(to)) && Counted("rename", "rename", "", to)) {
+    return Fail();
+  }
+  return real(from, to);
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  static auto real = NEXT(renameat);
+  if ((InFolderAt(from_dir, from) || InFolderAt(to_dir, to)) &&
+      Counted("rename", "renameat", "", to)) {
+    return Fail();
+  }
+  return real(from_dir, from, to_dir, to);
+}
+
+int renameat2(int from_dir, const char* from, int to_dir, const char* to,
+              unsigned int flags) {
+  static auto real = NEXT(renameat2);
+  if ((InFolderAt(from_dir, from) || InFolderAt(to_dir, to)) &&
+      Counted("rename", "renameat2", "", to)) {
+    return Fail();
+  }
+  return real(from_dir, from, to_dir, to, flags);
+}
+
+int unlink(const char* path) {
+  static auto real = NEXT(unlink);
+  if (PathFails("unlink", "unlink", AT_FDCWD, path)) return Fail();
+  return real(path);
+}
+
+int unlinkat(int dir_fd, const char* path, int flags) {
+  static auto real = NEXT(unlinkat);
+  if (PathFails("unlink", "unlinkat", dir_fd, path)) return Fail();
+  return real(dir_fd, path, flags);
+}
+
+int link(const char* from, const char* to) {
+  static auto real = NEXT(link);
+  if ((InFolder(from) || InFolder(to)) && Counted("link", "link", "", to)) {
+    return Fail();
+  }
+  return real(from, to);
+}
+
+int linkat(int from_dir, const char* from, int to_dir, const char* to,
+           int flags) {
+  static auto real = NEXT(linkat);
+  const bool from_fd = (flags & AT_EMPTY_PATH) != 0 && from[0] == '\0';
+  const bool in_folder =
+      (from_fd ? TrackedFd(from_dir) : InFolderAt(from_dir, from)) ||
+      InFolderAt(to_dir, to);
+  if (in_folder && Counted("link", "linkat", "", to)) return Fail();
+  return real(from_dir, from, to_dir, to, flags);
+}
+
+DIR* opendir(const char* path) {
+  static auto real = NEXT(opendir);
+  const bool in_folder = InFolder(path);
+  if (in_folder && Counted("opendir", "opendir", "", path)) {
+    Fail();
+    return nullptr;
+  }
+  DIR* dir = real(path);
+  if (dir != nullptr) NoteOpened(dirfd(dir), in_folder);
+  return dir;
+}
+
+DIR* fdopendir(int fd) {
+  static auto real = NEXT(fdopendir);
+  if (FdFails("opendir", "fdopendir", fd)) {
+    Fail();
+    return nullptr;
+  }
+  return real(fd);  // the descriptor was noted when it was opened
+}
+
+struct dirent* readdir(DIR* dir) {
+  static auto real = NEXT(readdir);
+  if (FdFails("readdir", "readdir", dirfd(dir))) {
+    Fail();
+    return nullptr;
+  }
+  return real(dir);
+}
+
+struct dirent64* readdir64(DIR* dir) {
+  static auto real = NEXT(readdir64);
+  if (FdFails("readdir", "readdir64", dirfd(dir))) {
+    Fail();
+    return nullptr;
+  }
+  return real(dir);
+}
+
+int closedir(DIR* dir) {
+  static auto real = NEXT(closedir);
+  const int fd = dirfd(dir);
+  const bool fails = FdFails("closedir", "closedir", fd);
+  const int result = real(dir);
+  NoteClosed(fd);
+  return fails ? Fail() : result;
+}
+
+int mkostemps(char* pattern, int suffix_length, int flags) {
+  static auto real = NEXT(mkostemps);
+  const bool in_folder = InFolder(pattern);
+  if (in_folder && Counted("mkstemp", "mkostemps", "", pattern)) {
+    return Fail();
+  }
+  const int fd = real(pattern, suffix_length, flags);
+  NoteOpened(fd, in_folder);
+  return fd;
+}
+
+int mkstemp(char* pattern) { return mkostemps(pattern, 0, 0); }
+int mkostemp(char* pattern, int flags) { return mkostemps(pattern, 0, flags); }
+int mkstemps(char* pattern, int suffix_length) {
+  return mkostemps(pattern, suffix_length, 0);
+}
+
+int fchmod(int fd, mode_t mode) {
+  static auto real = NEXT(fchmod);
+  if (FdFails("chmod", "fchmod", fd)) return Fail();
+  return real(fd, mode);
+}
+
+int chmod(const char* path, mode_t mode) {
+  static auto real = NEXT(chmod);
+  if (PathFails("chmod", "chmod", AT_FDCWD, path)) return Fail();
+  return real(path, mode);
+}
+
+int fchmodat(int dir_fd, const char* path, mode_t mode, int flags) {
+  static auto real = NEXT(fchmodat);
+  if (PathFails("chmod", "fchmodat", dir_fd, path)) return Fail();
+  return real(dir_fd, path, mode, flags);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+  static auto real = NEXT(fchown);
+  if (FdFails("chown", "fchown", fd)) return Fail();
+  return real(fd, owner, group);
+}
+
+int fchownat(int dir_fd, const char* path, uid_t owner, gid_t group,
+             int flags) {
+  static auto real = NEXT(fchownat);
+  if (PathFails("chown", "fchownat", dir_fd, path)) return Fail();
+  return real(dir_fd, path, owner, group, flags);
+}
+
+int chown(const char* path, uid_t owner, gid_t group) {
+  static auto real = NEXT(chown);
+  if (PathFails("chown", "chown", AT_FDCWD, path)) return Fail();
+  return real(path, owner, group);
+}
+
+int lchown(const char* path, uid_t owner, gid_t group) {
+  static auto real = NEXT(lchown);
+  if (PathFails("chown", "lchown", AT_FDCWD, path)) return Fail();
+  return real(path, owner, group);
+}
+
+ssize_t flistxattr(int fd, char* list, size_t size) {
+  static auto real = NEXT(flistxattr);
+  if (FdFails("xattr", "flistxattr", fd)) return Fail();
+  return real(fd, list, size);
+}
+
+ssize_t listxattr(const char* path, char* list, size_t size) {
+  static auto real = NEXT(listxattr);
+  if (PathFails("xattr", "listxattr", AT_FDCWD, path)) return Fail();
+  return real(path, list, size);
+}
+
+ssize_t llistxattr(const char* path, char* list, size_t size) {
+  static auto real = NEXT(llistxattr);
+  if (PathFails("xattr", "llistxattr", AT_FDCWD, path)) return Fail();
+  return real(path, list, size);
+}
+
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) {
+  static auto real = NEXT(fgetxattr);
+  if (FdFails("xattr", "fgetxattr", fd)) return Fail();
+  return real(fd, name, value, size);
+}
+
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+  static auto real = NEXT(getxattr);
+  if (PathFails("xattr", "getxattr", AT_FDCWD, path)) return Fail();
+  return real(path, name, value, size);
+}
+
+ssize_t lgetxattr(const char* path, const char* name, void* value,
+                  size_t size) {
+  static auto real = NEXT(lgetxattr);
+  if (PathFails("xattr", "lgetxattr", AT_FDCWD, path)) return Fail();
+  return real(path, name, value, size);
+}
+
+int fsync(int fd) {
+  static auto real = NEXT(fsync);
+  if (FdFails("fsync", "fsync", fd)) return Fail();
+  return real(fd);
+}
+
+int fdatasync(int fd) {
+  static auto real = NEXT(fdatasync);
+  if (FdFails("fsync", "fdatasync", fd)) return Fail();
+  return real(fd);
+}
+
+}  // extern "C"

@@ -1,0 +1,486 @@
+// Makes every file system call of a real run fail in turn, by kind and by
+// occurrence, with each errno the call can return, and checks what the run
+// leaves behind: it ends by itself with one exact report line and the
+// failure's number as exit status (or ends normally with the clean run's
+// results); the headers finished before the failing call are the clean
+// run's, the others are as they were; the configuration and the listings
+// are unchanged; no other file appears; every descriptor opened is closed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "failure/failure.h"
+#include "tests/binary/binary_run.h"
+
+namespace qav::binary {
+namespace {
+
+constexpr int kDirectories = 3;
+
+// One call the shim counted, as its log line gives it.
+struct Call {
+  std::string kind;
+  long occurrence = 0;
+  std::string function;
+  std::string flags;   // open: r/w, c create, x exclusive, t truncate, d folder
+  std::string what;    // the path, or "fd:<n>"
+  int opened_fd = -1;  // the descriptor this call opened, if any
+};
+
+struct RunLog {
+  std::vector<Call> calls;
+  std::set<int> open_fds;  // opened and not closed at the end
+  bool failed = false;     // the chosen call was reached and failed
+};
+
+RunLog ParseLog(const std::string& text) {
+  RunLog log;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string tag;
+    words >> tag;
+    if (tag == "call") {
+      Call call;
+      words >> call.kind >> call.occurrence >> call.function >> call.flags;
+      std::getline(words >> std::ws, call.what);
+      log.calls.push_back(call);
+    } else if (tag == "fail") {
+      log.failed = true;
+    } else if (tag == "+fd" || tag == "-fd") {
+      int fd = -1;
+      words >> fd;
+      if (tag == "-fd") {
+        log.open_fds.erase(fd);
+        continue;
+      }
+      log.open_fds.insert(fd);
+      if (!log.calls.empty() && log.calls.back().opened_fd < 0) {
+        log.calls.back().opened_fd = fd;
+      }
+    }
+  }
+  return log;
+}
+
+std::string ErrnoName(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return "ENOENT";
+    case EACCES:
+      return "EACCES";
+    case EISDIR:
+      return "EISDIR";
+    case ENOSPC:
+      return "ENOSPC";
+    case EIO:
+      return "EIO";
+    case EROFS:
+      return "EROFS";
+    case EMFILE:
+      return "EMFILE";
+    case EBUSY:
+      return "EBUSY";
+  }
+  return std::to_string(error_number);
+}
+
+bool Has(const std::string& flags, char flag) {
+  return flags.find(flag) != std::string::npos;
+}
+
+// The errnos of ENOENT, EACCES, EISDIR, ENOSPC, EIO, EROFS, EMFILE and EBUSY
+// that `call` can return. EIO can come from every call, since each may need
+// the storage (a directory block, an inode, data); the others follow the
+// call's own failure list.
+std::vector<int> ErrnosFor(const Call& call) {
+  const std::string& kind = call.kind;
+  std::vector<int> errnos;
+  if (kind == "open" || kind == "mkstemp") {
+    const bool writes = kind == "mkstemp" || Has(call.flags, 'w');
+    const bool creates = kind == "mkstemp" || Has(call.flags, 'c');
+    errnos = {ENOENT, EACCES, EIO, EMFILE};
+    if (writes) errnos.insert(errnos.end(), {EISDIR, EROFS});
+    if (creates) errnos.push_back(ENOSPC);
+    if (Has(call.flags, 'x')) errnos.push_back(EBUSY);
+  } else if (kind == "read") {
+    errnos = {EISDIR, EIO};
+  } else if (kind == "write" || kind == "close" || kind == "fsync") {
+    errnos = {ENOSPC, EIO};
+    if (kind == "fsync") errnos.push_back(EROFS);
+  } else if (kind == "fstat" || kind == "closedir") {
+    errnos = {EIO};
+  } else if (kind == "stat") {
+    errnos = {ENOENT, EACCES, EIO};
+  } else if (kind == "access" || kind == "chmod" || kind == "chown") {
+    errnos = {ENOENT, EACCES, EIO, EROFS};
+  } else if (kind == "ftruncate") {
+    errnos = {EIO, EROFS};
+  } else if (kind == "rename") {
+    errnos = {ENOENT, EACCES, EISDIR, ENOSPC, EIO, EROFS, EBUSY};
+  } else if (kind == "unlink") {
+    errnos = {ENOENT, EACCES, EISDIR, EIO, EROFS, EBUSY};
+  } else if (kind == "link") {
+    errnos = {ENOENT, EACCES, ENOSPC, EIO, EROFS};
+  } else if (kind == "opendir") {
+    errnos = {ENOENT, EACCES, EIO, EMFILE};
+  } else if (kind == "readdir") {
+    errnos = {ENOENT, EIO};
+  } else if (kind == "xattr") {
+    errnos = call.what.starts_with("fd:")
+                 ? std::vector<int>{EIO}
+                 : std::vector<int>{ENOENT, EACCES, EIO};
+  } else {
+    errnos = {EIO};
+  }
+  return errnos;
+}
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// For each directory, the index of the call after which its header holds
+// its new bytes under its own name: the rename onto it, or the close of
+// the descriptor that wrote it in place.
+std::vector<std::size_t> FinishingCalls(const RunLog& log) {
+  std::vector<std::size_t> finish(kDirectories + 1, 0);
+  std::map<int, int> header_of_fd;
+  for (std::size_t i = 0; i < log.calls.size(); ++i) {
+    const Call& call = log.calls[i];
+    for (int n = 1; n <= kDirectories; ++n) {
+      const bool names_header = SameName(FileName(call.what), HeaderName(n));
+      if (call.kind == "open" && names_header && Has(call.flags, 'w') &&
+          call.opened_fd >= 0) {
+        header_of_fd[call.opened_fd] = n;
+      }
+      if (call.kind == "rename" && names_header) finish[n] = i;
+    }
+    if (call.kind == "close" && call.what.starts_with("fd:")) {
+      const int fd = std::stoi(call.what.substr(3));
+      auto it = header_of_fd.find(fd);
+      if (it != header_of_fd.end()) {
+        if (finish[it->second] == 0 ||
+            log.calls[finish[it->second]].kind != "rename") {
+          finish[it->second] = i;
+        }
+        header_of_fd.erase(it);
+      }
+    }
+  }
+  return finish;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+struct Scenario {
+  std::string name;
+  std::map<std::string, FileState> initial;  // the folder before a run
+  std::map<std::string, FileState> clean;    // after a run with no fault
+  std::string clean_output;
+  RunLog clean_log;
+  std::vector<std::size_t> finish;
+};
+
+struct Paths {
+  std::string program;
+  std::string shim;
+  std::filesystem::path examples;
+};
+
+Paths TestPaths() { return {QAV40_PROGRAM, QAV_FAULT_SHIM, QAV_EXAMPLES_DIR}; }
+
+void Restore(const std::filesystem::path& folder,
+             const std::map<std::string, FileState>& state) {
+  for (const auto& [name, file] : state) {
+    WriteBytes(folder / name, file.bytes);
+    SetModified(folder / name, file.modified.tv_sec);
+  }
+}
+
+struct Outcome {
+  RunResult result;
+  std::map<std::string, FileState> after;
+  RunLog log;
+};
+
+Outcome RunWithShim(const Paths& paths, const Scenario& scenario,
+                    const std::vector<std::string>& fault) {
+  TempFolder folder;
+  Restore(folder.path(), scenario.initial);
+  const std::filesystem::path log_path = folder.path().string() + ".log";
+  RunRequest request{paths.program, folder.path(), fault};
+  request.extra_environment.push_back("LD_PRELOAD=" + paths.shim);
+  request.extra_environment.push_back("QAV_FAULT_LOG=" + log_path.string());
+  // A program built with AddressSanitizer accepts a library loaded first.
+  request.extra_environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  Outcome outcome;
+  outcome.result = RunToEnd(request);
+  outcome.after = FolderState(folder.path());
+  outcome.log = ParseLog(ReadBytes(log_path));
+  std::filesystem::remove(log_path);
+  return outcome;
+}
+
+Scenario MakeScenario(const Paths& paths, const std::string& name,
+                      bool earlier_headers) {
+  Scenario scenario;
+  scenario.name = name;
+  TempFolder folder;
+  WriteRunFolder(paths.examples, folder.path(), kDirectories);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    SetModified(entry.path(), kEarlierDay);
+  }
+  if (earlier_headers) {
+    const RunResult first = RunToEnd({paths.program, folder.path(), {}});
+    EXPECT_EQ(first.exit_status, 0) << first.output;
+    for (int n = 1; n <= kDirectories; ++n) {
+      const auto path = folder.path() / HeaderName(n);
+      WriteBytes(path, EarlierDayHeader(ReadBytes(path)));
+      SetModified(path, kEarlierDay);
+    }
+  }
+  scenario.initial = FolderState(folder.path());
+  const Outcome clean = RunWithShim(paths, scenario, {});
+  EXPECT_TRUE(clean.result.exited);
+  EXPECT_EQ(clean.result.exit_status, 0) << clean.result.output;
+  EXPECT_TRUE(clean.log.open_fds.empty());
+  scenario.clean = clean.after;
+  scenario.clean_output = clean.result.output;
+  scenario.clean_log = clean.log;
+  scenario.finish = FinishingCalls(clean.log);
+  return scenario;
+}
+
+// The failure number whose text is `text`, or 0.
+int NumberOfText(const std::string& text) {
+  for (const FailureTextRow& row : FailureTextTable()) {
+    if (row.text == text) return static_cast<int>(row.number);
+  }
+  return 0;
+}
+
+void CheckEnding(const Scenario& scenario, const RunResult& result,
+                 bool& normal_end, std::vector<std::string>& problems) {
+  normal_end = false;
+  if (result.timed_out) return problems.push_back("did not end (timeout)");
+  if (!result.exited) {
+    return problems.push_back("ended by signal " +
+                              std::to_string(result.signal));
+  }
+  if (result.exit_status == 0) {
+    normal_end = true;
+    if (result.output != scenario.clean_output) {
+      problems.push_back("normal end with other output: " + result.output);
+    }
+    return;
+  }
+  static const std::regex kReport(
+      "\r\n([^\r\n]+) in module QAV40    at address [0-9A-F]{4}:[0-9A-F]{4}"
+      "\r\n$");
+  std::smatch match;
+  if (!std::regex_search(result.output, match, kReport)) {
+    return problems.push_back("no report line at the end: " + result.output);
+  }
+  const std::string before = result.output.substr(0, match.position(0));
+  if (!scenario.clean_output.starts_with(before) ||
+      before.find(" in module ") != std::string::npos) {
+    problems.push_back("output before the report is not the clean run's: " +
+                       result.output);
+  }
+  const int number = NumberOfText(match[1].str());
+  if (number == 0) problems.push_back("unknown failure text " + match[1].str());
+  if (number != result.exit_status) {
+    problems.push_back("exit status " + std::to_string(result.exit_status) +
+                       " for report \"" + match[1].str() + "\"");
+  }
+}
+
+void CheckFolder(const Scenario& scenario, std::size_t failed_call,
+                 bool normal_end, const std::map<std::string, FileState>& after,
+                 std::vector<std::string>& problems) {
+  std::set<std::string> allowed;
+  for (const auto& [name, file] : scenario.initial) allowed.insert(name);
+  for (int n = 1; n <= kDirectories; ++n) {
+    const std::string name = HeaderName(n);
+    allowed.insert(name);
+    const auto now = after.find(name);
+    if (normal_end || failed_call > scenario.finish[n]) {
+      if (now == after.end() ||
+          now->second.bytes != scenario.clean.at(name).bytes) {
+        problems.push_back(name + " is not the clean run's header");
+      }
+      continue;
+    }
+    const auto before = scenario.initial.find(name);
+    if (before == scenario.initial.end()) {
+      if (now != after.end()) {
+        problems.push_back(name + " created (" +
+                           std::to_string(now->second.bytes.size()) +
+                           " bytes)");
+      }
+    } else if (now == after.end()) {
+      problems.push_back(name + " removed");
+    } else if (now->second.bytes != before->second.bytes ||
+               !SameTime(now->second.modified, before->second.modified)) {
+      problems.push_back(name + " changed (" +
+                         std::to_string(now->second.bytes.size()) + " bytes)");
+    }
+  }
+  for (const auto& [name, file] : scenario.initial) {
+    if (name.ends_with(".HED")) continue;
+    const auto now = after.find(name);
+    if (now == after.end() || now->second.bytes != file.bytes ||
+        !SameTime(now->second.modified, file.modified)) {
+      problems.push_back(name + " changed");
+    }
+  }
+  for (const auto& [name, file] : after) {
+    if (!allowed.contains(name)) problems.push_back("stray file " + name);
+  }
+}
+
+struct Case {
+  std::size_t call_index;
+  int error_number;
+};
+
+// Runs every case of `scenario` and returns (cases run, cases held).
+std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
+  std::vector<Case> cases;
+  for (std::size_t i = 0; i < scenario.clean_log.calls.size(); ++i) {
+    for (int error_number : ErrnosFor(scenario.clean_log.calls[i])) {
+      cases.push_back({i, error_number});
+    }
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> held{0};
+  std::mutex print;
+  auto worker = [&] {
+    for (std::size_t c; (c = next++) < cases.size();) {
+      const Call& call = scenario.clean_log.calls[cases[c].call_index];
+      const Outcome outcome = RunWithShim(
+          paths, scenario,
+          {"QAV_FAULT_KIND=" + call.kind,
+           "QAV_FAULT_AT=" + std::to_string(call.occurrence),
+           "QAV_FAULT_ERRNO=" + std::to_string(cases[c].error_number)});
+      std::vector<std::string> problems;
+      bool normal_end = false;
+      if (!outcome.log.failed) problems.push_back("the call was not reached");
+      CheckEnding(scenario, outcome.result, normal_end, problems);
+      CheckFolder(scenario, cases[c].call_index, normal_end, outcome.after,
+                  problems);
+      for (int fd : outcome.log.open_fds) {
+        problems.push_back("descriptor " + std::to_string(fd) + " left open");
+      }
+      if (problems.empty()) {
+        ++held;
+        continue;
+      }
+      std::lock_guard lock(print);
+      std::printf("[%s] %s #%ld (%s %s %s) %s:\n", scenario.name.c_str(),
+                  call.kind.c_str(), call.occurrence, call.function.c_str(),
+                  call.flags.c_str(), call.what.c_str(),
+                  ErrnoName(cases[c].error_number).c_str());
+      for (const std::string& problem : problems) {
+        std::printf("    %s\n", problem.c_str());
+      }
+    }
+  };
+  const unsigned jobs = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < jobs; ++i) threads.emplace_back(worker);
+  for (std::thread& thread : threads) thread.join();
+  return {static_cast<int>(cases.size()), held.load()};
+}
+
+void RunScenario(const std::string& name, bool earlier_headers) {
+  const Paths paths = TestPaths();
+  const Scenario scenario = MakeScenario(paths, name, earlier_headers);
+  ASSERT_FALSE(scenario.clean_log.calls.empty())
+      << "the shim saw no call: is it preloaded?";
+  std::map<std::string, long> per_kind;
+  for (const Call& call : scenario.clean_log.calls) {
+    per_kind[call.kind] = std::max(per_kind[call.kind], call.occurrence);
+  }
+  std::printf("[%s] calls of the clean run:", name.c_str());
+  for (const auto& [kind, count] : per_kind) {
+    std::printf(" %s %ld", kind.c_str(), count);
+  }
+  std::printf("\n");
+  const auto [ran, held] = RunMatrix(paths, scenario);
+  std::printf("[%s] %d (call, errno) cases ran, %d held\n", name.c_str(), ran,
+              held);
+  std::fflush(stdout);
+  EXPECT_EQ(held, ran);
+}
+
+TEST(SyscallFaultMatrix, NoHeadersYet) { RunScenario("no headers yet", false); }
+
+TEST(SyscallFaultMatrix, OverHeadersOfAnEarlierDay) {
+  RunScenario("headers of an earlier day", true);
+}
+
+// The shim itself: the chosen call fails with the chosen errno, the program
+// turns it into the failure its errno table gives, and the log shows the
+// descriptors opened and closed.
+TEST(SyscallFaultShim, FailsTheChosenCallWithTheChosenErrno) {
+  const Paths paths = TestPaths();
+  const Scenario scenario = MakeScenario(paths, "shim", false);
+  struct Row {
+    const char* kind;
+    int at;
+    int error_number;
+    std::string_view report;  // the failure text
+    int headers_before;       // console lines before the report
+  };
+  const Row rows[] = {
+      {"open", 1, ENOENT, "File not found", 0},
+      {"read", 3, EIO, "Device I/O error", 0},
+      {"write", 1, ENOSPC, "Disk full", 1},
+      {"open", 4, EROFS, "Permission denied", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.kind) + " #" + std::to_string(row.at));
+    const Outcome outcome =
+        RunWithShim(paths, scenario,
+                    {std::string("QAV_FAULT_KIND=") + row.kind,
+                     "QAV_FAULT_AT=" + std::to_string(row.at),
+                     "QAV_FAULT_ERRNO=" + std::to_string(row.error_number)});
+    EXPECT_TRUE(outcome.log.failed);
+    EXPECT_TRUE(outcome.log.open_fds.empty());
+    EXPECT_EQ(outcome.result.exit_status,
+              NumberOfText(std::string(row.report)));
+    const std::string lead = row.headers_before == 0
+                                 ? "\r\n"
+                                 : "Creating & Updating  DIR1.HED\r\n\r\n";
+    EXPECT_TRUE(outcome.result.output.starts_with(
+        lead + std::string(row.report) + " in module QAV40    at address "))
+        << outcome.result.output;
+  }
+}
+
+}  // namespace
+}  // namespace qav::binary

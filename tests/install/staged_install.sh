@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# A staged install (DESTDIR) holds exactly the installed files, and the
+# installed qav40 writes the same headers as the built one.
+# Usage: staged_install.sh BUILD_DIR BUILT_QAV40 SOURCE_DIR WITH_VIEWER
+set -euo pipefail
+build=$1 built=$2 source=$3 with_viewer=$4
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=/opt/qav40-staged
+DESTDIR="$work/stage" cmake --install "$build" --prefix "$prefix" > /dev/null
+
+expected=(
+  bin/qav40
+  share/doc/qav40/README.md
+  share/doc/qav40/copyright
+  share/doc/qav40/examples/DIR1
+  share/doc/qav40/examples/DIR2
+  share/doc/qav40/examples/DIR3
+  share/doc/qav40/examples/QAV.CFG
+  share/man/man1/qav40.1.gz
+)
+[[ $with_viewer == 1 ]] && expected+=(bin/qav40-view)
+[[ -f $source/man/qav40-view.1 ]] && expected+=(share/man/man1/qav40-view.1.gz)
+grep -q '^QAV_DEBIAN_DOCS:BOOL=ON$' "$build/CMakeCache.txt" &&
+  expected+=(share/doc/qav40/changelog.Debian.gz)
+
+status=0
+check() {  # check WHAT COMMAND...: runs the command, notes a failure
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; status=1; fi
+}
+
+root="$work/stage$prefix"
+listed=$(cd "$work/stage" && find . -mindepth 1 ! -type d | sed 's|^\./||' | sort)
+wanted=$(printf "${prefix#/}/%s\n" "${expected[@]}" | sort)
+check "the stage holds exactly the installed files" \
+  diff <(echo "$wanted") <(echo "$listed")
+check "the programs are executable" test -x "$root/bin/qav40"
+check "the manual page is the source page, gzipped" \
+  cmp <(gzip -dc "$root/share/man/man1/qav40.1.gz") "$source/man/qav40.1"
+check "the example folder is the shipped one" \
+  diff -r "$source/examples" "$root/share/doc/qav40/examples"
+check "the README is the shipped one" \
+  cmp "$source/README.md" "$root/share/doc/qav40/README.md"
+
+# The same headers from the installed and the built program, each run on
+# its own copy of the example.
+cp -r "$root/share/doc/qav40/examples" "$work/installed-run"
+cp -r "$source/examples" "$work/built-run"
+(cd "$work/installed-run" && "$root/bin/qav40" < /dev/null > console.out)
+(cd "$work/built-run" && "$built" < /dev/null > console.out)
+for f in console.out DIR1.HED DIR2.HED DIR3.HED; do
+  check "$f of the installed program equals the built one's" \
+    cmp "$work/installed-run/$f" "$work/built-run/$f"
+done
+check "the installed program names its version" \
+  test "$("$root/bin/qav40" --version)" = "$("$built" --version)"
+
+exit $status
