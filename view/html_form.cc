@@ -53,7 +53,7 @@ void AppendName(std::string_view name, std::string& out) {
 
 void AppendPaletteClasses(std::string& out) {
   for (int i = 0; i < 16; ++i) {
-    const std::string hex = HexColour(kVgaPalette[static_cast<size_t>(i)]);
+    const std::string hex = HexColour(kVgaPalette[static_cast<std::size_t>(i)]);
     out += ".f" + std::to_string(i) + "{color:#" + hex + "}";
     out += ".b" + std::to_string(i) + "{background:#" + hex + "}\n";
   }

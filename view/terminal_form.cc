@@ -29,9 +29,11 @@ std::string TerminalSgr(TextAttribute attribute, const TerminalStyle& style) {
   std::string sgr = "\x1b[0;";
   if (colours.blink) sgr += "5;";
   if (style.colours == TerminalColours::kTrueColour) {
-    AppendRgb("38;2", kVgaPalette[colours.foreground], sgr);
+    AppendRgb("38;2", kVgaPalette[static_cast<std::size_t>(colours.foreground)],
+              sgr);
     sgr += ';';
-    AppendRgb("48;2", kVgaPalette[colours.background], sgr);
+    AppendRgb("48;2", kVgaPalette[static_cast<std::size_t>(colours.background)],
+              sgr);
   } else {
     sgr += std::to_string(SixteenColourNumber(colours.foreground, 30, 90));
     sgr += ';';
