@@ -19,17 +19,24 @@ build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The example is copied into the build tree, so the source tree stays clean.
-# The headers are shown with their colour codes taken out, in UTF-8.
+# The headers are shown with qav40-view: in colour on a terminal, with the
+# colour codes taken out otherwise; it also writes them as a web page and
+# the first one as a picture.
 run: build
 	@rm -rf $(BUILD)/example && cp -r examples $(BUILD)/example
 	@cd $(BUILD)/example && ../app/qav40 < /dev/null; \
 	  status=$$?; echo "qav40 exit status $$status"; \
 	  for f in DIR*.HED; do \
 	    [ -f "$$f" ] || continue; \
-	    echo "== $(BUILD)/example/$$f, colour codes taken out:"; \
-	    sed 's/@X[0-9A-Fa-f][0-9A-Fa-f]//g' "$$f" | iconv -f CP437 -t UTF-8 | tr -d '\r'; \
-	    echo; \
+	    echo "== $(BUILD)/example/$$f:"; \
+	    ../view/qav40-view "$$f"; \
 	  done; \
+	  if [ -f DIR1.HED ]; then \
+	    ../view/qav40-view --html DIR*.HED > headers.html && \
+	      echo "Wrote $(BUILD)/example/headers.html"; \
+	    ../view/qav40-view --png DIR1.png DIR1.HED && \
+	      echo "Wrote $(BUILD)/example/DIR1.png"; \
+	  fi; \
 	  exit $$status
 
 test: build

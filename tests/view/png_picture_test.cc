@@ -1,0 +1,86 @@
+// The picture of the sample header, decoded and looked at pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/view/png_decode.h"
+#include "tests/view/view_runs.h"
+#include "view/text_colours.h"
+
+namespace qav {
+namespace {
+
+constexpr int kCellHeight = 16;
+
+TEST(PngPictureTest, SampleHasItsSizeAndPaletteColours) {
+  for (const int cell_width : {8, 9}) {
+    SCOPED_TRACE("cell width " + std::to_string(cell_width));
+    ScratchDir dir;
+    const ViewRun run = RunViewer(
+        dir, "--png OUT.png --bits " + std::to_string(cell_width) + " '" +
+                 (FixturesDir() / "sample_dir7.hed").string() + "'");
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.output, "");
+    const Picture picture = DecodePng(dir.Read("OUT.png"));
+    ASSERT_EQ(picture.width, 78 * cell_width);
+    ASSERT_EQ(picture.height, 7 * kCellHeight);
+    // A point of a cell: line and column from 1, x and y inside the cell.
+    const auto at = [&](int line, int column, int x, int y) {
+      return picture.HexAt((column - 1) * cell_width + x,
+                           (line - 1) * kCellHeight + y);
+    };
+    const int middle = cell_width / 2;
+    // A blank in the frame colour, a blank of the title: blue.
+    EXPECT_EQ(at(2, 2, middle, 8), "0000AA");
+    EXPECT_EQ(at(2, 40, middle, 8), "0000AA");
+    // Both halves of an ornament block: black above, yellow below.
+    EXPECT_EQ(at(2, 7, middle, 4), "000000");
+    EXPECT_EQ(at(2, 7, middle, 12), "FFFF55");
+    EXPECT_EQ(at(3, 8, middle, 4), "FFFF55");
+    EXPECT_EQ(at(3, 8, middle, 12), "000000");
+    // The frame's bars and corners are white, in every pixel row of a bar
+    // (so bars join from line to line), and line 7 is still in the frame
+    // colour.
+    int bar_x = -1;
+    for (int x = 0; x < cell_width; ++x) {
+      if (at(2, 1, x, 8) == "FFFFFF") bar_x = x;
+    }
+    ASSERT_GE(bar_x, 0);
+    for (int y = 0; y < kCellHeight; ++y) {
+      EXPECT_EQ(at(3, 1, bar_x, y), "FFFFFF") << "row " << y;
+    }
+    EXPECT_EQ(at(7, 1, 0, 0), "0000AA");
+    EXPECT_EQ(at(7, 1, bar_x, 0), "FFFFFF");
+    // Horizontal bars fill the whole cell width, also the ninth column.
+    int row = -1;
+    for (int y = 0; y < kCellHeight; ++y) {
+      if (at(1, 2, 0, y) == "FFFFFF") row = y;
+    }
+    ASSERT_GE(row, 0);
+    for (int x = 0; x < cell_width; ++x) {
+      EXPECT_EQ(at(1, 2, x, row), "FFFFFF") << "column " << x;
+    }
+    // A title letter is drawn in the title colour.
+    bool yellow = false;
+    for (int x = 0; x < cell_width; ++x) {
+      for (int y = 0; y < kCellHeight; ++y) {
+        yellow = yellow || at(2, 23, x, y) == "FFFF55";
+      }
+    }
+    EXPECT_TRUE(yellow);
+  }
+}
+
+TEST(PngPictureTest, NothingToDrawIsAFailure) {
+  ScratchDir dir;
+  dir.Write("EMPTY.HED", "");
+  const ViewRun run = RunViewer(dir, "--png OUT.png EMPTY.HED");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.errors, "qav40-view: EMPTY.HED: nothing to draw\n");
+  EXPECT_FALSE(dir.Exists("OUT.png"));
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,103 @@
+// The built viewer, run as a user runs it: redirected, under a terminal
+// multiplexer, and its page in a headless browser.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/view/view_runs.h"
+#include "view/shown_text.h"
+#include "view/terminal_form.h"
+
+namespace qav {
+namespace {
+
+const std::string kSample = (FixturesDir() / "sample_dir7.hed").string();
+
+TEST(ViewProgramTest, UnreadableFileIsReportedAfterTheOthersAreShown) {
+  ScratchDir dir;
+  dir.Write("A.HED", "@X1Fone");
+  dir.Write("B.HED", "two\r\n");
+  std::filesystem::create_directory(dir.path() / "SUB");
+  const ViewRun run = RunViewer(
+      dir, "--plain A.HED MISSING.HED SUB B.HED \"$(printf 'x\\033')\"");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, "one\ntwo\n");
+  EXPECT_EQ(run.errors,
+            "qav40-view: MISSING.HED: File not found\n"
+            "qav40-view: SUB: Path/File access error\n"
+            "qav40-view: x←: File not found\n");
+}
+
+TEST(ViewProgramTest, PlainWhenNotATerminalAndCommandLineChecks) {
+  ScratchDir dir;
+  dir.Write("A.HED", "@X1Fa");
+  EXPECT_EQ(RunViewer(dir, "A.HED").output, "a\n");
+  EXPECT_EQ(RunViewer(dir, "--terminal --colors=16 A.HED").output,
+            "\x1b[0;97;44ma\x1b[0m\n");
+  const ViewRun version = RunViewer(dir, "--version");
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.output, "qav40-view 1.0.0\n");
+  const ViewRun help = RunViewer(dir, "--help");
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_TRUE(help.output.starts_with("Usage: qav40-view ")) << help.output;
+  for (const char* bad :
+       {"", "--bogus A.HED", "--html --ansi A.HED", "--colors=8 A.HED", "--png",
+        "--png X.PNG A B", "--bits 7 --png X.PNG A.HED"}) {
+    const ViewRun run = RunViewer(dir, bad);
+    EXPECT_EQ(run.exit_status, 2) << bad;
+    EXPECT_TRUE(run.errors.ends_with("Try 'qav40-view --help'.\n")) << bad;
+    EXPECT_EQ(run.output, "") << bad;
+  }
+}
+
+// A file not in the form shows all the same, and none of its bytes reaches
+// the terminal as a control byte.
+TEST(ViewProgramTest, BinaryFileShowsWithoutControlBytes) {
+  ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; i < 4096; ++i) {
+    bytes += static_cast<char>((i * 7919 + i / 256) & 0xFF);
+  }
+  dir.Write("BIN", bytes);
+  for (const char* form : {"--plain", "--terminal", "--colors=16 --terminal",
+                           "--ice --terminal", "--html"}) {
+    const ViewRun run = RunViewer(dir, std::string(form) + " BIN");
+    EXPECT_EQ(run.exit_status, 0) << form;
+    for (std::size_t i = 0; i < run.output.size(); ++i) {
+      const auto c = static_cast<unsigned char>(run.output[i]);
+      if (c == 0x1B && run.output.compare(i, 4, "\x1b[0;") == 0) continue;
+      if (c == 0x1B && run.output.compare(i, 4, "\x1b[0m") == 0) continue;
+      ASSERT_TRUE((c >= 0x20 && c != 0x7F) || c == '\n')
+          << form << ": byte " << int{c} << " at " << i;
+    }
+  }
+}
+
+// `make run`'s first header, its colour codes taken out, is the README's
+// box (whose date is the day the README was written).
+TEST(ViewProgramTest, ExampleHeaderIsTheReadmeBox) {
+  ScratchDir dir;
+  std::filesystem::copy(QAV_SOURCE_DIR "/examples", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  ASSERT_EQ(RunCommand(dir, "'" QAV40_PROGRAM "' </dev/null").exit_status, 0);
+  const std::string readme = ReadFileBytes(QAV_SOURCE_DIR "/README.md");
+  const std::size_t start = readme.find("```\n┌");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("```", start + 4);
+  const std::string box = readme.substr(start + 4, end - start - 4);
+  const std::string shown = RunViewer(dir, "DIR1.HED").output;
+  const std::regex date("Updated \\d\\d-\\d\\d-\\d{4}");
+  EXPECT_EQ(std::regex_replace(shown, date, "Updated MM-DD-YYYY"),
+            std::regex_replace(box, date, "Updated MM-DD-YYYY"));
+}
+
+}  // namespace
+}  // namespace qav

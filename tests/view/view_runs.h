@@ -1,0 +1,30 @@
+// Running the built viewer from a test: in a folder, with its output and
+// errors caught in files.
+#ifndef QAV_TESTS_VIEW_VIEW_RUNS_H_
+#define QAV_TESTS_VIEW_VIEW_RUNS_H_
+
+#include <string>
+
+#include "tests/support/scratch_dir.h"
+
+namespace qav {
+
+struct ViewRun {
+  int exit_status = -1;
+  std::string output;
+  std::string errors;
+};
+
+// Runs the shell command `command` in `dir`, standard output and error
+// caught.
+ViewRun RunCommand(const ScratchDir& dir, const std::string& command);
+
+// Runs the viewer in `dir` with `arguments`, a shell word list.
+ViewRun RunViewer(const ScratchDir& dir, const std::string& arguments);
+
+// Whether `tool` is on the search path.
+bool ToolExists(const std::string& tool);
+
+}  // namespace qav
+
+#endif  // QAV_TESTS_VIEW_VIEW_RUNS_H_

@@ -1,0 +1,124 @@
+#include "view/html_form.h"
+
+#include <optional>
+
+#include "textio/cp437.h"
+
+namespace qav {
+namespace {
+
+// Every line is a block of one fixed height that clips what reaches past
+// it, so backgrounds and the box and block glyphs (drawn a little taller
+// than the line in most fonts) join the lines above and below.
+constexpr std::string_view kPageStyle =
+    "body{margin:0;padding:16px;background:#000;color:#AAAAAA;"
+    "font-family:sans-serif}\n"
+    "h2{font-size:14px;font-weight:normal;margin:0 0 8px}\n"
+    "section{margin:0 0 24px}\n"
+    ".hed{font-family:\"DejaVu Sans Mono\",\"Noto Sans Mono\","
+    "\"Liberation Mono\",Consolas,monospace;font-size:16px}\n"
+    ".hed div{height:18px;line-height:18px;overflow:hidden;"
+    "white-space:pre}\n"
+    "@keyframes blink{50%{color:transparent}}\n"
+    ".k{animation:blink 1.07s step-end infinite}\n";
+
+void AppendEscaped(std::string_view text, std::string& out) {
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// A name as page text: each byte as its code page 437 character, so no
+// byte of a name can break the page.
+void AppendName(std::string_view name, std::string& out) {
+  std::string shown;
+  for (const char c : name) AppendShownAsUtf8(c, shown);
+  AppendEscaped(shown, out);
+}
+
+void AppendPaletteClasses(std::string& out) {
+  for (int i = 0; i < 16; ++i) {
+    const std::string hex = HexColour(kVgaPalette[static_cast<std::size_t>(i)]);
+    out += ".f" + std::to_string(i) + "{color:#" + hex + "}";
+    out += ".b" + std::to_string(i) + "{background:#" + hex + "}\n";
+  }
+}
+
+void AppendCell(char byte, std::string& out) {
+  std::string shown;
+  AppendShownAsUtf8(byte, shown);
+  AppendEscaped(shown, out);
+}
+
+void AppendLine(const ShownLine& line, BlinkBit blink_bit, std::string& out) {
+  out += "<div>";
+  std::optional<TextAttribute> in_force;
+  for (const ShownCell& cell : line) {
+    if (cell.attribute != in_force) {
+      if (in_force) out += "</span>";
+      out += "<span class=\"" + HtmlClasses(cell.attribute, blink_bit) + "\">";
+      in_force = cell.attribute;
+    }
+    AppendCell(cell.byte, out);
+  }
+  if (in_force) out += "</span>";
+  out += "</div>\n";
+}
+
+void AppendSection(const HtmlSection& section, BlinkBit blink_bit,
+                   std::string& out) {
+  out += "<section>\n<h2>";
+  AppendName(section.name, out);
+  out += "</h2>\n<div class=\"hed\">\n";
+  for (const ShownLine& line : section.text->lines) {
+    AppendLine(line, blink_bit, out);
+  }
+  out += "</div>\n</section>\n";
+}
+
+}  // namespace
+
+std::string HtmlClasses(TextAttribute attribute, BlinkBit blink_bit) {
+  const CellColours colours = ColoursOf(attribute, blink_bit);
+  std::string classes = "f" + std::to_string(colours.foreground) + " b" +
+                        std::to_string(colours.background);
+  if (colours.blink) classes += " k";
+  return classes;
+}
+
+std::string HtmlPage(std::span<const HtmlSection> sections,
+                     BlinkBit blink_bit) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
+      "charset=\"utf-8\">\n<title>";
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (i > 0) page += ", ";
+    AppendName(sections[i].name, page);
+  }
+  page += "</title>\n<style>\n";
+  page += kPageStyle;
+  AppendPaletteClasses(page);
+  page += "</style>\n</head>\n<body>\n";
+  for (const HtmlSection& section : sections) {
+    AppendSection(section, blink_bit, page);
+  }
+  page += "</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace qav

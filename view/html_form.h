@@ -1,0 +1,32 @@
+// A header as a web page: one standalone page with inline CSS and no script,
+// each run of one colour a span with a class for its foreground and one for
+// its background, in cells that tile without gaps.
+#ifndef QAV_VIEW_HTML_FORM_H_
+#define QAV_VIEW_HTML_FORM_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "view/shown_text.h"
+#include "view/text_colours.h"
+
+namespace qav {
+
+// One file of the page.
+struct HtmlSection {
+  std::string_view name;
+  const ShownText* text = nullptr;
+};
+
+// The classes of a run in `attribute`: "fN bN" with palette indexes 0 to 15,
+// and " k" for blinking.
+std::string HtmlClasses(TextAttribute attribute, BlinkBit blink_bit);
+
+// The page: its title the file names (joined by ", "), then for each file a
+// section with the name as its heading and the text, one block per line.
+std::string HtmlPage(std::span<const HtmlSection> sections, BlinkBit blink_bit);
+
+}  // namespace qav
+
+#endif  // QAV_VIEW_HTML_FORM_H_

@@ -1,0 +1,15 @@
+// The picture form of a build without the drawing library.
+#include "view/png_form.h"
+#include "view/view_failure.h"
+
+namespace qav {
+
+bool PngFormAvailable() { return false; }
+
+std::string PngPicture(std::string_view, int, const PngOptions&) {
+  RaiseViewFailure(
+      "this build draws no pictures (libansilove was not found when it was "
+      "configured)");
+}
+
+}  // namespace qav

@@ -1,0 +1,221 @@
+#include "view/view_program.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "failure/failure.h"
+#include "textio/cp437.h"
+#include "view/ansi_form.h"
+#include "view/html_form.h"
+#include "view/png_form.h"
+#include "view/shown_text.h"
+#include "view/terminal_form.h"
+#include "view/view_failure.h"
+#include "view/view_request.h"
+
+#ifndef QAV_VERSION
+#define QAV_VERSION "unknown"
+#endif
+
+namespace qav {
+namespace {
+
+constexpr std::size_t kReadBlockBytes = 64 * 1024;
+
+// Standard error is written whole lines at a time, unbuffered.
+void WriteError(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// A name as the user reads it in a message: each byte as its code page 437
+// character, so that no byte of it steers the terminal.
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  for (const char c : name) AppendShownAsUtf8(c, shown);
+  return shown;
+}
+
+void ReportFileProblem(std::string_view name, std::string_view reason) {
+  WriteError(std::string(kViewerName) + ": " + ShownName(name) + ": " +
+             std::string(reason) + "\n");
+}
+
+// All bytes of file `name`. Raises the failure the host reports.
+std::string ReadWholeFile(Host& host, std::string_view name) {
+  if (name.empty()) RaiseFailure(FailureNumber::kBadFileName);
+  const HostFile file = host.OpenForReading(name);
+  std::string bytes;
+  try {
+    std::vector<char> block(kReadBlockBytes);
+    while (const std::size_t got =
+               host.ReadBlock(file, block.data(), block.size())) {
+      bytes.append(block.data(), got);
+    }
+  } catch (...) {
+    host.Release(file);
+    throw;
+  }
+  host.Close(file);
+  return bytes;
+}
+
+void WriteWholeFile(Host& host, std::string_view name, std::string_view bytes) {
+  const HostFile file = host.OpenForWriting(name);
+  try {
+    host.CutToZeroLength(file);
+    host.StoreBlock(file, bytes.data(), bytes.size());
+  } catch (...) {
+    host.Release(file);
+    throw;
+  }
+  host.Close(file);
+}
+
+// Today as "CCYYMMDD".
+std::string DateDigits(Host& host) {
+  const CalendarDate today = host.Today();
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d%02d%02d", today.year % 10000,
+                today.month % 100, today.day % 100);
+  return digits;
+}
+
+// Shows the files one at a time, in the order named.
+class Viewer {
+ public:
+  Viewer(Host& host, const ViewRequest& request)
+      : host_(host), request_(request) {}
+
+  int Run() {
+    if (request_.form == ViewForm::kHtml) {
+      ShowPage();
+    } else {
+      for (const std::string_view name : request_.files) ShowFile(name);
+    }
+    return any_problem_ ? 1 : 0;
+  }
+
+ private:
+  // The text of `name`, or nothing after reporting why it cannot be read.
+  std::unique_ptr<ShownText> TryRead(std::string_view name) {
+    try {
+      return std::make_unique<ShownText>(
+          ReadShownText(ReadWholeFile(host_, name)));
+    } catch (const Failure& failure) {
+      ReportFileProblem(name, FailureText(failure.number()));
+    }
+    any_problem_ = true;
+    return nullptr;
+  }
+
+  void ShowFile(std::string_view name) {
+    const std::unique_ptr<ShownText> text = TryRead(name);
+    if (!text) return;
+    try {
+      ShowText(name, *text);
+    } catch (const Failure& failure) {
+      ReportFileProblem(request_.png_name, FailureText(failure.number()));
+      any_problem_ = true;
+    } catch (const ViewFailure& failure) {
+      ReportFileProblem(name, failure.what());
+      any_problem_ = true;
+    }
+  }
+
+  void ShowText(std::string_view name, const ShownText& text) {
+    std::string out;
+    switch (request_.form) {
+      case ViewForm::kPlain:
+        AppendPlainForm(text, out);
+        break;
+      case ViewForm::kTerminal:
+        AppendTerminalForm(text, {request_.colours, request_.blink_bit}, out);
+        break;
+      case ViewForm::kAnsi:
+        out = AnsiFormOf(name, text);
+        break;
+      case ViewForm::kPng:
+        WriteWholeFile(host_, request_.png_name, PictureOf(name, text));
+        return;
+      case ViewForm::kHtml:
+      case ViewForm::kByOutput:
+        return;  // resolved before the files are shown
+    }
+    host_.WriteStandardOutput(out);
+  }
+
+  // The record's title is the file's name without its folder.
+  std::string AnsiFormOf(std::string_view name, const ShownText& text) {
+    const std::string date = DateDigits(host_);
+    const std::size_t folder_end = name.find_last_of("/\\");
+    if (folder_end != std::string_view::npos) {
+      name.remove_prefix(folder_end + 1);
+    }
+    return AnsiForm(text, {name, date, request_.blink_bit});
+  }
+
+  std::string PictureOf(std::string_view name, const ShownText& text) {
+    if (text.Width() == 0) RaiseViewFailure("nothing to draw");
+    return PngPicture(AnsiFormOf(name, text), text.Width(),
+                      {request_.cell_width, request_.blink_bit});
+  }
+
+  // One page for all files that can be read.
+  void ShowPage() {
+    std::vector<std::unique_ptr<ShownText>> texts;
+    std::vector<HtmlSection> sections;
+    for (const std::string_view name : request_.files) {
+      std::unique_ptr<ShownText> text = TryRead(name);
+      if (!text) continue;
+      sections.push_back({name, text.get()});
+      texts.push_back(std::move(text));
+    }
+    if (!sections.empty()) {
+      host_.WriteStandardOutput(HtmlPage(sections, request_.blink_bit));
+    }
+  }
+
+  Host& host_;
+  const ViewRequest& request_;
+  bool any_problem_ = false;
+};
+
+int ReportBadCommandLine(const ViewFailure& failure) {
+  WriteError(std::string(kViewerName) + ": " + ShownName(failure.what()) +
+             "\nTry '" + std::string(kViewerName) + " --help'.\n");
+  return 2;
+}
+
+}  // namespace
+
+int RunViewer(Host& host, std::span<const std::string_view> arguments) {
+  ViewRequest request;
+  try {
+    request = ReadViewRequest(arguments);
+  } catch (const ViewFailure& failure) {
+    return ReportBadCommandLine(failure);
+  }
+  if (request.help) {
+    host.WriteStandardOutput(ViewUsage());
+    return 0;
+  }
+  if (request.version) {
+    host.WriteStandardOutput(std::string(kViewerName) + " " QAV_VERSION "\n");
+    return 0;
+  }
+  if (request.form == ViewForm::kPng && !PngFormAvailable()) {
+    return ReportBadCommandLine(ViewFailure(
+        "--png is not in this build (libansilove was not found when it was "
+        "configured)"));
+  }
+  if (request.form == ViewForm::kByOutput) {
+    request.form = host.IsRedirected(StandardHandle::kOutput)
+                       ? ViewForm::kPlain
+                       : ViewForm::kTerminal;
+  }
+  return Viewer(host, request).Run();
+}
+
+}  // namespace qav

@@ -1,0 +1,23 @@
+// The viewer from its command line to its exit status: reads each file
+// named, shows it in the form asked for, and reports each file it cannot
+// read on standard error.
+#ifndef QAV_VIEW_VIEW_PROGRAM_H_
+#define QAV_VIEW_VIEW_PROGRAM_H_
+
+#include <span>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace qav {
+
+inline constexpr std::string_view kViewerName = "qav40-view";
+
+// Runs the viewer with `arguments` (those after the program name) and gives
+// the exit status: 0 when every file was shown, 1 when some file could not
+// be read or drawn (after the others are shown), 2 for a bad command line.
+int RunViewer(Host& host, std::span<const std::string_view> arguments);
+
+}  // namespace qav
+
+#endif  // QAV_VIEW_VIEW_PROGRAM_H_
