@@ -22,7 +22,7 @@
 namespace qav {
 namespace {
 
-constexpr std::size_t kReadBlockBytes = 64 * 1024;
+constexpr std::size_t kReadBlockBytes = std::size_t{64} * 1024;
 
 // Standard error is written whole lines at a time, unbuffered.
 void WriteError(std::string_view line) {
