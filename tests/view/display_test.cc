@@ -96,7 +96,11 @@ std::vector<std::vector<PaneCell>> ParseCapture(const std::string& capture) {
 // Runs the viewer with `arguments` in a new tmux pane and gives the pane's
 // capture once the box's last corner shows.
 std::string CaptureViewerPane(const std::string& arguments) {
-  const std::string server = "qav-view-test-" + std::to_string(::getpid());
+  // A server of its own for every pane: a server that is still shutting
+  // down after the last pane's kill-server must not be reused.
+  static int panes = 0;
+  const std::string server = "qav-view-test-" + std::to_string(::getpid()) +
+                             "-" + std::to_string(++panes);
   ScratchDir dir;
   const std::string tmux =
       "TERM=xterm-256color tmux -L " + server + " -f /dev/null ";
