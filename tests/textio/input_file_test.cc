@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,10 +208,25 @@ TEST(InputFileTest, ScanAgreesWithReferenceAtEveryChunkAndBlockEdge) {
     for (const std::string& mark : marks) {
       ASSERT_GT(text.size(), 5 * kPlainChunkBytes);
       for (std::size_t at = 0; at <= 4 * kPlainChunkBytes + 4; ++at) {
-        std::string bytes = text;
+        FakeHost host;
+        std::string& bytes = host.files["F"];
+        bytes = text;
         bytes.insert(at, mark);
+        const Lines expected = ReferenceScan(bytes);
+        // One set of files for every block size, as a run keeps its read
+        // buffer from file to file.
+        LineFiles files(host);
         for (const std::size_t block : {66, 67, 100, 129, 200, 1 << 20}) {
-          ASSERT_EQ(Scan(bytes, block), ReferenceScan(bytes))
+          host.read_block_limit = block;
+          files.OpenInput(kInputFileNumber, "F");
+          std::array<char, 21> head;
+          Lines visited;
+          files.ScanLines(kInputFileNumber, head, {' ', '%'},
+                          [&](std::string_view line_head) {
+                            visited.emplace_back(line_head);
+                          });
+          files.CloseFile(kInputFileNumber);
+          ASSERT_EQ(visited, expected)
               << "bytes: " << ::testing::PrintToString(bytes) << " block "
               << block;
         }
