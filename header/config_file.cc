@@ -43,15 +43,23 @@ void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
 
 }  // namespace
 
-ConfigLines ReadConfigLines(LineFiles& files) {
-  ConfigLines lines;
+ConfigFileRead ReadConfigFile(LineFiles& files) {
+  ConfigFileRead read;
   files.OpenInput(kInputFileNumber, kConfigFileName);
   while (!files.AtEnd(kInputFileNumber)) {
     std::string line = files.ReadLine(kInputFileNumber);
-    if (lines.size() < kConfigLineRoom) lines.push_back(std::move(line));
+    if (read.lines.size() < kConfigLineRoom) {
+      read.lines.push_back(std::move(line));
+    } else {
+      ++read.lines_past_room;
+    }
   }
   files.CloseAll();
-  return lines;
+  return read;
+}
+
+ConfigLines ReadConfigLines(LineFiles& files) {
+  return ReadConfigFile(files).lines;
 }
 
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {

@@ -56,8 +56,19 @@ struct HeaderConfig {
 // The configuration file's lines, as read, the first in front.
 using ConfigLines = std::vector<std::string>;
 
-// Reads "QAV.CFG" from the current folder into the line store and closes
-// it. Raises what opening or reading it reports (53 when it is missing).
+// The configuration file as read: the line store, and how many lines
+// followed the last one it has room for.
+struct ConfigFileRead {
+  ConfigLines lines;
+  std::size_t lines_past_room = 0;
+};
+
+// Reads "QAV.CFG" from the current folder into the line store, counting the
+// lines past its room, and closes it. Raises what opening or reading it
+// reports (53 when it is missing).
+ConfigFileRead ReadConfigFile(LineFiles& files);
+
+// The line store of `ReadConfigFile`.
 ConfigLines ReadConfigLines(LineFiles& files);
 
 // Derives the configuration from the line store; a missing line reads as an
