@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "failure/failure.h"
 #include "header/config_file.h"
@@ -158,7 +159,9 @@ void WarnFieldText(CheckReport& report, const LineRole& role,
 
 void WarnColourCode(CheckReport& report, const std::string& text) {
   const std::string code = text.substr(0, kColourCodeBytes);
-  if (code.size() < kColourCodeBytes) {
+  if (code.empty()) {
+    report.Warn("empty: its slots stay blank");
+  } else if (code.size() < kColourCodeBytes) {
     report.Warn("shorter than 4 bytes: only " + std::to_string(code.size()) +
                 " bytes of each 4-byte slot are laid, the rest stays blank");
   } else if (!IsColourCode(code)) {
@@ -243,12 +246,21 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
   }
 }
 
+// The unit letters a byte total can show, with the bytes of each unit.
+constexpr std::pair<char, std::string_view> kUnits[] = {{'K', "1024"},
+                                                        {'M', "1048576"},
+                                                        {'G', "1073741824"},
+                                                        {'T', "1099511627776"}};
+
 // How a byte total was made to fit its field, when it was.
 std::string FittingNote(const std::string& field, double byte_total) {
   if (Unsigned(field) == Unsigned(DoubleText(byte_total))) return "";
   const char last = field.empty() ? ' ' : field.back();
-  if (last == 'K' || last == 'M' || last == 'G' || last == 'T') {
-    return " (in units of 1024 bytes: K, M, G, T)";
+  for (const auto& [letter, bytes] : kUnits) {
+    if (last == letter) {
+      return " (in " + std::string(1, letter) + ", units of " +
+             std::string(bytes) + " bytes)";
+    }
   }
   if (field.find('D') != std::string::npos) {
     return " (in exponent form, rounded to fit)";
@@ -286,8 +298,8 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
   report.SetStep("at directory " + number + ", reading " + Quoted(listing));
   const ListingTotals totals = ScanListing(files, config, directory);
   report.Add("Directory " + number + ": listing " + Quoted(listing) +
-             " exists: " + std::to_string(totals.file_count) + " entries, " +
-             Unsigned(DoubleText(totals.byte_total)) + " bytes");
+             " exists: entries " + std::to_string(totals.file_count) +
+             ", bytes " + Unsigned(DoubleText(totals.byte_total)));
   const std::string bytes = ByteTotalField(totals.byte_total);
   report.Add("    Files " + Quoted(FileCountField(totals.file_count)) +
              ", Bytes " + Quoted(bytes) +
