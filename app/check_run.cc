@@ -314,7 +314,7 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
 }
 
 void CheckSequence(CheckReport& report, Host& host, LineFiles& files) {
-  const HeaderConfig config = AddConfiguration(report, ReadConfigFile(files));
+  const HeaderConfig config = AddConfiguration(report, ReadConfigLines(files));
   AddPathPrefix(report, host, config.listing_path);
   for (int directory = 1; directory <= config.directory_count; ++directory) {
     AddDirectory(report, host, files, config, directory);

@@ -43,7 +43,7 @@ void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
 
 }  // namespace
 
-ConfigFileRead ReadConfigFile(LineFiles& files) {
+ConfigFileRead ReadConfigLines(LineFiles& files) {
   ConfigFileRead read;
   files.OpenInput(kInputFileNumber, kConfigFileName);
   while (!files.AtEnd(kInputFileNumber)) {
@@ -56,10 +56,6 @@ ConfigFileRead ReadConfigFile(LineFiles& files) {
   }
   files.CloseAll();
   return read;
-}
-
-ConfigLines ReadConfigLines(LineFiles& files) {
-  return ReadConfigFile(files).lines;
 }
 
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
@@ -79,7 +75,7 @@ HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
 }
 
 HeaderConfig LoadConfiguration(LineFiles& files) {
-  return DeriveHeaderConfig(ReadConfigLines(files));
+  return DeriveHeaderConfig(ReadConfigLines(files).lines);
 }
 
 std::string ListingFileName(const HeaderConfig& config, int directory) {

@@ -66,10 +66,7 @@ struct ConfigFileRead {
 // Reads "QAV.CFG" from the current folder into the line store, counting the
 // lines past its room, and closes it. Raises what opening or reading it
 // reports (53 when it is missing).
-ConfigFileRead ReadConfigFile(LineFiles& files);
-
-// The line store of `ReadConfigFile`.
-ConfigLines ReadConfigLines(LineFiles& files);
+ConfigFileRead ReadConfigLines(LineFiles& files);
 
 // Derives the configuration from the line store; a missing line reads as an
 // empty text. Raises 6 "Overflow" for a count that does not round into a
@@ -77,7 +74,7 @@ ConfigLines ReadConfigLines(LineFiles& files);
 // range" for a count below 0 or above `kMaxDirectoryCount`.
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines);
 
-// `DeriveHeaderConfig` of `ReadConfigLines`.
+// `DeriveHeaderConfig` of the line store `ReadConfigLines` reads.
 HeaderConfig LoadConfiguration(LineFiles& files);
 
 // The names of a directory's listing file and header file: the configured
