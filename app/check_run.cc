@@ -1,5 +1,6 @@
 #include "app/check_run.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -202,7 +203,7 @@ HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
   const int count = AddCountLine(report, lines);
   report.SetStep("loading QAV.CFG, whose count is " + std::to_string(count));
-  const HeaderConfig config = DeriveHeaderConfig(lines);
+  HeaderConfig config = DeriveHeaderConfig(lines);
   const int last = std::max(static_cast<int>(lines.size()),
                             count + 1 + kLinesAfterDescriptions);
   for (int line = 2; line <= last; ++line) {
