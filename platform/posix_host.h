@@ -3,6 +3,8 @@
 //   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
 //                               CutToZeroLength, StoreBlock, Close, Release
 //                               (open/read/write/ftruncate/close)
+//   platform/posix_inspect.cc   InspectPrefix, InspectWriting (stat and
+//                               access, nothing opened)
 //   platform/host_names.cc      program file names to host paths: slashes,
 //                               drive letters, matching case (opendir)
 //   platform/host_errors.cc     the refused request's errno to a failure
@@ -47,6 +49,8 @@ class PosixHost final : public Host {
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
   void Release(HostFile file) noexcept override;
+  PrefixPlace InspectPrefix(std::string_view prefix) override;
+  WritingPlace InspectWriting(std::string_view name) override;
 
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override;
