@@ -131,7 +131,7 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
   if (::lstat(path.c_str(), &info) == 0) {
     return OpenExistingForReplacing(host_path, path, info);
   }
-  if (errno != ENOENT) return OpenInPlace(host_path, path);
+  if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
   if (!IsDirectory(ParentOf(path), HostOperation::kOpenForWriting)) {
     RaiseMissing(path, HostOperation::kOpenForWriting);
   }
@@ -185,6 +185,7 @@ int PosixHost::CreateTemporary(const std::string& path, mode_t mode) {
   }
   if (fd < 0) return -errno;
   replacements_[fd] = {temporary, path};
+  not_cut_.insert(fd);  // new and empty
   return fd;
 }
 

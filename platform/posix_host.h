@@ -98,8 +98,8 @@ class PosixHost final : public Host {
   DriveLookup drives_;
   bool stdin_redirected_;
   bool stdout_redirected_;
-  // Files open for writing that are no regular files (a device, a pipe):
-  // they have no length to cut.
+  // Files open for writing with no length to cut: no regular files (a
+  // device, a pipe), and temporary files, new and empty.
   std::set<HostFile> not_cut_;
   std::map<HostFile, Replacement> replacements_;
   // Per folder, the temporary names found when it was first listed and
