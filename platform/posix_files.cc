@@ -147,10 +147,9 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
 HostFile PosixHost::OpenExistingForReplacing(const std::string& host_path,
                                              const std::string& path,
                                              const struct stat& info) {
-  const Rewrite rewrite = RewriteFor(
-      {info.st_mode, info.st_nlink, info.st_uid, info.st_gid,
-       HasExtendedAttributes(path)},
-      {::geteuid(), ::getegid()});
+  const Rewrite rewrite = RewriteFor({info.st_mode, info.st_nlink, info.st_uid,
+                                      info.st_gid, HasExtendedAttributes(path)},
+                                     {::geteuid(), ::getegid()});
   // Refused for writing (read-only, a read-only file system, ...): the
   // open in place gives the refusal exactly as writing in place would.
   if (rewrite == Rewrite::kInPlace ||
@@ -164,11 +163,10 @@ HostFile PosixHost::OpenExistingForReplacing(const std::string& host_path,
     if (RefusesTemporaryName(-fd)) return OpenInPlace(host_path, path);
     RaiseFor(HostOperation::kCreate, -fd);
   }
-  const bool owner_kept =
-      rewrite == Rewrite::kReplace ||
-      ::fchown(fd, info.st_uid, info.st_gid) == 0;
-  const bool mode_kept = owner_kept && (!NeedsModeSet(mode, umask_) ||
-                                        ::fchmod(fd, mode) == 0);
+  const bool owner_kept = rewrite == Rewrite::kReplace ||
+                          ::fchown(fd, info.st_uid, info.st_gid) == 0;
+  const bool mode_kept =
+      owner_kept && (!NeedsModeSet(mode, umask_) || ::fchmod(fd, mode) == 0);
   if (mode_kept) return fd;
   // What the user set up on the old file cannot be carried over.
   Release(fd);
