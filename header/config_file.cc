@@ -43,15 +43,19 @@ void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
 
 }  // namespace
 
-ConfigLines ReadConfigLines(LineFiles& files) {
-  ConfigLines lines;
+ConfigFileRead ReadConfigLines(LineFiles& files) {
+  ConfigFileRead read;
   files.OpenInput(kInputFileNumber, kConfigFileName);
   while (!files.AtEnd(kInputFileNumber)) {
     std::string line = files.ReadLine(kInputFileNumber);
-    if (lines.size() < kConfigLineRoom) lines.push_back(std::move(line));
+    if (read.lines.size() < kConfigLineRoom) {
+      read.lines.push_back(std::move(line));
+    } else {
+      ++read.lines_past_room;
+    }
   }
   files.CloseAll();
-  return lines;
+  return read;
 }
 
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
@@ -71,7 +75,7 @@ HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
 }
 
 HeaderConfig LoadConfiguration(LineFiles& files) {
-  return DeriveHeaderConfig(ReadConfigLines(files));
+  return DeriveHeaderConfig(ReadConfigLines(files).lines);
 }
 
 std::string ListingFileName(const HeaderConfig& config, int directory) {

@@ -7,6 +7,8 @@
 //                               renamed over the file at its close)
 //   platform/whole_replacement.cc  the temporary names and when a file is
 //                               written in place instead
+//   platform/posix_inspect.cc   InspectPrefix, InspectWriting (stat and
+//                               access, nothing opened)
 //   platform/host_names.cc      program file names to host paths: slashes,
 //                               drive letters, matching case (opendir)
 //   platform/host_errors.cc     the refused request's errno to a failure
@@ -65,6 +67,8 @@ class PosixHost final : public Host {
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
   void Release(HostFile file) noexcept override;
+  PrefixPlace InspectPrefix(std::string_view prefix) override;
+  WritingPlace InspectWriting(std::string_view name) override;
 
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override;
