@@ -58,6 +58,8 @@ class Host {
 
   // Opens a file for writing, creating it when missing; an existing file
   // keeps its contents until `CutToZeroLength`. Raises 76, 75, 70, 67, ...
+  // The file may be replaced whole: what is stored then takes the old
+  // contents' place only at a `Close` after every store succeeded.
   virtual HostFile OpenForWriting(std::string_view name) = 0;
 
   // Reads up to `size` bytes; 0 only at the physical end. Raises 70, 75 or
@@ -72,11 +74,13 @@ class Host {
   virtual void StoreBlock(HostFile file, const char* data,
                           std::size_t size) = 0;
 
-  // Closes the file. The file is released even when the close raises.
+  // Closes the file, putting a file written for replacing in place of the
+  // old. The file is released even when the close raises.
   virtual void Close(HostFile file) = 0;
 
   // Closes the file and ignores any refusal: for releasing a file that a
-  // failure left open, where a second failure cannot be reported.
+  // failure left open, where a second failure cannot be reported. A file
+  // written for replacing leaves the old contents as they were.
   virtual void Release(HostFile file) noexcept = 0;
 
   // Where names that begin with `prefix` lie, looked up without opening
