@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "failure/failure.h"
@@ -15,31 +16,6 @@ namespace {
 
 [[noreturn]] void RaiseFor(HostOperation operation, int error_number) {
   RaiseFailure(FailureFor(operation, error_number));
-}
-
-// Whether `path` is a folder: false when it is missing, or is something
-// else. Any other refusal of the check is a failure of `operation`, which
-// the check serves.
-bool IsDirectory(const std::string& path, HostOperation operation) {
-  struct stat info;
-  if (::stat(path.empty() ? "." : path.c_str(), &info) == 0) {
-    return S_ISDIR(info.st_mode);
-  }
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  RaiseFor(operation, errno);
-}
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A missing file is "not found" only when the folder it should be in exists.
-[[noreturn]] void RaiseMissing(const std::string& path,
-                               HostOperation operation) {
-  RaiseFor(operation,
-           IsDirectory(ParentOf(path), operation) ? ENOENT : ENOTDIR);
 }
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
@@ -64,41 +40,92 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
 
 }  // namespace
 
+PosixHost::DiskOpen PosixHost::OpenUnderDiskName(const std::string& folder,
+                                                 const std::string& name,
+                                                 int flags,
+                                                 HostOperation operation,
+                                                 bool trust_absence) {
+  // The exact name is opened first; the folder is read only when the open
+  // says the name is missing. A name the map holds but that fails to open
+  // has gone since the folder was read: then it is read once more.
+  std::optional<std::string> tried;
+  std::optional<std::string> candidate = name;
+  bool fresh = false;
+  if (folder_names_.HasRead(folder)) {
+    candidate = folder_names_.Find(folder, name);
+    if (!candidate && trust_absence) return {-1, name, false};
+    // Absent when read: the exact name is tried all the same, so that the
+    // reason of a refusal, or a file made since, is found.
+    if (!candidate) candidate = name;
+  }
+  for (;;) {
+    if (candidate && candidate != tried) {
+      const int fd = OpenRetrying(JoinHostPath(folder, *candidate), flags);
+      if (fd >= 0) return {fd, *candidate, true};
+      if (errno != ENOENT) RaiseFor(operation, errno);
+      tried = candidate;
+    }
+    if (fresh) return {-1, candidate.value_or(name), candidate.has_value()};
+    folder_names_.Read(folder, operation);
+    fresh = true;
+    candidate = folder_names_.Find(folder, name);
+  }
+}
+
 HostFile PosixHost::OpenForReading(std::string_view name) {
-  const std::string path = MatchExistingCase(HostPathFor(name, drives_),
-                                             HostOperation::kOpenForReading);
-  const int fd = OpenRetrying(path, O_RDONLY);
-  if (fd < 0) {
-    if (errno == ENOENT) RaiseMissing(path, HostOperation::kOpenForReading);
-    RaiseFor(HostOperation::kOpenForReading, errno);
+  constexpr HostOperation kOperation = HostOperation::kOpenForReading;
+  const FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
+  const std::string& folder =
+      folder_names_.MatchFolderCase(path.folder, kOperation);
+  const DiskOpen opened =
+      OpenUnderDiskName(folder, path.name, O_RDONLY, kOperation, false);
+  if (opened.fd < 0) {
+    // A missing file is "not found" only when its folder exists.
+    RaiseFor(kOperation, folder_names_.IsFolder(folder) ? ENOENT : ENOTDIR);
   }
   // A folder opens for reading here; as a file to read it is refused.
-  if (KindOfOpened(fd, HostOperation::kOpenForReading) == S_IFDIR) {
-    ::close(fd);
-    RaiseFor(HostOperation::kOpenForReading, EISDIR);
+  if (KindOfOpened(opened.fd, kOperation) == S_IFDIR) {
+    ::close(opened.fd);
+    RaiseFor(kOperation, EISDIR);
   }
-  return fd;
+  return opened.fd;
 }
 
 HostFile PosixHost::OpenForWriting(std::string_view name) {
-  const std::string host_path = HostPathFor(name, drives_);
-  std::string path =
-      MatchExistingCase(host_path, HostOperation::kOpenForWriting);
-  int fd = OpenRetrying(path, O_WRONLY);
-  if (fd < 0) {
-    if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
-    // Missing now: it may have gone since the look-up, so the name is
-    // looked up again; a link to a missing file creates that file.
-    path = MatchExistingCase(host_path, HostOperation::kOpenForWriting);
-    if (!IsDirectory(ParentOf(path), HostOperation::kOpenForWriting)) {
-      RaiseMissing(path, HostOperation::kOpenForWriting);
-    }
-    fd = OpenRetrying(path, O_WRONLY | O_CREAT, 0666);
+  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
+  const FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
+  const std::string& folder =
+      folder_names_.MatchFolderCase(path.folder, kOperation);
+  const DiskOpen opened =
+      OpenUnderDiskName(folder, path.name, O_WRONLY, kOperation, true);
+  if (opened.fd >= 0) return TakeExisting(opened.fd);
+  if (!folder_names_.IsFolder(folder)) RaiseFor(kOperation, ENOTDIR);
+  const std::string disk_path = JoinHostPath(folder, opened.name);
+  if (opened.listed) {
+    // Listed but missing: a link to a missing file creates that file.
+    const int fd = OpenRetrying(disk_path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
+    return TakeExisting(fd);
   }
+  const int fd = OpenRetrying(disk_path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // Made by something else since the folder was read: rewritten as any
+    // existing file.
+    const int existing = OpenRetrying(disk_path, O_WRONLY | O_CREAT, 0666);
+    if (existing < 0) RaiseFor(HostOperation::kCreate, errno);
+    return TakeExisting(existing);
+  }
+  if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
+  folder_names_.Add(folder, opened.name);
+  // Created empty by this open: a regular file with nothing to cut.
+  uncut_.insert(fd);
+  return fd;
+}
+
+HostFile PosixHost::TakeExisting(int fd) {
   // Only a regular file has a length to cut; a device takes bytes as is.
   if (KindOfOpened(fd, HostOperation::kOpenForWriting) != S_IFREG) {
-    not_cut_.insert(fd);
+    uncut_.insert(fd);
   }
   return fd;
 }
@@ -113,7 +140,7 @@ std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
 }
 
 void PosixHost::CutToZeroLength(HostFile file) {
-  if (not_cut_.contains(file)) return;
+  if (uncut_.contains(file)) return;
   while (::ftruncate(file, 0) != 0) {
     if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
   }
@@ -132,7 +159,7 @@ void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
 }
 
 void PosixHost::Close(HostFile file) {
-  not_cut_.erase(file);
+  uncut_.erase(file);
   // After close() the descriptor is gone whatever it reports, EINTR too.
   if (::close(file) != 0 && errno != EINTR) {
     RaiseFor(HostOperation::kTransfer, errno);
@@ -140,7 +167,7 @@ void PosixHost::Close(HostFile file) {
 }
 
 void PosixHost::Release(HostFile file) noexcept {
-  not_cut_.erase(file);
+  uncut_.erase(file);
   ::close(file);
 }
 

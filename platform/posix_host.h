@@ -3,8 +3,10 @@
 //   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
 //                               CutToZeroLength, StoreBlock, Close, Release
 //                               (open/read/write/ftruncate/close)
-//   platform/host_names.cc      program file names to host paths: slashes,
-//                               drive letters, matching case (opendir)
+//   platform/host_names.cc      program file names to host paths: slashes
+//                               and drive letters
+//   platform/folder_names.cc    matching names without regard to case, each
+//                               folder read once a run (opendir)
 //   platform/host_errors.cc     the refused request's errno to a failure
 //                               number, `FailureFor`
 //   platform/posix_terminal.cc  IsRedirected, TerminalTakesUtf8,
@@ -18,7 +20,9 @@
 #define QAV_PLATFORM_POSIX_HOST_H_
 
 #include <set>
+#include <string>
 
+#include "platform/folder_names.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
 
@@ -58,12 +62,32 @@ class PosixHost final : public Host {
   std::uint32_t CodeOffset(std::uintptr_t address) override;
 
  private:
+  // An open by the name on disk: the descriptor, or -1 when the file is
+  // missing; the name tried last, and whether the folder listed it.
+  struct DiskOpen {
+    int fd;
+    std::string name;
+    bool listed;
+  };
+
+  // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
+  // or by the name the folder holds it under. With `trust_absence`, a name
+  // the folder did not hold when it was read is missing without a try.
+  // Refusals other than a missing file raise the failure of `operation`.
+  DiskOpen OpenUnderDiskName(const std::string& folder, const std::string& name,
+                             int flags, HostOperation operation,
+                             bool trust_absence);
+
+  // Takes over `fd`, an existing file opened for writing.
+  HostFile TakeExisting(int fd);
+
   DriveLookup drives_;
+  FolderNames folder_names_;
   bool stdin_redirected_;
   bool stdout_redirected_;
-  // Files open for writing that are no regular files (a device, a pipe):
-  // they have no length to cut.
-  std::set<HostFile> not_cut_;
+  // Files open for writing with no length to cut: no regular files (a
+  // device, a pipe), or files this run has just created empty.
+  std::set<HostFile> uncut_;
 };
 
 }  // namespace qav

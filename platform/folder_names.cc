@@ -1,0 +1,152 @@
+#include "platform/folder_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "failure/failure.h"
+
+namespace qav {
+namespace {
+
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  std::transform(folded.begin(), folded.end(), folded.begin(), AsciiUpper);
+  return folded;
+}
+
+bool IsMissing(int error_number) {
+  return error_number == ENOENT || error_number == ENOTDIR;
+}
+
+bool Exists(const std::string& path, HostOperation operation) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (IsMissing(errno)) return false;
+  RaiseFailure(FailureFor(operation, errno));
+}
+
+// One folder of a path being matched: trailing slashes name no other folder.
+std::string ListingKey(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+FolderAndName SplitHostPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string JoinHostPath(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string path = folder;
+  if (folder != "/") path += '/';
+  path += name;
+  return path;
+}
+
+const std::string& FolderNames::MatchFolderCase(const std::string& folder,
+                                                HostOperation operation) {
+  auto known = matched_folders_.find(folder);
+  if (known == matched_folders_.end()) {
+    known = matched_folders_.emplace(folder, MatchComponents(folder, operation))
+                .first;
+  }
+  return known->second;
+}
+
+std::string FolderNames::MatchComponents(const std::string& folder,
+                                         HostOperation operation) {
+  if (folder.empty() || Exists(folder, operation)) return folder;
+  std::string matched = folder[0] == '/' ? "/" : "";
+  std::size_t start = matched.size();
+  while (start < folder.size()) {
+    const std::size_t stop = std::min(folder.find('/', start), folder.size());
+    const std::string component = folder.substr(start, stop - start);
+    const std::string key = ListingKey(matched);
+    if (component.empty() || Exists(matched + component, operation)) {
+      matched += component;
+    } else {
+      if (!HasRead(key)) Read(key, operation);
+      const std::optional<std::string> found = Find(key, component);
+      if (!found) return matched + folder.substr(start);
+      matched += *found;
+    }
+    if (stop < folder.size()) matched += '/';
+    start = stop + 1;
+  }
+  return matched;
+}
+
+bool FolderNames::HasRead(const std::string& folder) const {
+  return listings_.contains(folder);
+}
+
+void FolderNames::Insert(Listing& listing, std::string_view name) {
+  auto [entry, added] =
+      listing.first_by_folded.try_emplace(Folded(name), std::string(name));
+  if (added) return;
+  // Of several names equal ignoring case the first in byte order is taken,
+  // so the choice does not depend on the order the folder lists them in.
+  if (name < entry->second) {
+    listing.others.insert(std::exchange(entry->second, std::string(name)));
+  } else {
+    listing.others.insert(std::string(name));
+  }
+}
+
+void FolderNames::Read(const std::string& folder, HostOperation operation) {
+  Listing listing;
+  const std::string where = folder.empty() ? "." : folder;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()), ::closedir);
+  if (!dir) {
+    if (!IsMissing(errno)) RaiseFailure(FailureFor(operation, errno));
+  } else {
+    listing.is_folder = true;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) break;
+      Insert(listing, entry->d_name);
+    }
+    if (errno != 0) RaiseFailure(FailureFor(operation, errno));
+  }
+  listings_.insert_or_assign(folder, std::move(listing));
+}
+
+const FolderNames::Listing& FolderNames::At(const std::string& folder) const {
+  return listings_.at(folder);
+}
+
+std::optional<std::string> FolderNames::Find(const std::string& folder,
+                                             std::string_view name) const {
+  const Listing& listing = At(folder);
+  const auto entry = listing.first_by_folded.find(Folded(name));
+  if (entry == listing.first_by_folded.end()) return std::nullopt;
+  if (entry->second != name && listing.others.contains(std::string(name))) {
+    return std::string(name);
+  }
+  return entry->second;
+}
+
+bool FolderNames::IsFolder(const std::string& folder) const {
+  return At(folder).is_folder;
+}
+
+void FolderNames::Add(const std::string& folder, const std::string& name) {
+  auto listing = listings_.find(folder);
+  if (listing != listings_.end()) Insert(listing->second, name);
+}
+
+}  // namespace qav

@@ -1,0 +1,90 @@
+// The names a run has seen in each folder. Names were written for a
+// case-blind file system: a name that does not exist with its exact case is
+// matched without regard to ASCII case. Each folder is read from the host at
+// most once a run into a map from the case-folded name to the name on disk,
+// and every file the run creates is added to it; a fresh read is asked for
+// only when an open proves the map out of date.
+#ifndef QAV_PLATFORM_FOLDER_NAMES_H_
+#define QAV_PLATFORM_FOLDER_NAMES_H_
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/host_errors.h"
+
+namespace qav {
+
+// A host path split at its last slash: `folder` (empty for the current
+// folder, "/" for the root) and the file's `name` in it.
+struct FolderAndName {
+  std::string folder;
+  std::string name;
+};
+
+FolderAndName SplitHostPath(const std::string& path);
+
+// `name` inside `folder`, with the slash that `SplitHostPath` took away.
+std::string JoinHostPath(const std::string& folder, std::string_view name);
+
+class FolderNames final {
+ public:
+  FolderNames() = default;
+  FolderNames(const FolderNames&) = delete;
+  FolderNames& operator=(const FolderNames&) = delete;
+
+  // `folder` with each component that does not exist with its exact case
+  // replaced by the entry of its folder that matches it ignoring case (the
+  // first in byte order of several); from the first component that matches
+  // nothing on, the rest is kept as given. Worked out once a run per
+  // folder. A refused look-up (other than a missing entry) raises the
+  // failure of `operation`, the file operation it serves.
+  const std::string& MatchFolderCase(const std::string& folder,
+                                     HostOperation operation);
+
+  // True when `folder` has been read this run.
+  bool HasRead(const std::string& folder) const;
+
+  // Reads `folder` anew, replacing what was known of it. A folder that is
+  // missing, or no folder, is remembered as holding nothing. Any other
+  // refusal raises the failure of `operation`.
+  void Read(const std::string& folder, HostOperation operation);
+
+  // The name on disk of `name` in `folder` as last read: `name` itself when
+  // the folder holds it with that exact case, else the first in byte order
+  // of the names equal to it ignoring case, else nothing.
+  // REQUIRES: `HasRead(folder)`.
+  std::optional<std::string> Find(const std::string& folder,
+                                  std::string_view name) const;
+
+  // True when `folder`, as last read, is a folder that could be listed.
+  // REQUIRES: `HasRead(folder)`.
+  bool IsFolder(const std::string& folder) const;
+
+  // Records that the run created `name` in `folder`.
+  void Add(const std::string& folder, const std::string& name);
+
+ private:
+  struct Listing {
+    bool is_folder = false;
+    // Case-folded name to the first in byte order of the names it folds.
+    std::unordered_map<std::string, std::string> first_by_folded;
+    // The names that lost to another of the same folded name.
+    std::unordered_set<std::string> others;
+  };
+
+  static void Insert(Listing& listing, std::string_view name);
+  const Listing& At(const std::string& folder) const;
+  std::string MatchComponents(const std::string& folder,
+                              HostOperation operation);
+
+  std::unordered_map<std::string, Listing> listings_;
+  std::map<std::string, std::string> matched_folders_;
+};
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_FOLDER_NAMES_H_
