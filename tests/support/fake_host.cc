@@ -53,6 +53,7 @@ bool FakeHost::IsRedirected(StandardHandle handle) {
 
 void FakeHost::WriteStandardOutput(std::string_view bytes) {
   standard_output.append(bytes);
+  ++standard_output_writes;
 }
 
 }  // namespace qav

@@ -20,6 +20,7 @@ class FakeHost final : public Host {
   // Names in the order they were opened, prefixed "read " or "write ".
   std::vector<std::string> opened;
   std::string standard_output;
+  int standard_output_writes = 0;
   int terminal_clears = 0;
   int keys_waited = 0;
   bool stdin_redirected = true;
