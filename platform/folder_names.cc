@@ -17,10 +17,21 @@ char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  std::transform(folded.begin(), folded.end(), folded.begin(), AsciiUpper);
-  return folded;
+bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiUpper(x) == AsciiUpper(y);
+         });
+}
+
+// FNV-1a over the case-folded bytes.
+std::size_t FoldedHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(AsciiUpper(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
 }
 
 bool IsMissing(int error_number) {
@@ -93,17 +104,52 @@ bool FolderNames::HasRead(const std::string& folder) const {
   return listings_.contains(folder);
 }
 
-void FolderNames::Insert(Listing& listing, std::string_view name) {
-  auto [entry, added] =
-      listing.first_by_folded.try_emplace(Folded(name), std::string(name));
-  if (added) return;
-  // Of several names equal ignoring case the first in byte order is taken,
-  // so the choice does not depend on the order the folder lists them in.
-  if (name < entry->second) {
-    listing.others.insert(std::exchange(entry->second, std::string(name)));
-  } else {
-    listing.others.insert(std::string(name));
+std::string_view FolderNames::Listing::NameAt(std::uint32_t slot_value) const {
+  return std::string_view(names.data() + slot_value - 1);
+}
+
+std::size_t FolderNames::Listing::SlotOf(std::string_view name) const {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t slot = FoldedHash(name) & mask;
+  while (slots[slot] != 0 && !SameFolded(NameAt(slots[slot]), name)) {
+    slot = (slot + 1) & mask;
   }
+  return slot;
+}
+
+void FolderNames::Listing::Grow() {
+  std::vector<std::uint32_t> old = std::exchange(
+      slots,
+      std::vector<std::uint32_t>(std::max<std::size_t>(64, slots.size() * 2)));
+  for (std::uint32_t value : old) {
+    if (value != 0) slots[SlotOf(NameAt(value))] = value;
+  }
+}
+
+void FolderNames::Insert(Listing& listing, std::string_view name) {
+  // Offsets are 32 bits: names of more than 4 GiB in one folder do not fit.
+  if (listing.names.size() + name.size() + 2 > UINT32_MAX) {
+    RaiseFailure(FailureNumber::kOutOfMemory);
+  }
+  if ((listing.used + 1) * 2 > listing.slots.size()) listing.Grow();
+  const std::size_t slot = listing.SlotOf(name);
+  std::uint32_t& holder = listing.slots[slot];
+  if (holder != 0) {
+    // Of several names equal ignoring case the first in byte order is
+    // taken, so the choice does not depend on the order the folder lists
+    // them in.
+    const std::string_view held = listing.NameAt(holder);
+    if (name >= held) {
+      listing.others.insert(std::string(name));
+      return;
+    }
+    listing.others.insert(std::string(held));
+  } else {
+    ++listing.used;
+  }
+  holder = static_cast<std::uint32_t>(listing.names.size() + 1);
+  listing.names.append(name);
+  listing.names.push_back('\0');
 }
 
 void FolderNames::Read(const std::string& folder, HostOperation operation) {
@@ -132,12 +178,14 @@ const FolderNames::Listing& FolderNames::At(const std::string& folder) const {
 std::optional<std::string> FolderNames::Find(const std::string& folder,
                                              std::string_view name) const {
   const Listing& listing = At(folder);
-  const auto entry = listing.first_by_folded.find(Folded(name));
-  if (entry == listing.first_by_folded.end()) return std::nullopt;
-  if (entry->second != name && listing.others.contains(std::string(name))) {
+  if (listing.slots.empty()) return std::nullopt;
+  const std::uint32_t holder = listing.slots[listing.SlotOf(name)];
+  if (holder == 0) return std::nullopt;
+  const std::string_view held = listing.NameAt(holder);
+  if (held != name && listing.others.contains(std::string(name))) {
     return std::string(name);
   }
-  return entry->second;
+  return std::string(held);
 }
 
 bool FolderNames::IsFolder(const std::string& folder) const {

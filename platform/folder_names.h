@@ -7,12 +7,14 @@
 #ifndef QAV_PLATFORM_FOLDER_NAMES_H_
 #define QAV_PLATFORM_FOLDER_NAMES_H_
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/host_errors.h"
 
@@ -68,12 +70,23 @@ class FolderNames final {
   void Add(const std::string& folder, const std::string& name);
 
  private:
+  // The names of one folder as read. Every name is kept once in `names`,
+  // each followed by a NUL byte; `slots` is an open-addressing table over
+  // the case-folded names, holding for each the offset (plus one) of the
+  // first in byte order of the names it folds. A folder of 100,000 names is
+  // two allocations, not 100,000.
   struct Listing {
     bool is_folder = false;
-    // Case-folded name to the first in byte order of the names it folds.
-    std::unordered_map<std::string, std::string> first_by_folded;
+    std::string names;
+    std::vector<std::uint32_t> slots;
+    std::size_t used = 0;
     // The names that lost to another of the same folded name.
     std::unordered_set<std::string> others;
+
+    std::string_view NameAt(std::uint32_t slot_value) const;
+    // The slot of `name`'s folded form: its holder, or an empty one.
+    std::size_t SlotOf(std::string_view name) const;
+    void Grow();
   };
 
   static void Insert(Listing& listing, std::string_view name);
