@@ -164,8 +164,7 @@ void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
                  int directory, const HeaderLines& lines) {
   const std::string name = HeaderFileName(config, directory);
   files.OpenOutput(kOutputFileNumber, name);
-  console.ConsoleWrite(kCreatingLine);
-  console.ConsoleWriteLine(name);
+  console.ConsoleWriteLine(kCreatingLine, name);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     files.WriteLine(kOutputFileNumber, lines[i]);
   }

@@ -1,7 +1,7 @@
 // How a program file name becomes a host path. Names were written for a
 // case-blind file system with drive letters and backslashes: either slash
-// separates here, a drive letter must be mapped to a host folder, and a name
-// that does not exist with its exact case is matched without regard to case.
+// separates here, and a drive letter must be mapped to a host folder
+// (matching case is `FolderNames`).
 #ifndef QAV_PLATFORM_HOST_NAMES_H_
 #define QAV_PLATFORM_HOST_NAMES_H_
 
@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/host_errors.h"
 
 namespace qav {
 
@@ -29,13 +27,6 @@ std::optional<std::string> DriveFromEnvironment(char letter);
 // NUL byte and 68 "Device unavailable" for a drive that is not mapped.
 // REQUIRES: `name` is not empty.
 std::string HostPathFor(std::string_view name, const DriveLookup& drives);
-
-// `path` with each component that does not exist with its exact case
-// replaced by an existing entry of the same name in another case. Components
-// from the first that matches nothing on are kept as given. A look-up that
-// is refused for any reason but a missing entry raises the failure of
-// `operation`, the file operation it serves.
-std::string MatchExistingCase(const std::string& path, HostOperation operation);
 
 }  // namespace qav
 

@@ -1,5 +1,4 @@
 // The file services of PosixHost.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,26 +21,6 @@ namespace {
 
 [[noreturn]] void RaiseFor(HostOperation operation, int error_number) {
   RaiseFailure(FailureFor(operation, error_number));
-}
-
-// Whether `path` is a folder: false when it is missing, or is something
-// else. Any other refusal of the check is a failure of `operation`, which
-// the check serves.
-bool IsDirectory(const std::string& path, HostOperation operation) {
-  struct stat info;
-  if (::stat(path.empty() ? "." : path.c_str(), &info) == 0) {
-    return S_ISDIR(info.st_mode);
-  }
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  RaiseFor(operation, errno);
-}
-
-std::string JoinPath(const std::string& folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  std::string path = folder;
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
 }
 
 // Errors of creating the temporary name that creating the file under its
@@ -61,29 +39,7 @@ bool HasExtendedAttributes(const std::string& path) {
   return size > 0;
 }
 
-// The temporary names in `folder`, the leftovers of runs among them. A
-// folder that cannot be read has none to offer.
-std::vector<std::string> ListTemporaryNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(
-      ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (entry->d_name[0] == '.' &&
-        std::string_view(entry->d_name).find(kTemporaryMark) !=
-            std::string_view::npos) {
-      names.emplace_back(entry->d_name);
-    }
-  }
-  return names;
-}
-
-// A missing file is "not found" only when the folder it should be in exists.
-[[noreturn]] void RaiseMissing(const std::string& path,
-                               HostOperation operation) {
-  RaiseFor(operation,
-           IsDirectory(ParentOf(path), operation) ? ENOENT : ENOTDIR);
-}
+constexpr int kLooksAtAReplacedFile = 3;
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
@@ -107,60 +63,132 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
 
 }  // namespace
 
+int PosixHost::OpenUnderDiskName(const std::string& folder,
+                                 const std::string& name, int flags,
+                                 HostOperation operation) {
+  // The exact name is opened first; the folder is read only when the open
+  // says the name is missing. A name the map holds but that fails to open
+  // has gone since the folder was read: then it is read once more.
+  std::optional<std::string> tried;
+  std::optional<std::string> candidate = name;
+  bool fresh = false;
+  if (folder_names_.HasRead(folder)) {
+    // Absent when read: the exact name is tried all the same, so that the
+    // reason of a refusal, or a file made since, is found.
+    candidate = folder_names_.Find(folder, name).value_or(name);
+  }
+  for (;;) {
+    if (candidate && candidate != tried) {
+      const int fd = OpenRetrying(JoinHostPath(folder, *candidate), flags);
+      if (fd >= 0) return fd;
+      if (errno != ENOENT) RaiseFor(operation, errno);
+      tried = candidate;
+    }
+    if (fresh) return -1;
+    folder_names_.Read(folder, operation);
+    fresh = true;
+    candidate = folder_names_.Find(folder, name);
+  }
+}
+
+PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
+                                          const std::string& name, bool follow,
+                                          HostOperation operation) {
+  std::optional<std::string> tried;
+  std::optional<std::string> candidate = name;
+  bool fresh = false;
+  if (folder_names_.HasRead(folder)) {
+    candidate = folder_names_.Find(folder, name);
+    if (!candidate) return {name};
+  }
+  for (;;) {
+    if (candidate && candidate != tried) {
+      DiskEntry entry{*candidate, true};
+      const std::string path = JoinHostPath(folder, *candidate);
+      int status;
+      // A file with no link left was replaced or removed while it was
+      // looked at (another run renaming its new file over it): the name is
+      // looked at again, as what it names now.
+      for (int look = 0; look < kLooksAtAReplacedFile; ++look) {
+        status = follow ? ::stat(path.c_str(), &entry.info)
+                        : ::lstat(path.c_str(), &entry.info);
+        if (status != 0 || entry.info.st_nlink != 0) break;
+      }
+      if (status == 0) return entry;
+      // Missing, or a folder on the path is none: the read tells which.
+      if (errno != ENOENT && errno != ENOTDIR) RaiseFor(operation, errno);
+      tried = candidate;
+    }
+    if (fresh) return {name};
+    folder_names_.Read(folder, operation);
+    fresh = true;
+    candidate = folder_names_.Find(folder, name);
+  }
+}
+
 HostFile PosixHost::OpenForReading(std::string_view name) {
-  const std::string path = MatchExistingCase(HostPathFor(name, drives_),
-                                             HostOperation::kOpenForReading);
-  const int fd = OpenRetrying(path, O_RDONLY);
+  constexpr HostOperation kOperation = HostOperation::kOpenForReading;
+  const FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
+  const std::string& folder =
+      folder_names_.MatchFolderCase(path.folder, kOperation);
+  const int fd = OpenUnderDiskName(folder, path.name, O_RDONLY, kOperation);
   if (fd < 0) {
-    if (errno == ENOENT) RaiseMissing(path, HostOperation::kOpenForReading);
-    RaiseFor(HostOperation::kOpenForReading, errno);
+    // A missing file is "not found" only when its folder exists.
+    RaiseFor(kOperation, folder_names_.IsFolder(folder) ? ENOENT : ENOTDIR);
   }
   // A folder opens for reading here; as a file to read it is refused.
-  if (KindOfOpened(fd, HostOperation::kOpenForReading) == S_IFDIR) {
+  if (KindOfOpened(fd, kOperation) == S_IFDIR) {
     ::close(fd);
-    RaiseFor(HostOperation::kOpenForReading, EISDIR);
+    RaiseFor(kOperation, EISDIR);
   }
   return fd;
 }
 
 HostFile PosixHost::OpenForWriting(std::string_view name) {
-  const std::string host_path = HostPathFor(name, drives_);
-  const std::string path =
-      MatchExistingCase(host_path, HostOperation::kOpenForWriting);
-  struct stat info;
-  if (::lstat(path.c_str(), &info) == 0) {
-    return OpenExistingForReplacing(host_path, path, info);
+  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
+  const FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
+  const std::string& folder =
+      folder_names_.MatchFolderCase(path.folder, kOperation);
+  const DiskEntry entry = FindEntry(folder, path.name, false, kOperation);
+  if (entry.exists) return OpenExistingForReplacing(folder, entry);
+  // Missing: the folder has been read, and tells whether it exists.
+  if (!folder_names_.IsFolder(folder)) RaiseFor(kOperation, ENOTDIR);
+  SweepLeftovers(folder, entry.name);
+  const int fd = CreateTemporary(folder, entry.name, 0666);
+  if (fd >= 0) {
+    replacements_[fd].new_name = true;
+    return fd;
   }
-  if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
-  if (!IsDirectory(ParentOf(path), HostOperation::kOpenForWriting)) {
-    RaiseMissing(path, HostOperation::kOpenForWriting);
-  }
-  SweepLeftovers(path);
-  const int fd = CreateTemporary(path, 0666);
-  if (fd >= 0) return fd;
   // A name the folder does not take in the temporary form is created as
   // it is, which refuses it for the reason the folder gives.
-  if (RefusesTemporaryName(-fd)) return OpenInPlace(host_path, path);
+  if (RefusesTemporaryName(-fd)) return OpenInPlace(folder, entry.name, true);
   RaiseFor(HostOperation::kCreate, -fd);
 }
 
-HostFile PosixHost::OpenExistingForReplacing(const std::string& host_path,
-                                             const std::string& path,
-                                             const struct stat& info) {
-  const Rewrite rewrite = RewriteFor({info.st_mode, info.st_nlink, info.st_uid,
-                                      info.st_gid, HasExtendedAttributes(path)},
-                                     {::geteuid(), ::getegid()});
+HostFile PosixHost::OpenExistingForReplacing(const std::string& folder,
+                                             const DiskEntry& entry) {
+  const std::string path = JoinHostPath(folder, entry.name);
+  const struct stat& info = entry.info;
+  // Only a plain file with one name can be replaced; only its attributes
+  // are worth the look.
+  const bool attributes = S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+                          HasExtendedAttributes(path);
+  const Rewrite rewrite = RewriteFor(
+      {info.st_mode, info.st_nlink, info.st_uid, info.st_gid, attributes},
+      {::geteuid(), ::getegid()});
   // Refused for writing (read-only, a read-only file system, ...): the
   // open in place gives the refusal exactly as writing in place would.
   if (rewrite == Rewrite::kInPlace ||
       ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return OpenInPlace(host_path, path);
+    return OpenInPlace(folder, entry.name, false);
   }
-  SweepLeftovers(path);
+  SweepLeftovers(folder, entry.name);
   const mode_t mode = info.st_mode & 07777;
-  const int fd = CreateTemporary(path, mode);
+  const int fd = CreateTemporary(folder, entry.name, mode);
   if (fd < 0) {
-    if (RefusesTemporaryName(-fd)) return OpenInPlace(host_path, path);
+    if (RefusesTemporaryName(-fd)) {
+      return OpenInPlace(folder, entry.name, false);
+    }
     RaiseFor(HostOperation::kCreate, -fd);
   }
   const bool owner_kept = rewrite == Rewrite::kReplace ||
@@ -170,11 +198,13 @@ HostFile PosixHost::OpenExistingForReplacing(const std::string& host_path,
   if (mode_kept) return fd;
   // What the user set up on the old file cannot be carried over.
   Release(fd);
-  return OpenInPlace(host_path, path);
+  return OpenInPlace(folder, entry.name, false);
 }
 
-int PosixHost::CreateTemporary(const std::string& path, mode_t mode) {
-  const std::string temporary = TemporaryPathFor(path, ::getpid());
+int PosixHost::CreateTemporary(const std::string& folder,
+                               const std::string& name, mode_t mode) {
+  const std::string target = JoinHostPath(folder, name);
+  const std::string temporary = TemporaryPathFor(target, ::getpid());
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   int fd = OpenRetrying(temporary, flags, mode);
   // Only a run of this process id, which has ended, can have left it.
@@ -182,47 +212,54 @@ int PosixHost::CreateTemporary(const std::string& path, mode_t mode) {
     fd = OpenRetrying(temporary, flags, mode);
   }
   if (fd < 0) return -errno;
-  replacements_[fd] = {temporary, path};
+  replacements_[fd] = {temporary, target, folder, name};
   not_cut_.insert(fd);  // new and empty
   return fd;
 }
 
-HostFile PosixHost::OpenInPlace(const std::string& host_path,
-                                std::string path) {
-  int fd = OpenRetrying(path, O_WRONLY);
-  if (fd < 0) {
-    if (errno != ENOENT) RaiseFor(HostOperation::kOpenForWriting, errno);
-    // Missing now: it may have gone since the look-up, so the name is
-    // looked up again; a link to a missing file creates that file.
-    path = MatchExistingCase(host_path, HostOperation::kOpenForWriting);
-    if (!IsDirectory(ParentOf(path), HostOperation::kOpenForWriting)) {
-      RaiseMissing(path, HostOperation::kOpenForWriting);
+HostFile PosixHost::OpenInPlace(const std::string& folder,
+                                const std::string& name, bool missing) {
+  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
+  std::string disk_name = name;
+  int fd = -1;
+  if (!missing) {
+    fd = OpenRetrying(JoinHostPath(folder, name), O_WRONLY);
+    if (fd < 0) {
+      if (errno != ENOENT) RaiseFor(kOperation, errno);
+      // Missing now: it may have gone since the look-up, so the name is
+      // looked up again; a link to a missing file creates that file.
+      folder_names_.Read(folder, kOperation);
+      if (!folder_names_.IsFolder(folder)) RaiseFor(kOperation, ENOTDIR);
+      disk_name = folder_names_.Find(folder, name).value_or(name);
     }
-    fd = OpenRetrying(path, O_WRONLY | O_CREAT, 0666);
+  }
+  if (fd < 0) {
+    fd =
+        OpenRetrying(JoinHostPath(folder, disk_name), O_WRONLY | O_CREAT, 0666);
     if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
+    folder_names_.Add(folder, disk_name);
   }
   // Only a regular file has a length to cut; a device takes bytes as is.
-  if (KindOfOpened(fd, HostOperation::kOpenForWriting) != S_IFREG) {
-    not_cut_.insert(fd);
-  }
-  SweepLeftovers(path);
+  if (KindOfOpened(fd, kOperation) != S_IFREG) not_cut_.insert(fd);
+  SweepLeftovers(folder, disk_name);
   return fd;
 }
 
-void PosixHost::SweepLeftovers(const std::string& path) {
-  const std::string folder = ParentOf(path);
-  auto listed = leftovers_.find(folder);
-  if (listed == leftovers_.end()) {
-    listed = leftovers_.emplace(folder, ListTemporaryNames(folder)).first;
+void PosixHost::SweepLeftovers(const std::string& folder,
+                               const std::string& name) {
+  if (unswept_.contains(folder)) return;
+  // Housekeeping: a folder that cannot be listed keeps its leftovers.
+  if (!folder_names_.HasRead(folder) && !folder_names_.TryRead(folder)) {
+    unswept_.insert(folder);
+    return;
   }
-  const std::string_view file_name = LastComponentOf(path);
-  std::vector<std::string>& names = listed->second;
+  std::vector<std::string>& names = folder_names_.TemporaryNames(folder);
   std::erase_if(names, [&](const std::string& entry) {
-    const std::optional<pid_t> pid = LeftoverProcess(entry, file_name);
+    const std::optional<pid_t> pid = LeftoverProcess(entry, name);
     if (!pid || *pid == ::getpid()) return false;
     if (::kill(*pid, 0) == 0 || errno != ESRCH) return false;
-    // Housekeeping: a leftover that cannot be removed stays for a later run.
-    ::unlink(JoinPath(folder, entry).c_str());
+    // A leftover that cannot be removed stays for a later run.
+    ::unlink(JoinHostPath(folder, entry).c_str());
     return true;
   });
 }
@@ -292,6 +329,9 @@ void PosixHost::Close(HostFile file) {
     const int error_number = errno;
     ::unlink(replacement.temporary.c_str());
     RaiseFor(HostOperation::kTransfer, error_number);
+  }
+  if (replacement.new_name) {
+    folder_names_.Add(replacement.folder, replacement.name);
   }
 }
 

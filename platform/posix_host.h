@@ -9,8 +9,10 @@
 //                               written in place instead
 //   platform/posix_inspect.cc   InspectPrefix, InspectWriting (stat and
 //                               access, nothing opened)
-//   platform/host_names.cc      program file names to host paths: slashes,
-//                               drive letters, matching case (opendir)
+//   platform/host_names.cc      program file names to host paths: slashes
+//                               and drive letters
+//   platform/folder_names.cc    matching names without regard to case, each
+//                               folder read once a run (opendir)
 //   platform/host_errors.cc     the refused request's errno to a failure
 //                               number, `FailureFor`
 //   platform/posix_terminal.cc  IsRedirected, TerminalTakesUtf8,
@@ -31,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_names.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
 
@@ -81,34 +84,62 @@ class PosixHost final : public Host {
 
  private:
   // A file being replaced whole: open under `temporary` until it is renamed
-  // over `target`.
+  // over `target`, the file `name` in `folder`.
   struct Replacement {
     std::string temporary;
     std::string target;
-    bool spoiled = false;  // a store was refused: never put in place
+    std::string folder;
+    std::string name;
+    bool new_name = false;  // no file of the name was there before
+    bool spoiled = false;   // a store was refused: never put in place
   };
 
-  HostFile OpenExistingForReplacing(const std::string& host_path,
-                                    const std::string& path,
-                                    const struct stat& info);
-  // The temporary file for `path`, created exclusively with `mode`, or the
-  // negated errno of the refusal.
-  int CreateTemporary(const std::string& path, mode_t mode);
-  HostFile OpenInPlace(const std::string& host_path, std::string path);
-  // Removes the temporary names of `path` left by runs that have ended.
-  // Each folder is listed once in a run.
-  void SweepLeftovers(const std::string& path);
+  // What a name to write meets in its folder: the name on disk (the name
+  // asked for when there is none), and its status when it exists.
+  struct DiskEntry {
+    std::string name;
+    bool exists = false;
+    struct stat info {};
+  };
+
+  // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
+  // or by the name the folder holds it under; -1 when it is missing.
+  // Refusals other than a missing file raise the failure of `operation`.
+  int OpenUnderDiskName(const std::string& folder, const std::string& name,
+                        int flags, HostOperation operation);
+  // The entry `name` meets in `folder` (as matched), by the status of the
+  // link itself (`follow` false) or of what it names: the exact name is
+  // looked at first, and the folder read only when it is missing; a name
+  // the folder did not hold when it was read is missing without a look.
+  DiskEntry FindEntry(const std::string& folder, const std::string& name,
+                      bool follow, HostOperation operation);
+
+  HostFile OpenExistingForReplacing(const std::string& folder,
+                                    const DiskEntry& entry);
+  // The temporary file for `name` in `folder`, created exclusively with
+  // `mode`, or the negated errno of the refusal.
+  int CreateTemporary(const std::string& folder, const std::string& name,
+                      mode_t mode);
+  // Opens the file in place, as a file not replaced whole: it is cut when
+  // its bytes are written. A file that has gone meanwhile is looked up
+  // again; one that is missing is created (a link to a missing file
+  // creates that file).
+  HostFile OpenInPlace(const std::string& folder, const std::string& name,
+                       bool missing);
+  // Removes the temporary names of `name` in `folder` left by runs that
+  // have ended, found in the folder's one listing of the run.
+  void SweepLeftovers(const std::string& folder, const std::string& name);
 
   DriveLookup drives_;
+  FolderNames folder_names_;
   bool stdin_redirected_;
   bool stdout_redirected_;
   // Files open for writing with no length to cut: no regular files (a
-  // device, a pipe), and temporary files, new and empty.
+  // device, a pipe), and files this run has just created, new and empty.
   std::set<HostFile> not_cut_;
   std::map<HostFile, Replacement> replacements_;
-  // Per folder, the temporary names found when it was first listed and
-  // not yet removed.
-  std::map<std::string, std::vector<std::string>> leftovers_;
+  // Folders whose leftovers could not be listed this run: not tried again.
+  std::set<std::string> unswept_;
   mode_t umask_;
 };
 

@@ -32,20 +32,6 @@ bool IsFolder(const std::string& path, HostOperation operation) {
   return StatusOf(path, operation, info) && S_ISDIR(info.st_mode);
 }
 
-// The folder part of `path`, up to and with its last slash; "" for none.
-std::string FolderPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// `folder` without its closing slash, except for the root.
-std::string WithoutClosingSlash(const std::string& folder) {
-  if (folder.size() > 1 && folder.back() == '/') {
-    return folder.substr(0, folder.size() - 1);
-  }
-  return folder;
-}
-
 // 0 when the effective user may do `mode` on `path`, else the refusal.
 int AccessRefusal(const std::string& path, int mode) {
   if (::faccessat(AT_FDCWD, path.empty() ? "." : path.c_str(), mode,
@@ -61,9 +47,9 @@ bool StartsWithDrive(std::string_view name) {
          ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
 }
 
-WritingPlace InspectMissing(const std::string& path) {
-  const std::string folder = WithoutClosingSlash(FolderPart(path));
-  if (!IsFolder(folder, HostOperation::kOpenForWriting)) {
+// What creating a file in `folder` (as matched, read) would meet.
+WritingPlace InspectMissing(const std::string& folder, bool is_folder) {
+  if (!is_folder) {
     return {WritingOutlook::kMissingFolder,
             FailureFor(HostOperation::kOpenForWriting, ENOTDIR)};
   }
@@ -80,34 +66,36 @@ PrefixPlace PosixHost::InspectPrefix(std::string_view prefix) {
   if (StartsWithDrive(prefix) && !drives_(prefix[0])) {
     return {.drive_mapped = false, .folder = "", .folder_exists = false};
   }
-  // A name that follows the prefix, so that only the folder part is looked
-  // up, as it is for every listing and header name.
-  const std::string folder =
-      FolderPart(HostPathFor(std::string(prefix) + "D", drives_));
-  if (folder.empty()) {
+  // A name that follows the prefix, so that its folder is matched as it is
+  // for every listing and header name.
+  const FolderAndName path =
+      SplitHostPath(HostPathFor(std::string(prefix) + "D", drives_));
+  if (path.folder.empty()) {
     return {.drive_mapped = true, .folder = "", .folder_exists = true};
   }
-  const std::string matched = MatchExistingCase(WithoutClosingSlash(folder),
-                                                HostOperation::kOpenForReading);
+  const std::string& matched = folder_names_.MatchFolderCase(
+      path.folder, HostOperation::kOpenForReading);
   return {.drive_mapped = true,
           .folder = matched == "/" ? matched : matched + "/",
           .folder_exists = IsFolder(matched, HostOperation::kOpenForReading)};
 }
 
 WritingPlace PosixHost::InspectWriting(std::string_view name) {
-  const std::string path = MatchExistingCase(HostPathFor(name, drives_),
-                                             HostOperation::kOpenForWriting);
-  struct stat info;
-  if (!StatusOf(path, HostOperation::kOpenForWriting, info)) {
-    return InspectMissing(path);
+  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
+  const FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
+  const std::string& folder =
+      folder_names_.MatchFolderCase(path.folder, kOperation);
+  // The name the open would meet, by the status of what it names.
+  const DiskEntry entry = FindEntry(folder, path.name, true, kOperation);
+  if (!entry.exists) {
+    return InspectMissing(folder, folder_names_.IsFolder(folder));
   }
-  if (S_ISDIR(info.st_mode)) {
-    return {WritingOutlook::kFolder,
-            FailureFor(HostOperation::kOpenForWriting, EISDIR)};
+  if (S_ISDIR(entry.info.st_mode)) {
+    return {WritingOutlook::kFolder, FailureFor(kOperation, EISDIR)};
   }
-  if (const int refusal = AccessRefusal(path, W_OK)) {
-    return {WritingOutlook::kReadOnlyFile,
-            FailureFor(HostOperation::kOpenForWriting, refusal)};
+  if (const int refusal =
+          AccessRefusal(JoinHostPath(folder, entry.name), W_OK)) {
+    return {WritingOutlook::kReadOnlyFile, FailureFor(kOperation, refusal)};
   }
   return {WritingOutlook::kExistingFile, FailureNumber::kFileNotFound};
 }

@@ -53,7 +53,12 @@ void Console::AppendText(std::string_view text, std::string& out) {
 }
 
 void Console::ConsoleWriteLine(std::string_view text) {
+  ConsoleWriteLine({}, text);
+}
+
+void Console::ConsoleWriteLine(std::string_view lead, std::string_view text) {
   std::string out;
+  AppendText(lead, out);
   AppendText(text, out);
   out += kLineEnd;
   characters_on_line_ = 0;

@@ -31,6 +31,10 @@ class Console final {
   // `ConsoleWrite`, then a line end.
   void ConsoleWriteLine(std::string_view text);
 
+  // `ConsoleWrite` of `lead`, then `ConsoleWriteLine` of `text`, handed to
+  // the output at once: the screen line comes out in one write.
+  void ConsoleWriteLine(std::string_view lead, std::string_view text);
+
  private:
   // Appends to `out` what showing `text` at the cursor writes.
   void AppendText(std::string_view text, std::string& out);

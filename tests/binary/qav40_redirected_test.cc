@@ -153,10 +153,10 @@ TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
     dir.Write("QAV.CFG", Config("3"));
     for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
     dir.Write("DIR2.HED", old_header);
-    // The look-up of the name is its first status call, the check of what
-    // is there to replace its second.
+    // The name to write is looked at once (its first status call) and the
+    // name to read opened directly (the check after the open is its first).
     const ProgramRun run = RunWithSystemCallFault(kProgram, dir.path(), c.name,
-                                                  "newfstatat", "EIO", 2);
+                                                  "newfstatat", "EIO", 1);
     EXPECT_EQ(run.exit_status, 57);
     EXPECT_EQ(Masked(run.output), c.console + Report("Device I/O error"));
     EXPECT_TRUE(dir.Read("DIR2.HED") == old_header) << "old header changed";
@@ -177,14 +177,14 @@ TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
     int status;
     const char* output;
   };
-  // With the listing missing, the check of its folder is the third status
-  // call on SUB (after the look-up of the name and the listing of SUB for
-  // other cases). The header exists, and has a second name so that it is
-  // written in place, under a name whose writes can be followed.
+  // With the listing missing, the folder SUB is read for its names, which
+  // also tells whether the folder exists. The header exists, and has a
+  // second name so that it is written in place, under a name whose writes
+  // can be followed.
   static constexpr Case kCases[] = {
-      {"folder check, EIO", "SUB", "newfstatat", "EIO", 3, 57,
+      {"folder read, EIO", "SUB", "openat", "EIO", 1, 57,
        "\r\nDevice I/O error"},
-      {"folder check, EACCES", "SUB", "newfstatat", "EACCES", 3, 75,
+      {"folder read, EACCES", "SUB", "openat", "EACCES", 1, 75,
        "\r\nPath/File access error"},
       {"write over the size limit", "SUB/DIR1.HED", "write", "EFBIG", 1, 61,
        "Creating & Updating  SUB/DIR1.HED\r\n\r\nDisk full"},

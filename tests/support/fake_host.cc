@@ -73,6 +73,7 @@ bool FakeHost::IsRedirected(StandardHandle handle) {
 
 void FakeHost::WriteStandardOutput(std::string_view bytes) {
   standard_output.append(bytes);
+  ++standard_output_writes;
 }
 
 }  // namespace qav

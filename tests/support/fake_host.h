@@ -24,6 +24,7 @@ class FakeHost final : public Host {
   std::set<std::string> folders;
   std::set<std::string> read_only;
   std::string standard_output;
+  int standard_output_writes = 0;
   int terminal_clears = 0;
   int keys_waited = 0;
   bool stdin_redirected = true;

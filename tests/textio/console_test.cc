@@ -55,6 +55,16 @@ TEST(ConsoleTest, NameStartsOnTheNextLineWhenItDoesNotFit) {
     console.ConsoleWriteLine("next");
     EXPECT_EQ(host.standard_output,
               kCreating + c.expected_after_creating + "next\r\n");
+
+    // The lead and the name as one console line: the same bytes, one write.
+    FakeHost joined_host;
+    joined_host.stdout_redirected = c.redirected;
+    Console joined(joined_host);
+    joined.ClearScreen();
+    joined.ConsoleWriteLine(kCreating, std::string(c.name_length, 'a'));
+    EXPECT_EQ(joined_host.standard_output,
+              kCreating + c.expected_after_creating);
+    EXPECT_EQ(joined_host.standard_output_writes, 1);
   }
 }
 

@@ -1,0 +1,119 @@
+// The names a run has seen in each folder. Names were written for a
+// case-blind file system: a name that does not exist with its exact case is
+// matched without regard to ASCII case. Each folder is read from the host at
+// most once a run into a map from the case-folded name to the name on disk,
+// and every file the run creates is added to it; a fresh read is asked for
+// only when an open proves the map out of date.
+#ifndef QAV_PLATFORM_FOLDER_NAMES_H_
+#define QAV_PLATFORM_FOLDER_NAMES_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/host_errors.h"
+
+namespace qav {
+
+// A host path split at its last slash: `folder` (empty for the current
+// folder, "/" for the root) and the file's `name` in it.
+struct FolderAndName {
+  std::string folder;
+  std::string name;
+};
+
+FolderAndName SplitHostPath(const std::string& path);
+
+// `name` inside `folder`, with the slash that `SplitHostPath` took away.
+std::string JoinHostPath(const std::string& folder, std::string_view name);
+
+class FolderNames final {
+ public:
+  FolderNames() = default;
+  FolderNames(const FolderNames&) = delete;
+  FolderNames& operator=(const FolderNames&) = delete;
+
+  // `folder` with each component that does not exist with its exact case
+  // replaced by the entry of its folder that matches it ignoring case (the
+  // first in byte order of several); from the first component that matches
+  // nothing on, the rest is kept as given. Worked out once a run per
+  // folder. A refused look-up (other than a missing entry) raises the
+  // failure of `operation`, the file operation it serves.
+  const std::string& MatchFolderCase(const std::string& folder,
+                                     HostOperation operation);
+
+  // True when `folder` has been read this run.
+  bool HasRead(const std::string& folder) const;
+
+  // Reads `folder` anew, replacing what was known of it. A folder that is
+  // missing, or no folder, is remembered as holding nothing. Any other
+  // refusal raises the failure of `operation`.
+  void Read(const std::string& folder, HostOperation operation);
+
+  // Reads `folder` as `Read` does, but a read that is refused, or finds no
+  // folder, leaves what was known of it as it was and returns false.
+  bool TryRead(const std::string& folder);
+
+  // The name on disk of `name` in `folder` as last read: `name` itself when
+  // the folder holds it with that exact case, else the first in byte order
+  // of the names equal to it ignoring case, else nothing.
+  // REQUIRES: `HasRead(folder)`.
+  std::optional<std::string> Find(const std::string& folder,
+                                  std::string_view name) const;
+
+  // True when `folder`, as last read, is a folder that could be listed.
+  // REQUIRES: `HasRead(folder)`.
+  bool IsFolder(const std::string& folder) const;
+
+  // Records that the run created `name` in `folder`.
+  void Add(const std::string& folder, const std::string& name);
+
+  // The hidden names of `folder` in the form of this program's temporary
+  // files, as last read, less those taken away since. One listing of a
+  // folder serves both the matching of names and the removal of leftovers.
+  // REQUIRES: `HasRead(folder)`.
+  std::vector<std::string>& TemporaryNames(const std::string& folder);
+
+ private:
+  // The names of one folder as read. Every name is kept once in `names`,
+  // each followed by a NUL byte; `slots` is an open-addressing table over
+  // the case-folded names, holding for each the offset (plus one) of the
+  // first in byte order of the names it folds. A folder of 100,000 names is
+  // two allocations, not 100,000.
+  struct Listing {
+    bool is_folder = false;
+    std::string names;
+    std::vector<std::uint32_t> slots;
+    std::size_t used = 0;
+    // The names that lost to another of the same folded name.
+    std::unordered_set<std::string> others;
+    // The names of the temporary form.
+    std::vector<std::string> temporaries;
+
+    std::string_view NameAt(std::uint32_t slot_value) const;
+    // The slot of `name`'s folded form: its holder, or an empty one.
+    std::size_t SlotOf(std::string_view name) const;
+    void Grow();
+  };
+
+  static void Insert(Listing& listing, std::string_view name);
+  // The listing of `folder`; false when the folder refused to be read
+  // (other than by being missing), with the refusal in `error_number`.
+  static bool ReadListing(const std::string& folder, Listing& listing,
+                          int& error_number);
+  const Listing& At(const std::string& folder) const;
+  std::string MatchComponents(const std::string& folder,
+                              HostOperation operation);
+
+  std::unordered_map<std::string, Listing> listings_;
+  std::map<std::string, std::string> matched_folders_;
+};
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_FOLDER_NAMES_H_
