@@ -10,8 +10,10 @@
 namespace qav {
 namespace {
 
-// Writes the failure report to standard output; gives the failure's number.
+// Writes the failure's diagnostic line to standard error and its report to
+// standard output; gives the failure's number.
 int Report(Host& host, const Failure& failure) {
+  host.WriteStandardError(FailureDiagnostic(failure));
   host.WriteStandardOutput(
       FailureReport(failure.number(), host.CodeOffset(failure.call_address())));
   return static_cast<int>(failure.number());

@@ -36,7 +36,7 @@ bool Exists(const std::string& path, HostOperation operation) {
   struct stat info;
   if (::lstat(path.c_str(), &info) == 0) return true;
   if (IsMissing(errno)) return false;
-  RaiseFailure(FailureFor(operation, errno));
+  RaiseHostFailure(operation, errno);
 }
 
 // The entry of `folder` whose name equals `component` ignoring case; of
@@ -49,7 +49,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder,
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()), ::closedir);
   if (!dir) {
     if (IsMissing(errno)) return std::nullopt;
-    RaiseFailure(FailureFor(operation, errno));
+    RaiseHostFailure(operation, errno);
   }
   std::optional<std::string> best;
   for (;;) {
@@ -62,8 +62,15 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder,
       best = std::string(entry_name);
     }
   }
-  if (errno != 0) RaiseFailure(FailureFor(operation, errno));
+  if (errno != 0) RaiseHostFailure(operation, errno);
   return best;
+}
+
+[[noreturn]] void RaiseUnmappedDrive(char letter) {
+  const std::string reason = std::string("drive ") + AsciiUpper(letter) +
+                             ": is not mapped; set " +
+                             DriveVariableName(letter);
+  RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
 }
 
 }  // namespace
@@ -80,12 +87,12 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
 
 std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
   if (name.find('\0') != std::string_view::npos) {
-    RaiseFailure(FailureNumber::kBadFileName);
+    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
   }
   std::string path;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
     const std::optional<std::string> folder = drives(name[0]);
-    if (!folder) RaiseFailure(FailureNumber::kDeviceUnavailable);
+    if (!folder) RaiseUnmappedDrive(name[0]);
     path = *folder;
     name.remove_prefix(2);
     if (name.empty() || (name[0] != '\\' && name[0] != '/')) path += '/';

@@ -14,7 +14,7 @@ namespace qav {
 namespace {
 
 [[noreturn]] void RaiseFor(HostOperation operation, int error_number) {
-  RaiseFailure(FailureFor(operation, error_number));
+  RaiseHostFailure(operation, error_number);
 }
 
 // Whether `path` is a folder: false when it is missing, or is something
@@ -35,11 +35,14 @@ std::string ParentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A missing file is "not found" only when the folder it should be in exists.
+// A missing file is "not found" only when the folder it should be in exists;
+// either way the host's reason is that of the missing entry.
 [[noreturn]] void RaiseMissing(const std::string& path,
                                HostOperation operation) {
-  RaiseFor(operation,
-           IsDirectory(ParentOf(path), operation) ? ENOENT : ENOTDIR);
+  const bool in_folder = IsDirectory(ParentOf(path), operation);
+  const std::string text = HostErrorText(ENOENT);
+  RaiseFailure(FailureFor(operation, in_folder ? ENOENT : ENOTDIR),
+               HostError{ENOENT, text});
 }
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
@@ -109,6 +112,15 @@ std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
     const ssize_t got = ::read(file, buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
+  }
+}
+
+std::size_t PosixHost::ReadBlockAt(HostFile file, std::uint64_t offset,
+                                   char* buffer, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t got = ::pread(file, buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
   }
 }
 

@@ -1,4 +1,5 @@
-// The terminal, keyboard and standard output services of PosixHost.
+// The terminal, keyboard, standard output and standard error services of
+// PosixHost.
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -114,6 +115,10 @@ bool PosixHost::TerminalTakesUtf8() { return NamesUtf8(CharacterLocale()); }
 
 void PosixHost::WriteStandardOutput(std::string_view bytes) {
   WriteAll(STDOUT_FILENO, bytes);
+}
+
+void PosixHost::WriteStandardError(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, bytes);
 }
 
 void PosixHost::ClearTerminal() {

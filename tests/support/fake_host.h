@@ -20,6 +20,9 @@ class FakeHost final : public Host {
   // Names in the order they were opened, prefixed "read " or "write ".
   std::vector<std::string> opened;
   std::string standard_output;
+  std::string standard_error;
+  // Both standard streams in the order they were written.
+  std::string both_streams;
   int terminal_clears = 0;
   int keys_waited = 0;
   bool stdin_redirected = true;
@@ -32,6 +35,8 @@ class FakeHost final : public Host {
   HostFile OpenForReading(std::string_view name) override;
   HostFile OpenForWriting(std::string_view name) override;
   std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
+  std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
+                          std::size_t size) noexcept override;
   void CutToZeroLength(HostFile file) override;
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
@@ -39,6 +44,7 @@ class FakeHost final : public Host {
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override { return utf8; }
   void WriteStandardOutput(std::string_view bytes) override;
+  void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override { ++terminal_clears; }
   void WaitForKey() override { ++keys_waited; }
   CalendarDate Today() override { return today; }
