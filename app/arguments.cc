@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "app/check_run.h"
+
 #ifndef QAV_VERSION
 #error "QAV_VERSION is set by the build from the project version"
 #endif
@@ -19,9 +21,10 @@ struct LoneOption {
 };
 
 // The options answered in place of a run when one stands alone.
-constexpr std::array<LoneOption, 2> kLoneOptions = {{
+constexpr std::array<LoneOption, 3> kLoneOptions = {{
     {"--help", CommandRequest::kHelp},
     {"--version", CommandRequest::kVersion},
+    {"--check", CommandRequest::kCheck},
 }};
 
 }  // namespace
@@ -35,11 +38,13 @@ CommandRequest RequestFor(std::span<const std::string_view> arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: qav40 [--help | --version]\n"
+  return "Usage: qav40 [--help | --version | --check]\n"
          "Writes the display header DIR<n>.HED beside each listing DIR<n>\n"
          "that QAV.CFG configures. Run it from the folder that holds "
          "QAV.CFG;\n"
          "it reads QAV.CFG and the listings and writes only the headers.\n"
+         "--check: a dry run that writes nothing: shows each line of QAV.CFG\n"
+         "with its role and warnings, and what each header would show.\n"
          "Exit status: 0 after a normal run, else the failure's number "
          "(53 File not found, ...).\n"
          "Manual: man qav40 (" QAV_MANUAL_PATH ")\n";
@@ -58,6 +63,8 @@ std::optional<int> AnswerLoneOption(Host& host, int argc,
     case CommandRequest::kVersion:
       host.WriteStandardOutput(VersionText());
       return 0;
+    case CommandRequest::kCheck:
+      return RunCheck(host);
     case CommandRequest::kRun:
       break;
   }

@@ -1,6 +1,6 @@
-// The command line. The program takes no arguments: a lone `--help` or
-// `--version` is answered in place of a run, and any other command line is
-// ignored, so that scripts passing arguments keep working.
+// The command line. The program takes no arguments: a lone `--help`,
+// `--version` or `--check` is answered in place of a run, and any other
+// command line is ignored, so that scripts passing arguments keep working.
 #ifndef QAV_APP_ARGUMENTS_H_
 #define QAV_APP_ARGUMENTS_H_
 
@@ -14,7 +14,7 @@
 namespace qav {
 
 // What a command line asks for.
-enum class CommandRequest { kRun, kHelp, kVersion };
+enum class CommandRequest { kRun, kHelp, kVersion, kCheck };
 
 // The request of the arguments after the program name: the lone option's
 // request when they are exactly one known option, else `kRun`.
@@ -28,8 +28,9 @@ std::string UsageText();
 std::string VersionText();
 
 // Answers a lone `--help` or `--version` on standard output, touching no
-// file and leaving the screen as it is, and gives the exit status 0; gives
-// nothing when the command line asks for a run.
+// file and leaving the screen as it is, and gives the exit status 0; a lone
+// `--check` runs the dry run and gives its status; gives nothing when the
+// command line asks for a run.
 std::optional<int> AnswerLoneOption(Host& host, int argc,
                                     const char* const* argv);
 

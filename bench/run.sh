@@ -45,8 +45,10 @@ readonly kOtherFiles=100000         # firstrun: other files in the folder
 readonly kLevels=5 kLevelEntries=1000  # wrongcase
 readonly kColourLines=("@X1F frame" "@X1E ornament" "@X1B title" "@X1A value"
                        "@X17 label")
-# Bump when the layout of a generated case changes, so old ones are remade.
+# Bump when the layout of a generated case changes, so old ones are remade;
+# a case that changed on its own carries its own version after it.
 readonly kCaseVersion=1
+readonly kTextVersion=$kCaseVersion.2
 
 # --- tools ------------------------------------------------------------------
 
@@ -102,9 +104,10 @@ WriteConfig() {
   } >"$dir/QAV.CFG"
 }
 
-# True when case folder $1 was completed by this version of the script.
-IsMade() { [[ -f $1/.made && $(<"$1/.made") == "$kCaseVersion" ]]; }
-MarkMade() { echo "$kCaseVersion" >"$1/.made"; }
+# True when case folder $1 was completed by this version of the script (or
+# by version $2 of its case).
+IsMade() { [[ -f $1/.made && $(<"$1/.made") == "${2:-$kCaseVersion}" ]]; }
+MarkMade() { echo "${2:-$kCaseVersion}" >"$1/.made"; }
 
 NewCaseDir() {
   rm -rf "$1"
@@ -191,19 +194,26 @@ PrepareWrongCase() {
 # crlf/DIR1 is a 100 MiB listing; cr/DIR1 the same without its LF bytes;
 # nul/DIR1 the same as crlf/DIR1 with a NUL byte after the 40th byte of
 # every line that long (after the size column, so the totals stay equal).
+# All three are written in blocks of 8 MiB: a file written in small pieces
+# lies in the page cache in small pages, and reading it back costs the
+# kernel a quarter to a half more, which would be timed as the scan's.
 PrepareText() {
   local dir=$bench_dir/text sub
-  IsMade "$dir" && return 0
+  IsMade "$dir" "$kTextVersion" && return 0
   NewCaseDir "$dir"
   for sub in crlf cr nul; do
     mkdir "$dir/$sub"
     WriteConfig "$dir/$sub" 1
   done
   "$make_listing" "$dir/crlf/DIR1" 100M --max-entries 32000 | sed 's/^/  /'
-  tr -d '\n' <"$dir/crlf/DIR1" >"$dir/cr/DIR1"
-  sed 's/^\(.\{40\}\)/\1\x00/' "$dir/crlf/DIR1" >"$dir/nul/DIR1"
-  MarkMade "$dir"
+  tr -d '\n' <"$dir/crlf/DIR1" | WriteInBlocks "$dir/cr/DIR1"
+  sed 's/^\(.\{40\}\)/\1\x00/' "$dir/crlf/DIR1" | WriteInBlocks "$dir/nul/DIR1"
+  MarkMade "$dir" "$kTextVersion"
 }
+
+# Copies standard input to file $1 in whole blocks of 8 MiB, as
+# make_listing writes.
+WriteInBlocks() { dd of="$1" bs=8M iflag=fullblock status=none; }
 
 PrepareFloor() {
   local dir=$bench_dir/floor

@@ -1,6 +1,13 @@
 // libFuzzer target: the block line reader and the scan that steps over
 // plain lines must read any bytes exactly as the byte-at-a-time reference
-// reader does, whatever the read block size (taken from the first byte).
+// reader does, whatever the read block size.
+//
+// The first byte picks the read block size: small blocks, or blocks of 66
+// bytes and more, in which the 64-byte chunk step runs. The second picks
+// the input form: the bytes as they are, or each byte taken as a piece of a
+// listing text (blank-led, "%"-led and entry lines, CR, CR LF, LF CR, stray
+// LF, NUL, 1Ah, long blank runs), so that most inputs are the plain text
+// that the chunk step passes over, with its line bytes at every place.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_masks.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/reference_line_reader.h"
 #include "textio/line_files.h"
+#include "textio/line_scan.h"
 
 namespace {
+
+// Inputs stay within the text room: the reference reader has no limit.
+constexpr std::size_t kMaxText = 30000;
 
 std::vector<std::string> ReadLines(qav::FakeHost& host) {
   qav::LineFiles files(host);
@@ -36,16 +48,67 @@ std::vector<std::string> ScanHeads(qav::FakeHost& host) {
   return heads;
 }
 
+std::size_t BlockSize(std::uint8_t pick) {
+  if (pick == 255) return std::size_t{1} << 20;
+  if (pick < 128) return 1 + pick % 97;
+  return 66 + std::size_t{pick - 128u} * 3;
+}
+
+// Each byte as one piece of a listing text; the bytes the table does not
+// cover stand for themselves.
+std::string ListingText(std::string_view bytes) {
+  static const std::array<std::string_view, 16> kPieces = {
+      " ",
+      "   continued ",
+      "%",
+      "ENTRY.ZIP     12",
+      "\r",
+      "\r\n",
+      "\r",
+      "\r\n",
+      std::string_view("\0", 1),
+      "\n\r",
+      "\n",
+      "\x1A",
+      std::string_view("\r\0\n", 3),
+      "                                                                ",
+      "x",
+      "\r\r"};
+  std::string text;
+  for (const char byte : bytes) {
+    const auto pick = static_cast<unsigned char>(byte);
+    if (pick < 128) {
+      // 1Ah rarely: it ends the file.
+      const std::size_t piece = pick % kPieces.size();
+      text += piece == 11 && pick < 112 ? kPieces[0] : kPieces[piece];
+    } else {
+      text += byte;
+    }
+    if (text.size() > kMaxText) break;
+  }
+  return text.substr(0, kMaxText);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size == 0 || size > 30000) return 0;  // within the text room
+  if (size < 2 || size > kMaxText) return 0;
   qav::FakeHost host;
-  host.read_block_limit = 1 + data[0] % 97;
-  host.files["F"].assign(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::vector<std::string> expected =
-      qav::ReferenceLines(host.files["F"]);
+  host.read_block_limit = BlockSize(data[0]);
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 2,
+                              size - 2);
+  std::string& text = host.files["F"];
+  text = data[1] % 2 == 0 ? std::string(rest) : ListingText(rest);
+#if defined(QAV_AVX2_SCAN)
+  if (qav::HostHasAvx2() &&
+      qav::StepOverPlainLinesAvx2(text.data(), 0, text.size(), {' ', '%'}) !=
+          qav::StepOverPlainLinesWith<qav::BaselinePlainChunk>(
+              text.data(), 0, text.size(), {' ', '%'})) {
+    std::abort();
+  }
+#endif
+  const std::vector<std::string> expected = qav::ReferenceLines(text);
   if (ReadLines(host) != expected) std::abort();
   std::vector<std::string> expected_heads;
   for (const std::string& line : expected) {

@@ -46,6 +46,14 @@ for target in "${targets[@]}"; do
   for seed in "${seeds[@]}"; do
     cp "$seed" "$corpus/seed-$(echo "$seed" | tr '/' '_')"
   done
+  # The whole run takes a configuration, FF FE FD and a listing: seeded
+  # with the example's configuration before each of its listings.
+  if [[ $name == whole_run_fuzzer ]]; then
+    for listing in examples/DIR*; do
+      { cat examples/QAV.CFG; printf '\xff\xfe\xfd'; cat "$listing"; } \
+        >"$corpus/seed-run-$(basename "$listing")"
+    done
+  fi
   options=(-max_total_time="$seconds" -max_len=4096 -timeout=25
            -print_final_stats=1 -artifact_prefix="$artifacts/")
   dict="fuzz/${name%_fuzzer}.dict"

@@ -66,16 +66,20 @@ void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
 
 }  // namespace
 
-ConfigLines ReadConfigLines(LineFiles& files) {
+ConfigFileRead ReadConfigLines(LineFiles& files) {
   const FileInUse file("", kConfigFileName);
-  ConfigLines lines;
+  ConfigFileRead read;
   files.OpenInput(kInputFileNumber, kConfigFileName);
   while (!files.AtEnd(kInputFileNumber)) {
     std::string line = files.ReadLine(kInputFileNumber);
-    if (lines.size() < kConfigLineRoom) lines.push_back(std::move(line));
+    if (read.lines.size() < kConfigLineRoom) {
+      read.lines.push_back(std::move(line));
+    } else {
+      ++read.lines_past_room;
+    }
   }
   files.CloseAll();
-  return lines;
+  return read;
 }
 
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
@@ -105,7 +109,7 @@ HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
 }
 
 HeaderConfig LoadConfiguration(LineFiles& files) {
-  return DeriveHeaderConfig(ReadConfigLines(files));
+  return DeriveHeaderConfig(ReadConfigLines(files).lines);
 }
 
 std::string ListingFileName(const HeaderConfig& config, int directory) {

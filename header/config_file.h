@@ -56,9 +56,17 @@ struct HeaderConfig {
 // The configuration file's lines, as read, the first in front.
 using ConfigLines = std::vector<std::string>;
 
-// Reads "QAV.CFG" from the current folder into the line store and closes
-// it. Raises what opening or reading it reports (53 when it is missing).
-ConfigLines ReadConfigLines(LineFiles& files);
+// The configuration file as read: the line store, and how many lines
+// followed the last one it has room for.
+struct ConfigFileRead {
+  ConfigLines lines;
+  std::size_t lines_past_room = 0;
+};
+
+// Reads "QAV.CFG" from the current folder into the line store, counting the
+// lines past its room, and closes it. Raises what opening or reading it
+// reports (53 when it is missing).
+ConfigFileRead ReadConfigLines(LineFiles& files);
 
 // Derives the configuration from the line store; a missing line reads as an
 // empty text. Raises 6 "Overflow" for a count that does not round into a
@@ -66,7 +74,7 @@ ConfigLines ReadConfigLines(LineFiles& files);
 // range" for a count below 0 or above `kMaxDirectoryCount`.
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines);
 
-// `DeriveHeaderConfig` of `ReadConfigLines`.
+// `DeriveHeaderConfig` of the line store `ReadConfigLines` reads.
 HeaderConfig LoadConfiguration(LineFiles& files);
 
 // The names of a directory's listing file and header file: the configured

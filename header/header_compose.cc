@@ -6,13 +6,11 @@
 
 #include "failure/failure.h"
 #include "header/number_fields.h"
+#include "header/text_fields.h"
 
 namespace qav {
 namespace {
 
-constexpr int kTitle1Width = 34;
-constexpr int kTitle2Width = 14;
-constexpr int kDescriptionWidth = 36;
 constexpr int kDateWidth = 10;
 constexpr int kCodeWidth = 4;
 constexpr int kMarkWidth = 3;

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "failure/failure.h"
 
 namespace qav {
 
@@ -21,6 +24,29 @@ enum class StandardHandle { kInput, kOutput };
 // A file opened through the host; only the host gives it a meaning.
 using HostFile = int;
 
+// Where the files of a name prefix lie on the host.
+struct PrefixPlace {
+  bool drive_mapped = true;  // false for a drive letter with no folder set
+  std::string folder;        // the host folder, "" for the current folder
+  bool folder_exists = false;
+};
+
+// What opening a file for writing would meet.
+enum class WritingOutlook {
+  kNewFile,         // missing, and its folder takes new files
+  kExistingFile,    // there and writable: it is rewritten
+  kFolder,          // a folder has the name
+  kReadOnlyFile,    // there and not writable
+  kRefusingFolder,  // missing, and its folder refuses new files
+  kMissingFolder,   // missing, and so is its folder
+};
+
+struct WritingPlace {
+  WritingOutlook outlook = WritingOutlook::kNewFile;
+  // What opening it would raise, for the outlooks that cannot be written.
+  FailureNumber failure = FailureNumber::kFileNotFound;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -32,6 +58,8 @@ class Host {
 
   // Opens a file for writing, creating it when missing; an existing file
   // keeps its contents until `CutToZeroLength`. Raises 76, 75, 70, 67, ...
+  // The file may be replaced whole: what is stored then takes the old
+  // contents' place only at a `Close` after every store succeeded.
   virtual HostFile OpenForWriting(std::string_view name) = 0;
 
   // Reads up to `size` bytes; 0 only at the physical end. Raises 70, 75 or
@@ -53,12 +81,23 @@ class Host {
   virtual void StoreBlock(HostFile file, const char* data,
                           std::size_t size) = 0;
 
-  // Closes the file. The file is released even when the close raises.
+  // Closes the file, putting a file written for replacing in place of the
+  // old. The file is released even when the close raises.
   virtual void Close(HostFile file) = 0;
 
   // Closes the file and ignores any refusal: for releasing a file that a
-  // failure left open, where a second failure cannot be reported.
+  // failure left open, where a second failure cannot be reported. A file
+  // written for replacing leaves the old contents as they were.
   virtual void Release(HostFile file) noexcept = 0;
+
+  // Where names that begin with `prefix` lie, looked up without opening
+  // anything. Raises what a refused look-up reports.
+  virtual PrefixPlace InspectPrefix(std::string_view prefix) = 0;
+
+  // What `OpenForWriting(name)` would meet, found without opening or
+  // creating anything. Raises what naming it reports (64, 68) and what a
+  // refused look-up reports.
+  virtual WritingPlace InspectWriting(std::string_view name) = 0;
 
   // True when the standard handle was redirected (a file, a pipe, or a
   // device other than a terminal) when the run started.

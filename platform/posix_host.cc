@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,7 +39,10 @@ PosixHost::PosixHost() : PosixHost(DriveFromEnvironment) {}
 PosixHost::PosixHost(DriveLookup drives)
     : drives_(std::move(drives)),
       stdin_redirected_(::isatty(STDIN_FILENO) == 0),
-      stdout_redirected_(::isatty(STDOUT_FILENO) == 0) {
+      stdout_redirected_(::isatty(STDOUT_FILENO) == 0),
+      umask_(::umask(0)) {
+  // Read by setting it: put back at once.
+  ::umask(umask_);
   // Bytes that a closed pipe on standard output does not take are lost,
   // quietly, instead of ending the process.
   ::signal(SIGPIPE, SIG_IGN);

@@ -3,7 +3,13 @@
 //   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
 //                               ReadBlockAt, CutToZeroLength, StoreBlock,
 //                               Close, Release
-//                               (open/read/pread/write/ftruncate/close)
+//                               (open/read/pread/write/ftruncate/close), and
+//                               files replaced whole (a temporary name
+//                               renamed over the file at its close)
+//   platform/whole_replacement.cc  the temporary names and when a file is
+//                               written in place instead
+//   platform/posix_inspect.cc   InspectPrefix, InspectWriting (stat and
+//                               access, nothing opened)
 //   platform/host_names.cc      program file names to host paths: slashes,
 //                               drive letters, matching case (opendir)
 //   platform/host_errors.cc     the refused request's errno to a failure
@@ -19,7 +25,13 @@
 #ifndef QAV_PLATFORM_POSIX_HOST_H_
 #define QAV_PLATFORM_POSIX_HOST_H_
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/host_names.h"
@@ -43,6 +55,14 @@ class PosixHost final : public Host {
   PosixHost& operator=(const PosixHost&) = delete;
 
   HostFile OpenForReading(std::string_view name) override;
+  // Opens a file for writing so that it is replaced whole: the bytes go to
+  // a new file under a temporary name in the same folder, which `Close`
+  // renames over the file; `Release`, or a `Close` after a refused store,
+  // removes it and leaves the old file (or its absence) as it was. A file
+  // whose kind, links, attributes or owner a new file would not keep is
+  // opened and cut in place. Refuses whatever opening the file for writing
+  // refuses, the same way. Leftover temporary names of the file from runs
+  // that have ended are removed.
   HostFile OpenForWriting(std::string_view name) override;
   std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
   std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
@@ -51,6 +71,8 @@ class PosixHost final : public Host {
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
   void Release(HostFile file) noexcept override;
+  PrefixPlace InspectPrefix(std::string_view prefix) override;
+  WritingPlace InspectWriting(std::string_view name) override;
 
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override;
@@ -63,12 +85,36 @@ class PosixHost final : public Host {
   std::uint32_t CodeOffset(std::uintptr_t address) override;
 
  private:
+  // A file being replaced whole: open under `temporary` until it is renamed
+  // over `target`.
+  struct Replacement {
+    std::string temporary;
+    std::string target;
+    bool spoiled = false;  // a store was refused: never put in place
+  };
+
+  HostFile OpenExistingForReplacing(const std::string& host_path,
+                                    const std::string& path,
+                                    const struct stat& info);
+  // The temporary file for `path`, created exclusively with `mode`, or the
+  // negated errno of the refusal.
+  int CreateTemporary(const std::string& path, mode_t mode);
+  HostFile OpenInPlace(const std::string& host_path, std::string path);
+  // Removes the temporary names of `path` left by runs that have ended.
+  // Each folder is listed once in a run.
+  void SweepLeftovers(const std::string& path);
+
   DriveLookup drives_;
   bool stdin_redirected_;
   bool stdout_redirected_;
-  // Files open for writing that are no regular files (a device, a pipe):
-  // they have no length to cut.
+  // Files open for writing with no length to cut: no regular files (a
+  // device, a pipe), and temporary files, new and empty.
   std::set<HostFile> not_cut_;
+  std::map<HostFile, Replacement> replacements_;
+  // Per folder, the temporary names found when it was first listed and
+  // not yet removed.
+  std::map<std::string, std::vector<std::string>> leftovers_;
+  mode_t umask_;
 };
 
 }  // namespace qav

@@ -58,8 +58,9 @@ class InputFile final {
 
   // Reads every line to the end of the file, by the rules and with the
   // failures of `ReadLine`, and calls `visit` with the head of each line
-  // that is not passed over. Runs of passed-over lines in plain CR LF text
-  // are stepped over a block of bytes at a time.
+  // that is not passed over. Runs of passed-over lines in plain text (CR or
+  // CR LF line ends, NUL bytes inside) are stepped over a block of bytes at
+  // a time.
   void ScanLines(std::span<char> head, PassedOverLines passed_over,
                  const LineHeadVisitor& visit);
 

@@ -5,9 +5,10 @@
 // such low bytes finds candidates 16 at a time; the few other low bytes
 // (TAB, form feed) are passed over by the exact test.
 //
-// A line that ends in CR LF and holds none of the four reads the same by
-// every line rule; when its first byte marks it as passed over (or it is
-// empty), nothing of it is needed but the check that it fits the text room.
+// A line that ends in CR or CR LF, holds no other LF and no 1Ah, and does
+// not begin with a NUL reads the same by every line rule: its NUL bytes are
+// dropped and change nothing else. When its first byte marks it as passed
+// over, nothing of it is needed but the check that it fits the text room.
 // Runs of such lines are stepped over 64 bytes at a time, with the widest
 // vector instructions the processor has: `StepOverPlainLines` is the one
 // place that chooses.
@@ -68,10 +69,10 @@ inline constexpr int kPlainChunkBytes = 64;
 inline constexpr int kPlainChunkLookahead = 2;
 
 struct PlainChunk {
-  // Bit i is set where plain text breaks off at byte i of the chunk: a NUL
-  // or 1Ah; a CR not followed by LF, or a byte other than CR before an LF;
-  // a CR LF whose next line does not begin with one of the two passed-over
-  // bytes.
+  // Bit i is set where plain text breaks off at byte i of the chunk: a 1Ah;
+  // a byte other than CR before an LF; a CR (or CR LF) whose next line does
+  // not begin with one of the two passed-over bytes (it is empty, begins
+  // with a NUL or with any other byte). A NUL anywhere else sets no bit.
   std::uint64_t breaks = 0;
   // Whether the chunk holds a CR.
   bool has_cr = false;
@@ -92,22 +93,27 @@ inline PlainChunk BaselinePlainChunk::Classify(const char* p, char passed_a,
   const __m128i eof = _mm_set1_epi8(kEndOfFileMark);
   const __m128i a = _mm_set1_epi8(passed_a);
   const __m128i b = _mm_set1_epi8(passed_b);
-  const __m128i zero = _mm_setzero_si128();
   PlainChunk chunk;
-  __m128i any_cr = zero;
+  __m128i any_cr = _mm_setzero_si128();
   for (int i = 0; i < kPlainChunkBytes; i += 16) {
     const auto at = [&](int k) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
     };
     const __m128i v = at(0), n1 = at(1), n2 = at(2);
     const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
-    const __m128i unpaired = _mm_xor_si128(is_cr, _mm_cmpeq_epi8(n1, lf));
-    const __m128i passed_first =
-        _mm_or_si128(_mm_cmpeq_epi8(n2, a), _mm_cmpeq_epi8(n2, b));
-    const __m128i stop =
-        _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, eof));
-    const __m128i breaks = _mm_or_si128(_mm_or_si128(unpaired, stop),
-                                        _mm_andnot_si128(passed_first, is_cr));
+    const __m128i lf_next = _mm_cmpeq_epi8(n1, lf);
+    const auto passed = [&](__m128i x) {
+      return _mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b));
+    };
+    // Whether the line after a CR here begins with a passed-over byte: the
+    // next byte, or the one after it when the next is an LF.
+    const __m128i passed_next =
+        _mm_or_si128(_mm_andnot_si128(lf_next, passed(n1)),
+                     _mm_and_si128(lf_next, passed(n2)));
+    const __m128i stray_lf = _mm_andnot_si128(is_cr, lf_next);
+    const __m128i breaks =
+        _mm_or_si128(_mm_or_si128(stray_lf, _mm_cmpeq_epi8(v, eof)),
+                     _mm_andnot_si128(passed_next, is_cr));
     chunk.breaks |=
         std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(breaks))}
         << static_cast<unsigned>(i);
@@ -124,10 +130,11 @@ inline PlainChunk BaselinePlainChunk::Classify(const char* p, char passed_a,
   PlainChunk chunk;
   for (int i = 0; i < kPlainChunkBytes; ++i) {
     const bool is_cr = p[i] == kCr;
-    const char first = p[i + 2];
-    const bool breaks = (is_cr != (p[i + 1] == kLf)) ||
+    const bool lf_next = p[i + 1] == kLf;
+    const char first = lf_next ? p[i + 2] : p[i + 1];
+    const bool breaks = (lf_next && !is_cr) ||
                         (is_cr && first != passed_a && first != passed_b) ||
-                        p[i] == kNul || p[i] == kEndOfFileMark;
+                        p[i] == kEndOfFileMark;
     chunk.breaks |= std::uint64_t{breaks} << i;
     chunk.has_cr = chunk.has_cr || is_cr;
   }
@@ -150,12 +157,28 @@ std::size_t StepOverPlainLinesAvx2(const char* bytes, std::size_t line_start,
                                    PassedOverLines passed_over);
 #endif
 
+// The start of the line after the line end that begins with the CR at
+// `cr`. REQUIRES: bytes[cr + 1] readable.
+inline std::size_t StartAfterLineEnd(const char* bytes, std::size_t cr) {
+  return bytes[cr + 1] == kLf ? cr + 2 : cr + 1;
+}
+
 // The start of the line that holds byte `at`, all bytes of
-// [line_start, at) being plain CR LF text: the byte after the last LF.
+// [line_start, at) being plain text: the start after the last line end
+// before `at`, which is after `at` when `at` is the LF of a CR LF.
+// REQUIRES: bytes[at] readable.
 inline std::size_t StartOfLineHolding(const char* bytes, std::size_t line_start,
                                       std::size_t at) {
-  while (at > line_start && bytes[at - 1] != kLf) --at;
-  return at;
+  std::size_t after = at;
+  while (after > line_start && bytes[after - 1] != kCr &&
+         bytes[after - 1] != kLf) {
+    --after;
+  }
+  // In plain text an LF only ever follows a CR.
+  if (after > line_start && bytes[after - 1] == kCr) {
+    return StartAfterLineEnd(bytes, after - 1);
+  }
+  return after;
 }
 
 // A plain line longer than the text room spans at least this many whole
@@ -181,9 +204,9 @@ inline std::size_t StepOverPlainLinesWith(const char* bytes,
     if (c.breaks != 0) {
       const std::size_t at =
           chunk + static_cast<std::size_t>(std::countr_zero(c.breaks));
-      // A break at a CR LF can only be the next line's first byte: the line
+      // A break at a CR can only be the next line's first byte: the line
       // that ends there is plain, and the reader starts with the next one.
-      if (bytes[at] == kCr && bytes[at + 1] == kLf) return at + 2;
+      if (bytes[at] == kCr) return StartAfterLineEnd(bytes, at);
       return StartOfLineHolding(bytes, line_start, at);
     }
     chunks_without_cr = c.has_cr ? 0 : chunks_without_cr + 1;

@@ -18,23 +18,23 @@ struct Avx2PlainChunk {
     const __m256i eof = _mm256_set1_epi8(kEndOfFileMark);
     const __m256i a = _mm256_set1_epi8(passed_a);
     const __m256i b = _mm256_set1_epi8(passed_b);
-    const __m256i zero = _mm256_setzero_si256();
+    const auto passed = [&](__m256i x) {
+      return _mm256_or_si256(_mm256_cmpeq_epi8(x, a), _mm256_cmpeq_epi8(x, b));
+    };
     PlainChunk chunk;
-    __m256i any_cr = zero;
+    __m256i any_cr = _mm256_setzero_si256();
     for (int i = 0; i < kPlainChunkBytes; i += 32) {
       const __m256i v = Load(p + i);
       const __m256i n1 = Load(p + i + 1);
       const __m256i n2 = Load(p + i + 2);
       const __m256i is_cr = _mm256_cmpeq_epi8(v, cr);
-      const __m256i unpaired =
-          _mm256_xor_si256(is_cr, _mm256_cmpeq_epi8(n1, lf));
-      const __m256i passed_first =
-          _mm256_or_si256(_mm256_cmpeq_epi8(n2, a), _mm256_cmpeq_epi8(n2, b));
-      const __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, zero),
-                                           _mm256_cmpeq_epi8(v, eof));
+      const __m256i lf_next = _mm256_cmpeq_epi8(n1, lf);
+      const __m256i passed_next =
+          _mm256_blendv_epi8(passed(n1), passed(n2), lf_next);
+      const __m256i stray_lf = _mm256_andnot_si256(is_cr, lf_next);
       const __m256i breaks =
-          _mm256_or_si256(_mm256_or_si256(unpaired, stop),
-                          _mm256_andnot_si256(passed_first, is_cr));
+          _mm256_or_si256(_mm256_or_si256(stray_lf, _mm256_cmpeq_epi8(v, eof)),
+                          _mm256_andnot_si256(passed_next, is_cr));
       chunk.breaks |= std::uint64_t{static_cast<std::uint32_t>(
                           _mm256_movemask_epi8(breaks))}
                       << static_cast<unsigned>(i);

@@ -1,5 +1,5 @@
-// The command line: a lone --help or --version is answered in place of a
-// run; any other command line asks for a run.
+// The command line: a lone --help, --version or --check is answered in
+// place of a run; any other command line asks for a run.
 #include "app/arguments.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,9 @@ TEST(RequestForTest, OnlyALoneKnownOptionIsAnswered) {
       {{}, kRun},
       {{"--help"}, kHelp},
       {{"--version"}, kVersion},
+      {{"--check"}, kCheck},
+      {{"--check", "--check"}, kRun},
+      {{"--CHECK"}, kRun},
       {{"--help", "--version"}, kRun},
       {{"--version", "extra"}, kRun},
       {{"extra", "--help"}, kRun},
@@ -38,7 +41,8 @@ TEST(RequestForTest, OnlyALoneKnownOptionIsAnswered) {
 TEST(LoneOptionTest, UsageSaysWhatWhereExitStatusesAndTheManual) {
   const std::string usage = UsageText();
   for (std::string_view part :
-       {"Usage: qav40 [--help | --version]\n", "QAV.CFG", "DIR<n>.HED",
+       {"Usage: qav40 [--help | --version | --check]\n", "QAV.CFG",
+        "DIR<n>.HED", "\n--check: a dry run that writes nothing",
         "\nExit status: 0 after a normal run, else the failure's number",
         "\nManual: man qav40 ("}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;

@@ -165,11 +165,12 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
     if (c.way == Way::kAsRootByFault && !CanInjectSystemCallFaults()) continue;
     ScratchDir dir;
     c.make(dir);
-    // As root the refusal is made by the system call itself.
+    // Root may write any file: the refusals a read-only header meets (the
+    // access check, then the open in place) are made by the calls.
     const ProgramRun run =
         c.way == Way::kAsRootByFault
-            ? RunWithSystemCallFault(kProgram, dir.path(), "DIR1.HED", "openat",
-                                     "EACCES", 1)
+            ? RunWithSystemCallFault(kProgram, dir.path(), "DIR1.HED",
+                                     "faccessat2,openat", "EACCES", 1)
             : RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(Masked(run.output),

@@ -153,8 +153,8 @@ TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
     dir.Write("QAV.CFG", Config("3"));
     for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
     dir.Write("DIR2.HED", old_header);
-    // The look-up of the name is its first status call, the check after
-    // the open its second.
+    // The look-up of the name is its first status call, the check of what
+    // is there to replace its second.
     const ProgramRun run = RunWithSystemCallFault(kProgram, dir.path(), c.name,
                                                   "newfstatat", "EIO", 2);
     EXPECT_EQ(run.exit_status, 57);
@@ -179,7 +179,8 @@ TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
   };
   // With the listing missing, the check of its folder is the third status
   // call on SUB (after the look-up of the name and the listing of SUB for
-  // other cases). The header exists, so that its writes can be followed.
+  // other cases). The header exists, and has a second name so that it is
+  // written in place, under a name whose writes can be followed.
   static constexpr Case kCases[] = {
       {"folder check, EIO", "SUB", "newfstatat", "EIO", 3, 57,
        "\r\nDevice I/O error"},
@@ -194,6 +195,8 @@ TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
     std::filesystem::create_directory(dir.path() / "SUB");
     dir.Write("QAV.CFG", Config("1", "SUB/"));
     dir.Write("SUB/DIR1.HED", "old header");
+    std::filesystem::create_hard_link(dir.path() / "SUB/DIR1.HED",
+                                      dir.path() / "SUB/LINK.HED");
     if (c.system_call == std::string_view("write")) {
       dir.Write("SUB/DIR1", kListing);
     }

@@ -478,7 +478,7 @@ TEST(SyscallFaultShim, FailsTheChosenCallWithTheChosenErrno) {
       {"open", 1, ENOENT, "File not found", 0},
       {"read", 3, EIO, "Device I/O error", 0},
       {"write", 1, ENOSPC, "Disk full", 1},
-      {"open", 4, EROFS, "Permission denied", 0},
+      {"open", 3, EROFS, "Permission denied", 0},  // DIR1.HED's new file
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.kind) + " #" + std::to_string(row.at));

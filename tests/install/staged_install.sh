@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A staged install (DESTDIR) holds exactly the installed files, and the
 # installed qav40 writes the same headers as the built one.
-# Usage: staged_install.sh BUILD_DIR BUILT_QAV40 SOURCE_DIR WITH_VIEWER
+# Usage: staged_install.sh BUILD_DIR BUILT_QAV40 SOURCE_DIR
 set -euo pipefail
-build=$1 built=$2 source=$3 with_viewer=$4
+build=$1 built=$2 source=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -12,16 +12,16 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix "$prefix" > /dev/null
 
 expected=(
   bin/qav40
+  bin/qav40-view
   share/doc/qav40/README.md
   share/doc/qav40/copyright
   share/doc/qav40/examples/DIR1
   share/doc/qav40/examples/DIR2
   share/doc/qav40/examples/DIR3
   share/doc/qav40/examples/QAV.CFG
+  share/man/man1/qav40-view.1.gz
   share/man/man1/qav40.1.gz
 )
-[[ $with_viewer == 1 ]] && expected+=(bin/qav40-view)
-[[ -f $source/man/qav40-view.1 ]] && expected+=(share/man/man1/qav40-view.1.gz)
 grep -q '^QAV_DEBIAN_DOCS:BOOL=ON$' "$build/CMakeCache.txt" &&
   expected+=(share/doc/qav40/changelog.Debian.gz)
 
@@ -37,7 +37,8 @@ listed=$(cd "$work/stage" && find . -mindepth 1 ! -type d | sed 's|^\./||' | sor
 wanted=$(printf "${prefix#/}/%s\n" "${expected[@]}" | sort)
 check "the stage holds exactly the installed files" \
   diff <(echo "$wanted") <(echo "$listed")
-check "the programs are executable" test -x "$root/bin/qav40"
+check "the programs are executable" \
+  test -x "$root/bin/qav40" -a -x "$root/bin/qav40-view"
 check "the manual page is the source page, gzipped" \
   cmp <(gzip -dc "$root/share/man/man1/qav40.1.gz") "$source/man/qav40.1"
 check "the example folder is the shipped one" \

@@ -1,10 +1,16 @@
 // The host's file services against real file-system states in a scratch
 // folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/posix_host.h"
@@ -143,6 +149,125 @@ TEST_F(PosixFilesTest, RewritingALongerFileLeavesExactlyTheNewBytes) {
   dir_.Write("DIR1.HED", std::string(5000, 'o'));
   WriteWhole(dir_ / "DIR1.HED", "short");
   EXPECT_EQ(dir_.Read("DIR1.HED"), "short\r\n");
+}
+
+// The names in a folder, hidden ones too.
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat info;
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+ino_t InodeOf(const std::filesystem::path& path) {
+  struct stat info;
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+  return info.st_ino;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(PosixFilesTest,
+       AReplacedHeaderKeepsItsPermissionBitsAndANewOneTakesTheUmask) {
+  dir_.Write("DIR1.HED", "old");
+  std::filesystem::permissions(dir_.path() / "DIR1.HED",
+                               std::filesystem::perms(0604));
+  const ino_t old_inode = InodeOf(dir_.path() / "DIR1.HED");
+  WriteWhole(dir_ / "DIR1.HED", "new");
+  WriteWhole(dir_ / "DIR2.HED", "created");
+  EXPECT_EQ(dir_.Read("DIR1.HED"), "new\r\n");
+  EXPECT_EQ(ModeOf(dir_.path() / "DIR1.HED"), 0604);
+  EXPECT_EQ(ModeOf(dir_.path() / "DIR2.HED"), 0666 & ~CurrentUmask());
+  EXPECT_NE(InodeOf(dir_.path() / "DIR1.HED"), old_inode)
+      << "replaced, not written in place";
+  EXPECT_EQ(NamesIn(dir_.path()),
+            (std::set<std::string>{"DIR1.HED", "DIR2.HED"}));
+}
+
+// A header with a second name, or behind a link, is written in place, so
+// that every name still shows the same file.
+TEST_F(PosixFilesTest, AHeaderWithOtherNamesIsWrittenInPlace) {
+  dir_.Write("DIR1.HED", "old and longer");
+  std::filesystem::create_hard_link(dir_.path() / "DIR1.HED",
+                                    dir_.path() / "COPY.HED");
+  dir_.Write("target.hed", "old and longer");
+  std::filesystem::create_symlink("target.hed", dir_.path() / "DIR2.HED");
+  WriteWhole(dir_ / "DIR1.HED", "new");
+  WriteWhole(dir_ / "DIR2.HED", "new");
+  EXPECT_EQ(dir_.Read("COPY.HED"), "new\r\n");
+  EXPECT_EQ(dir_.Read("target.hed"), "new\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "DIR2.HED"));
+  EXPECT_EQ(NamesIn(dir_.path()),
+            (std::set<std::string>{"COPY.HED", "DIR1.HED", "DIR2.HED",
+                                   "target.hed"}));
+}
+
+// A header whose writing fails, or that is let go unclosed, stays as it
+// was, and its temporary file is gone.
+TEST_F(PosixFilesTest, AFailedOrAbandonedHeaderLeavesTheOldOneAndNothingElse) {
+  dir_.Write("DIR1.HED", "old");
+  {
+    LineFiles abandoning(host_);
+    abandoning.OpenOutput(kOutputFileNumber, dir_ / "DIR1.HED");
+    abandoning.WriteLine(kOutputFileNumber, "new");
+  }
+  EXPECT_EQ(dir_.Read("DIR1.HED"), "old");
+  EXPECT_EQ(NamesIn(dir_.path()), std::set<std::string>{"DIR1.HED"});
+
+  // The file size limit makes the disk take fewer bytes than given.
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto saved_signal = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  files_.OpenOutput(kOutputFileNumber, dir_ / "DIR1.HED");
+  files_.WriteLine(kOutputFileNumber, std::string(100, 'n'));
+  const auto failure = FailureOf([&] { files_.CloseFile(kOutputFileNumber); });
+  files_.CloseAll();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, saved_signal);
+  EXPECT_EQ(failure, FailureNumber::kDiskFull);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), "old");
+  EXPECT_EQ(NamesIn(dir_.path()), std::set<std::string>{"DIR1.HED"});
+}
+
+// Writing a header removes the temporary files of that header left by
+// runs that have ended, and nothing else.
+TEST_F(PosixFilesTest, WritingAHeaderRemovesItsLeftoversOfEndedRunsOnly) {
+  const std::string ended = std::to_string(EndedProcess());
+  const std::set<std::string> kept = {
+      ".DIR1.HED.qav40-1",               // a run still going
+      ".DIR2.HED.qav40-" + ended,        // another header's
+      ".DIR1.HED.qav40-" + ended + "x",  // not the form
+      ".DIR1.HED.keep",                  // not the program's
+  };
+  for (const std::string& name : kept) dir_.Write(name, "x");
+  dir_.Write(".DIR1.HED.qav40-" + ended, "left by a killed run");
+  dir_.Write(".dir1.hed.qav40-" + ended, "left under another case");
+  WriteWhole(dir_ / "DIR1.HED", "new");
+  std::set<std::string> expected = kept;
+  expected.insert("DIR1.HED");
+  EXPECT_EQ(NamesIn(dir_.path()), expected);
 }
 
 }  // namespace

@@ -59,6 +59,26 @@ void FakeHost::Close(HostFile file) { handles_.erase(file); }
 
 void FakeHost::Release(HostFile file) noexcept { handles_.erase(file); }
 
+PrefixPlace FakeHost::InspectPrefix(std::string_view prefix) {
+  return {.drive_mapped = true,
+          .folder = std::string(prefix),
+          .folder_exists = true};
+}
+
+WritingPlace FakeHost::InspectWriting(std::string_view name) {
+  const std::string key(name);
+  if (folders.contains(key)) {
+    return {WritingOutlook::kFolder, FailureNumber::kPathFileAccessError};
+  }
+  if (read_only.contains(key)) {
+    return {WritingOutlook::kReadOnlyFile, FailureNumber::kPathFileAccessError};
+  }
+  if (files.contains(key)) {
+    return {WritingOutlook::kExistingFile, FailureNumber::kFileNotFound};
+  }
+  return {WritingOutlook::kNewFile, FailureNumber::kFileNotFound};
+}
+
 bool FakeHost::IsRedirected(StandardHandle handle) {
   return handle == StandardHandle::kInput ? stdin_redirected
                                           : stdout_redirected;

@@ -6,6 +6,7 @@
 #define QAV_TESTS_SUPPORT_FAKE_HOST_H_
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class FakeHost final : public Host {
   std::map<std::string, std::string> files;
   // Names in the order they were opened, prefixed "read " or "write ".
   std::vector<std::string> opened;
+  // Names that are folders, and files that may not be written.
+  std::set<std::string> folders;
+  std::set<std::string> read_only;
   std::string standard_output;
   std::string standard_error;
   // Both standard streams in the order they were written.
@@ -41,6 +45,9 @@ class FakeHost final : public Host {
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
   void Release(HostFile file) noexcept override;
+  // Every prefix names an existing folder of that name.
+  PrefixPlace InspectPrefix(std::string_view prefix) override;
+  WritingPlace InspectWriting(std::string_view name) override;
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override { return utf8; }
   void WriteStandardOutput(std::string_view bytes) override;

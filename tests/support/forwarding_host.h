@@ -33,6 +33,12 @@ class ForwardingHost : public Host {
   }
   void Close(HostFile file) override { target_.Close(file); }
   void Release(HostFile file) noexcept override { target_.Release(file); }
+  PrefixPlace InspectPrefix(std::string_view prefix) override {
+    return target_.InspectPrefix(prefix);
+  }
+  WritingPlace InspectWriting(std::string_view name) override {
+    return target_.InspectWriting(name);
+  }
   bool IsRedirected(StandardHandle handle) override {
     return target_.IsRedirected(handle);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/reference_line_reader.h"
 #include "textio/line_files.h"
+#include "textio/line_scan.h"
 #include "textio/text_limits.h"
 
 namespace qav {
@@ -129,7 +131,8 @@ Lines ReferenceScan(std::string_view bytes) {
 // Scans step over runs of plain lines a block at a time; whatever the bytes
 // and the block sizes, they must visit exactly the lines the reference reads.
 TEST(InputFileTest, ScanVisitsTheLinesTheReferenceReads) {
-  // Mostly blank-led and entry lines ending in CR LF, with a rare odd byte.
+  // Mostly blank-led and entry lines ending in CR LF or CR, with NUL bytes
+  // and a rare odd byte.
   const std::vector<std::string> pieces = {" ",
                                            " ",
                                            " ",
@@ -139,7 +142,8 @@ TEST(InputFileTest, ScanVisitsTheLinesTheReferenceReads) {
                                            "%",
                                            "\r\n",
                                            "\r\n",
-                                           "\r\n",
+                                           "\r",
+                                           std::string(1, '\0'),
                                            "\r",
                                            "\n",
                                            "\t",
@@ -153,7 +157,7 @@ TEST(InputFileTest, ScanVisitsTheLinesTheReferenceReads) {
     const std::size_t pieces_in_file = random() % 300;
     for (std::size_t i = 0; i < pieces_in_file; ++i) {
       const std::size_t pick = random() % 100;
-      bytes += pick < 96 ? pieces[pick % 10] : pieces[random() % pieces.size()];
+      bytes += pick < 96 ? pieces[pick % 11] : pieces[random() % pieces.size()];
     }
     const std::size_t block = round % 3 == 0 ? 1 << 20 : 1 + random() % 200;
     ASSERT_EQ(Scan(bytes, block), ReferenceScan(bytes))
@@ -162,6 +166,72 @@ TEST(InputFileTest, ScanVisitsTheLinesTheReferenceReads) {
   for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Scan(c.bytes, 1 << 20), ReferenceScan(c.bytes));
+  }
+}
+
+// Texts of passed-over lines with a few entry lines, each with one kind of
+// line end: CR alone; CR, CR LF and LF CR mixed; CR LF with NUL bytes
+// inside the lines.
+std::vector<std::string> PlainTexts() {
+  const std::string nul(1, '\0');
+  std::vector<std::string> texts(3);
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    texts[0] += "   continued line " + n + "\r%note " + n + "\r" +
+                (i % 3 == 1 ? "ENTRY" + n + ".ZIP    1" + n + "\r" : "");
+    texts[1] += "   continued line " + n + "\r\n%note " + n + "\r" +
+                "  more\n\r" + (i % 3 == 1 ? "ENTRY" + n + ".ZIP  2\r\n" : "");
+    texts[2] += "   continued" + nul + " line " + n + nul + "\r\n%" + nul +
+                "note\r\n" +
+                (i % 3 == 1 ? "ENTRY" + n + ".ZIP  " + nul + "  3\r\n" : "");
+  }
+  return texts;
+}
+
+// The vector step must hand over to the exact reader at the right line
+// whatever line byte falls at whatever place of a 64-byte chunk or a read
+// block: each such byte, put at every offset of the first chunks of each
+// plain text, read with blocks that end at every place too.
+TEST(InputFileTest, ScanAgreesWithReferenceAtEveryChunkAndBlockEdge) {
+  const std::vector<std::string> marks = {"\r",
+                                          "\r\n",
+                                          "\n\r",
+                                          "\n",
+                                          "\n\n\r",
+                                          "\r\r",
+                                          std::string(1, '\0'),
+                                          std::string("\0\0", 2),
+                                          std::string("\r\0\n", 3),
+                                          "x",
+                                          "\x1A"};
+  for (const std::string& text : PlainTexts()) {
+    for (const std::string& mark : marks) {
+      ASSERT_GT(text.size(), 5 * kPlainChunkBytes);
+      for (std::size_t at = 0; at <= 4 * kPlainChunkBytes + 4; ++at) {
+        FakeHost host;
+        std::string& bytes = host.files["F"];
+        bytes = text;
+        bytes.insert(at, mark);
+        const Lines expected = ReferenceScan(bytes);
+        // One set of files for every block size, as a run keeps its read
+        // buffer from file to file.
+        LineFiles files(host);
+        for (const std::size_t block : {66, 67, 100, 129, 200, 1 << 20}) {
+          host.read_block_limit = block;
+          files.OpenInput(kInputFileNumber, "F");
+          std::array<char, 21> head;
+          Lines visited;
+          files.ScanLines(kInputFileNumber, head, {' ', '%'},
+                          [&](std::string_view line_head) {
+                            visited.emplace_back(line_head);
+                          });
+          files.CloseFile(kInputFileNumber);
+          ASSERT_EQ(visited, expected)
+              << "bytes: " << ::testing::PrintToString(bytes) << " block "
+              << block;
+        }
+      }
+    }
   }
 }
 

@@ -119,7 +119,9 @@ TEST(LineFilesTest, TheLineNamedAgreesWithTheReferenceReader) {
         FailureOfBadLine(bytes, 1 + random() % 8);
     SCOPED_TRACE(::testing::PrintToString(bytes));
     ASSERT_EQ(failure.has_value(), expected != 0);
-    if (failure) EXPECT_EQ(failure->context().line, expected);
+    if (failure) {
+      EXPECT_EQ(failure->context().line, expected);
+    }
   }
 }
 

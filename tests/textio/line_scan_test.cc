@@ -4,83 +4,138 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/byte_masks.h"
+#include "tests/support/reference_line_reader.h"
 
 namespace qav {
 namespace {
 
-// True when bytes[from, to) is whole plain passed-over lines: each ends in
-// CR LF, begins with a blank or "%", and holds no other CR, LF, NUL or 1Ah.
-bool OnlyPlainPassedOverLines(const std::string& bytes, std::size_t from,
-                              std::size_t to) {
-  std::size_t start = from;
-  while (start < to) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos || end + 2 > to) return false;
-    const std::string line = bytes.substr(start, end - start);
-    if (line.empty() || (line[0] != ' ' && line[0] != '%')) return false;
-    if (line.find_first_of(std::string("\r\n\x1A\0", 4)) != std::string::npos) {
-      return false;
-    }
-    start = end + 2;
+using Lines = std::vector<std::string>;
+
+// True when bytes[0, step) is whole lines that a scan passes over (empty,
+// or beginning with a blank or "%", each within the text room), and the
+// lines of the rest are the lines the whole file reads after them: `step`
+// is a true line start.
+bool StepsOverWholePassedOverLines(std::string_view bytes, std::size_t step) {
+  const Lines before = ReferenceLines(bytes.substr(0, step));
+  for (const std::string& line : before) {
+    if (!line.empty() && line[0] != ' ' && line[0] != '%') return false;
+    if (line.size() > kMaxTextBytes) return false;
   }
-  return start == to;
+  Lines joined = before;
+  for (std::string& line : ReferenceLines(bytes.substr(step))) {
+    joined.push_back(std::move(line));
+  }
+  return step == 0 || joined == ReferenceLines(bytes);
 }
 
-// Both classifiers must step exactly as far, and never over a line that is
-// not plain and passed over.
+// Every classifier built must step exactly as far as the baseline.
+std::size_t StepAndCompare(std::string_view bytes) {
+  const std::size_t baseline = StepOverPlainLinesWith<BaselinePlainChunk>(
+      bytes.data(), 0, bytes.size(), {' ', '%'});
+#if defined(QAV_AVX2_SCAN)
+  if (HostHasAvx2()) {
+    EXPECT_EQ(StepOverPlainLinesAvx2(bytes.data(), 0, bytes.size(), {' ', '%'}),
+              baseline);
+  }
+#endif
+  return baseline;
+}
+
+// Random texts of passed-over lines with CR, CR LF and LF CR line ends and
+// NUL bytes, with a rare entry line or odd byte: the step must end at a
+// line start, having passed over only passed-over lines.
 TEST(LineScanTest, StepsOnlyOverPlainPassedOverLines) {
   const std::vector<std::string> pieces = {"  continued text ",
                                            "% note",
                                            "\r\n",
                                            "\r\n",
-                                           "\r\n",
-                                           "\r\n",
-                                           "ENTRY.ZIP  12",
                                            "\r",
-                                           "\n",
-                                           "\t",
                                            std::string(1, '\0'),
+                                           "\r\n",
+                                           "\r",
+                                           "ENTRY.ZIP  12",
+                                           "\n",
+                                           "\n\r",
+                                           "\t",
                                            "\x1A",
                                            "\r\r\n",
+                                           std::string("\r\0\n", 3),
                                            std::string(70, ' ')};
   std::mt19937 random(64);
   for (int round = 0; round < 20000; ++round) {
     std::string bytes = " ";
     while (bytes.size() < 20 + random() % 700) {
       const std::size_t pick = random() % 100;
-      bytes += pick < 97 ? pieces[pick % 6] : pieces[random() % pieces.size()];
+      bytes += pick < 97 ? pieces[pick % 8] : pieces[random() % pieces.size()];
     }
-    const std::size_t baseline = StepOverPlainLinesWith<BaselinePlainChunk>(
-        bytes.data(), 0, bytes.size(), {' ', '%'});
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    ASSERT_TRUE(OnlyPlainPassedOverLines(bytes, 0, baseline)) << baseline;
-#if defined(QAV_AVX2_SCAN)
-    if (HostHasAvx2()) {
-      ASSERT_EQ(
-          StepOverPlainLinesAvx2(bytes.data(), 0, bytes.size(), {' ', '%'}),
-          baseline);
-    }
-#endif
+    const std::size_t step = StepAndCompare(bytes);
+    ASSERT_TRUE(StepsOverWholePassedOverLines(bytes, step)) << step;
   }
 }
 
+// Plain passed-over lines in each line-end form, with NUL bytes inside,
+// are stepped over up to the lookahead before the entry line.
 TEST(LineScanTest, StepsOverLongRunsOfPlainLines) {
-  std::string bytes;
-  for (int i = 0; i < 1000; ++i) bytes += "   more about it\r\n";
-  const std::size_t plain = bytes.size();
-  bytes += "NEXT.ZIP     10\r\n" + std::string(100, ' ');
-  EXPECT_GT(StepOverPlainLines(bytes.data(), 0, bytes.size(), {' ', '%'}),
-            plain - 200);
-  EXPECT_LE(StepOverPlainLines(bytes.data(), 0, bytes.size(), {' ', '%'}),
-            plain);
+  const std::string nul_inside("   more\0 about it", 17);
+  for (const std::string& line :
+       {std::string("   more about it\r\n"), std::string("   more about it\r"),
+        nul_inside + "\r\n", nul_inside + "\r", std::string("%note\r")}) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += line;
+    const std::size_t plain = bytes.size();
+    bytes += "NEXT.ZIP     10\r\n" + std::string(100, ' ');
+    const std::size_t step = StepAndCompare(bytes);
+    EXPECT_GT(step, plain - 200);
+    EXPECT_LE(step, plain);
+    EXPECT_TRUE(StepsOverWholePassedOverLines(bytes, step));
+  }
+}
+
+// Each of these, put after a run of plain lines, must stop the step at or
+// before the line that holds it, whatever its place in a chunk.
+TEST(LineScanTest, StopsBeforeEveryLineThatIsNotPlain) {
+  struct Stop {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Stop> stops = {
+      {"entry after CR", "\rENTRY"},
+      {"entry after CR LF", "\r\nENTRY"},
+      {"empty line", "\r\r"},
+      {"NUL first after CR", std::string("\r\0 x", 4)},
+      {"NUL between CR and LF", std::string("\r\0\n ", 4)},
+      {"LF after CR LF", "\r\n\n "},
+      {"stray LF then CR", " \n\r "},
+      {"LF CR line end", "\n\r "},
+      {"1Ah", " \x1A "},
+      {"1Ah after CR", "\r\x1A "},
+  };
+  for (const Stop& stop : stops) {
+    for (std::size_t at = 1; at < 3 * kPlainChunkBytes; ++at) {
+      std::string bytes(at, ' ');
+      for (std::size_t i = 9; i < at; i += 11) bytes[i] = i % 2 ? '\r' : '\0';
+      bytes += stop.bytes + "\r" + std::string(3 * kPlainChunkBytes, ' ');
+      SCOPED_TRACE(std::string(stop.name) + " at " + std::to_string(at));
+      const std::size_t step = StepAndCompare(bytes);
+      ASSERT_LE(step, at + stop.bytes.size());
+      ASSERT_TRUE(StepsOverWholePassedOverLines(bytes, step)) << step;
+    }
+  }
 }
 
 TEST(LineScanTest, LeavesLinesOverTheTextRoomToTheReader) {
-  const std::string bytes = " " + std::string(kMaxTextBytes + 100, 'x') +
-                            "\r\n" + std::string(200, ' ');
-  EXPECT_EQ(StepOverPlainLines(bytes.data(), 0, bytes.size(), {' ', '%'}), 0u);
+  for (const char* end : {"\r\n", "\r"}) {
+    const std::string bytes = " " + std::string(kMaxTextBytes + 100, 'x') +
+                              end + std::string(200, ' ');
+    EXPECT_EQ(StepOverPlainLines(bytes.data(), 0, bytes.size(), {' ', '%'}),
+              0u);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// Replacing a file whole: the new contents are written under a temporary
+// name in the file's own folder and renamed over the file at its close, so
+// that a reader, a second run or a failure never meets a file half written.
+// These are the rules of that method that need no system call: the
+// temporary name, which leftovers are a file's own, and when the old file
+// must be written in place instead.
+#ifndef QAV_PLATFORM_WHOLE_REPLACEMENT_H_
+#define QAV_PLATFORM_WHOLE_REPLACEMENT_H_
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qav {
+
+// What follows the file's name in its temporary name, before the pid.
+inline constexpr std::string_view kTemporaryMark = ".qav40-";
+
+// The folder part of `path` ("" for the current folder, "/" for the root)
+// and its last component.
+std::string ParentOf(const std::string& path);
+std::string_view LastComponentOf(std::string_view path);
+
+// The temporary name that process `pid` writes `path` under: in the same
+// folder, hidden (a leading dot), marked as this program's, carrying the
+// process id: "DIR1.HED" becomes ".DIR1.HED.qav40-1234".
+std::string TemporaryPathFor(const std::string& path, pid_t pid);
+
+// The process id in `entry`, a name in a folder, when it is a temporary
+// name of the file named `file_name` (its name part compared without
+// regard to case, as file names are); else nothing.
+std::optional<pid_t> LeftoverProcess(std::string_view entry,
+                                     std::string_view file_name);
+
+// What is known of an existing file before it is replaced.
+struct OldFile {
+  mode_t mode = 0;  // st_mode: kind and permission bits
+  nlink_t links = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  bool extended_attributes = false;  // ACLs, security labels, ...
+};
+
+// Who the program runs as.
+struct Runner {
+  uid_t user = 0;
+  gid_t group = 0;
+};
+
+// How an existing file is rewritten.
+enum class Rewrite {
+  kInPlace,           // opened and cut in place
+  kReplace,           // replaced whole; owner and group come out as before
+  kReplaceWithOwner,  // replaced whole; the new file is given the old owner
+                      // and group, where the runner may keep them
+};
+
+// Whether `old` can be replaced whole without changing what a user set up
+// on it: a plain file with one name and no extended attributes, whose
+// owner the runner is (or can give back, as the superuser can).
+Rewrite RewriteFor(const OldFile& old, const Runner& runner);
+
+// Whether a file created with `mode` under `umask` needs its permission
+// bits set afterwards to come out as `mode`.
+bool NeedsModeSet(mode_t mode, mode_t umask);
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_WHOLE_REPLACEMENT_H_

@@ -1,0 +1,354 @@
+// The dry run against an in-memory host: the report lines each kind of
+// configuration gives, the failure a run would meet, and that nothing is
+// written, cleared or waited for.
+#include "app/check_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_host.h"
+
+namespace qav {
+namespace {
+
+// Lines 2 to 12 of a clean configuration of three directories.
+const std::string kCleanRest =
+    "One\r\nTwo\r\nThree\r\n\r\nTitle one\r\nTitle two\r\n"
+    "@X1F\r\n@X2e\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+
+// Lines 2 to `count` + 9 of a clean configuration of `count` directories.
+std::string CleanRest(int count) {
+  std::string rest;
+  for (int i = 1; i <= count; ++i) rest += "D" + std::to_string(i) + "\r\n";
+  return rest + "\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+}
+
+// The lines of `text`, without their line ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the report ends with a line end";
+  return lines;
+}
+
+struct CheckOutcome {
+  int status;
+  std::vector<std::string> lines;
+};
+
+// Checks `config` with a listing of one 100-byte entry for each of
+// directories 1 to 3.
+CheckOutcome CheckOf(FakeHost& host, const std::string& config) {
+  host.files["QAV.CFG"] = config;
+  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+    if (!host.files.contains(name)) host.files[name] = "A.ZIP         100\r\n";
+  }
+  const int status = RunCheck(host);
+  return {status, LinesOf(host.standard_output)};
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+int WarningCount(const std::vector<std::string>& lines) {
+  int count = 0;
+  for (const std::string& l : lines) {
+    count += l.find("warning:") != std::string::npos ? 1 : 0;
+  }
+  return count;
+}
+
+const std::string kNormalEnd =
+    "Headers a run would write: 3; a run would end normally";
+
+TEST(CheckRunTest, ACleanConfigurationHasNoWarningAndEndsNormally) {
+  FakeHost host;
+  const CheckOutcome out = CheckOf(host, "3\r\n" + kCleanRest);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(WarningCount(out.lines), 0) << host.standard_output;
+  for (const std::string line : {
+           "QAV.CFG: 12 lines",
+           "Line 1    count                         \"3\"",
+           "Line 2    description of directory 1    \"One\"",
+           "Line 5    path prefix                   \"\"",
+           "Line 6    title 1                       \"Title one\"",
+           "Line 9    colour of the ornaments       \"@X2e\"",
+           "Line 12   colour of the labels          \"@X5B\"",
+           "Directory 3: listing \"DIR3\" exists: entries 1, bytes 100",
+           "    Files \" 1\", Bytes \" 100\"",
+           "    header \"DIR3.HED\": missing, would be created",
+       }) {
+    EXPECT_TRUE(Contains(out.lines, line)) << line;
+  }
+  EXPECT_EQ(out.lines.back(), kNormalEnd);
+}
+
+TEST(CheckRunTest, EachConfigurationGivesItsLinesAndWarnings) {
+  const std::string k40 = "Forty characters of title text, and more";
+  const std::string k50(50, 'd');
+  const struct {
+    const char* what;
+    std::string config;
+    std::vector<std::string> lines;
+    int warnings;
+  } kCases[] = {
+      {"a first title past its field",
+       "3\r\nOne\r\nTwo\r\nThree\r\n\r\n" + k40 +
+           "\r\nTitle two\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       {"        warning: 6 characters cut to fit 34 columns: the header shows "
+        "\"Forty characters of title text, an\""},
+       1},
+      {"a second title past its field",
+       "3\r\nOne\r\nTwo\r\nThree\r\n\r\nTitle one\r\nSecond title, longer"
+       "\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       {"        warning: 6 characters cut to fit 14 columns: the header shows "
+        "\"Second title, \""},
+       1},
+      {"a description past its field",
+       "3\r\n" + k50 +
+           "\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
+           "@X4C\r\n@X5B\r\n",
+       {"        warning: 14 characters cut to fit 36 columns: the header "
+        "shows \"" +
+        std::string(36, 'd') + "\""},
+       1},
+      {"an empty description",
+       "3\r\nOne\r\n\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
+       "@X4C\r\n@X5B\r\n",
+       {"Line 3    description of directory 2    \"\"",
+        "        warning: empty: the header shows no description"},
+       1},
+      {"a short colour code",
+       "3\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2\r\n@X3D\r\n"
+       "@X4C\r\n@X5B\r\n",
+       {"Line 9    colour of the ornaments       \"@X2\"",
+        "        warning: shorter than 4 bytes: only 3 bytes of each 4-byte "
+        "slot are laid, the rest stays blank"},
+       1},
+      {"a colour code of another form, its comment ignored",
+       "3\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n"
+       "@x3D titles\r\n@X4C\r\n@X5B\r\n",
+       {"Line 10   colour of the titles          \"@x3D\", then ignored: "
+        "\" titles\"",
+        "        warning: not \"@X\" and two hexadecimal digits: laid into "
+        "the header as it stands"},
+       1},
+      {"control bytes shown as their glyphs",
+       "3\r\nOne\tTab\r\nTwo\x1b[2J\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n"
+       "@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       {"Line 2    description of directory 1    \"One○Tab\"",
+        "Line 3    description of directory 2    \"Two←[2J\""},
+       0},
+      {"missing lines read as empty",
+       "1\r\nOne\r\n\r\nT1\r\n",
+       {"QAV.CFG: 4 lines",
+        "Line 5    title 2                       no such line: read as empty",
+        "Line 6    colour of the frame           no such line: read as empty",
+        "        warning: empty: its slots stay blank",
+        "Line 10   colour of the labels          no such line: read as empty",
+        "Headers a run would write: 1; a run would end normally"},
+       5},
+      {"a count too small leaves lines unused",
+       "2\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
+       "@X4C\r\n@X5B\r\n",
+       {"Line 4    path prefix                   \"Three\"",
+        "Line 12   not used                      \"@X5B\"",
+        "        note: it does not end in a backslash or slash, so every name "
+        "begins with it: \"ThreeDIR1\""},
+       1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.files["ThreeDIR1"] = "";
+    host.files["ThreeDIR2"] = "";
+    const CheckOutcome out = CheckOf(host, c.config);
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(Contains(out.lines, line)) << line << "\nin:\n"
+                                             << host.standard_output;
+    }
+    EXPECT_EQ(WarningCount(out.lines), c.warnings) << host.standard_output;
+    EXPECT_EQ(out.status, 0);
+  }
+}
+
+TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
+  const struct {
+    std::string count;
+    int lines_for;        // the count the rest of the lines are made for
+    std::string warning;  // empty for none
+    std::string last_line;
+    int status;
+  } kCases[] = {
+      {"3", 3, "", kNormalEnd, 0},
+      {"", 0, "read as 0",
+       "Headers a run would write: 0; a run would end normally", 0},
+      {"1O", 1, "read as 1",
+       "Headers a run would write: 1; a run would end normally", 0},
+      {"+3", 3, "read as 3", kNormalEnd, 0},
+      {"3.6", 4, "read as 4",
+       "Headers a run would write: 3; a run would fail at directory 4, "
+       "reading \"DIR4\": File not found (53)",
+       53},
+      {"-1", 0, "read as -1",
+       "Headers a run would write: 0; a run would fail loading QAV.CFG, "
+       "whose count is -1: Subscript out of range (9)",
+       9},
+      {"102", 0, "",
+       "Headers a run would write: 0; a run would fail loading QAV.CFG, "
+       "whose count is 102: Subscript out of range (9)",
+       9},
+      {"40000", 0, "",
+       "Headers a run would write: 0; a run would fail loading QAV.CFG: "
+       "Overflow (6)",
+       6},
+      {"5.0%", 0, "",
+       "Headers a run would write: 0; a run would fail loading QAV.CFG: "
+       "Type mismatch (13)",
+       13},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("count line \"" + c.count + "\"");
+    FakeHost host;
+    const CheckOutcome out =
+        CheckOf(host, c.count + "\r\n" + CleanRest(c.lines_for));
+    ASSERT_GE(out.lines.size(), 3u) << host.standard_output;
+    EXPECT_EQ(out.lines[1],
+              "Line 1    count                         \"" + c.count + "\"");
+    if (c.warning.empty()) {
+      EXPECT_EQ(out.lines[2].find("warning: not a plain whole number"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(out.lines[2],
+                "        warning: not a plain whole number: " + c.warning);
+    }
+    EXPECT_EQ(out.lines.back(), c.last_line);
+    EXPECT_EQ(out.status, c.status);
+  }
+}
+
+TEST(CheckRunTest, LinesPastTheStoreAreIgnoredAndLinesAfterTheRolesUnused) {
+  FakeHost host;
+  std::string config =
+      "0\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n"
+      "@X5B\r\n";
+  for (int line = 10; line <= 115; ++line) {
+    config += "extra " + std::to_string(line) + "\r\n";
+  }
+  const CheckOutcome out = CheckOf(host, config);
+  EXPECT_EQ(out.lines[0], "QAV.CFG: 115 lines");
+  EXPECT_TRUE(Contains(out.lines,
+                       "Line 10   not used                      \"extra 10\""));
+  EXPECT_TRUE(Contains(
+      out.lines, "Line 110  not used                      \"extra 110\""));
+  EXPECT_FALSE(Contains(
+      out.lines, "Line 111  not used                      \"extra 111\""));
+  EXPECT_TRUE(Contains(out.lines, "Lines 111 to 115"));
+  EXPECT_TRUE(Contains(out.lines,
+                       "        warning: 5 lines past line 110 are ignored"));
+  EXPECT_EQ(WarningCount(out.lines), 1);
+  EXPECT_EQ(out.lines.back(),
+            "Headers a run would write: 0; a run would end normally");
+}
+
+TEST(CheckRunTest, FieldTextsAreTheHeadersOwn) {
+  FakeHost host;
+  host.files["DIR1"] = "";
+  host.files["DIR2"] = "A.ZIP         1.25\r\nB.ZIP         999999.5\r\n";
+  host.files["DIR3"] = "";
+  for (int i = 0; i < 4; ++i) host.files["DIR3"] += "A.ZIP         1.5E9\r\n";
+  host.files["DIR1.HED"] = "old";
+  const CheckOutcome out = CheckOf(host, "3\r\n" + kCleanRest);
+  for (const std::string line : {
+           "Directory 1: listing \"DIR1\" exists: entries 0, bytes 0",
+           "    Files \" 0\", Bytes \" 0\"",
+           "    header \"DIR1.HED\": exists, would be rewritten",
+           "Directory 2: listing \"DIR2\" exists: entries 2, bytes 1000000.25",
+           "    Files \" 2\", Bytes \" 1000000\" (fraction digits dropped to "
+           "fit)",
+           "Directory 3: listing \"DIR3\" exists: entries 4, bytes 6000000000",
+           "    Files \" 4\", Bytes \" 5859375K\" (in K, units of 1024 bytes)",
+       }) {
+    EXPECT_TRUE(Contains(out.lines, line)) << line << "\n"
+                                           << host.standard_output;
+  }
+  EXPECT_EQ(host.files["DIR1.HED"], "old");
+}
+
+TEST(CheckRunTest, AFailureEndsTheReportAtItsDirectoryAsARunWould) {
+  const struct {
+    const char* what;
+    void (*arrange)(FakeHost&);
+    std::string header_line;  // empty when the listing fails
+    std::string last_line;
+    int status;
+  } kCases[] = {
+      {"a missing listing", [](FakeHost& h) { h.files.erase("DIR2"); }, "",
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "reading \"DIR2\": File not found (53)",
+       53},
+      {"a folder with the header's name",
+       [](FakeHost& h) { h.folders.insert("DIR2.HED"); },
+       "    header \"DIR2.HED\": a folder has this name, so it cannot be "
+       "written",
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "writing \"DIR2.HED\": Path/File access error (75)",
+       75},
+      {"a read-only header",
+       [](FakeHost& h) { h.read_only.insert("DIR2.HED"); },
+       "    header \"DIR2.HED\": read-only, so it cannot be written",
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "writing \"DIR2.HED\": Path/File access error (75)",
+       75},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.stdin_redirected = false;
+    host.stdout_redirected = false;
+    host.files["QAV.CFG"] = "3\r\n" + kCleanRest;
+    for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+      host.files[name] = "A.ZIP         100\r\n";
+    }
+    c.arrange(host);
+    const auto files_before = host.files;
+    const int status = RunCheck(host);
+    const std::vector<std::string> lines = LinesOf(host.standard_output);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(lines.back(), c.last_line);
+    if (!c.header_line.empty()) {
+      EXPECT_EQ(lines[lines.size() - 2], c.header_line);
+    }
+    EXPECT_FALSE(Contains(lines,
+                          "Directory 3: listing \"DIR3\" exists: 1 "
+                          "entries, 100 bytes"));
+    EXPECT_EQ(host.files, files_before);
+    EXPECT_EQ(host.terminal_clears, 0);
+    EXPECT_EQ(host.keys_waited, 0);
+    EXPECT_EQ(host.OpenCount(), 0u);
+    for (const std::string& opened : host.opened) {
+      EXPECT_EQ(opened.rfind("read ", 0), 0u) << opened;
+    }
+  }
+}
+
+TEST(CheckRunTest, AMissingConfigurationIsTheRunsFailure) {
+  FakeHost host;
+  EXPECT_EQ(RunCheck(host), 53);
+  EXPECT_EQ(host.standard_output,
+            "Headers a run would write: 0; a run would fail loading QAV.CFG: "
+            "File not found (53)\n");
+}
+
+}  // namespace
+}  // namespace qav
