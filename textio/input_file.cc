@@ -87,7 +87,7 @@ class InputFile::LineInFailure final : public FailureScope {
 };
 
 std::int64_t InputFile::LineNumberAt(std::uint64_t offset) noexcept {
-  constexpr std::size_t kCountBlock = 16 * 1024;
+  constexpr std::size_t kCountBlock = std::size_t{16} * 1024;
   char block[kCountBlock];
   LineEndCounter counter;
   for (std::uint64_t at = 0; at < offset;) {
