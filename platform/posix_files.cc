@@ -57,7 +57,8 @@ bool RefusesTemporaryName(int error_number) {
 // cannot be listed counts as carrying some: it is then written in place.
 bool HasExtendedAttributes(const std::string& path) {
   const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
-  if (size < 0) return errno != ENOTSUP;
+  // A file gone since its look-up (replaced by another run) has none.
+  if (size < 0) return errno != ENOTSUP && errno != ENOENT;
   return size > 0;
 }
 
