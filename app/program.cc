@@ -40,6 +40,17 @@ void ShowClosingPrompt(Host& host) {
 
 }  // namespace
 
+int DeliverAnswer(Host& host, std::string_view answer, int status) {
+  try {
+    const FileInUse output("", "standard output");
+    host.StoreStandardOutput(answer);
+    return status;
+  } catch (const Failure& failure) {
+    host.WriteStandardError(FailureDiagnostic(failure));
+    return static_cast<int>(failure.number());
+  }
+}
+
 int RunProgram(Host& host) {
   LineFiles files(host);
   Console console(host);

@@ -109,6 +109,11 @@ class Host {
   // Writes bytes to standard output unchanged; what it does not take is lost.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
 
+  // Writes all bytes to standard output unchanged, for output that is what
+  // the user asked for (a usage text, a report, a header's picture). Raises
+  // the failure the refusal maps to (61 "Disk full" for a full disk, ...).
+  virtual void StoreStandardOutput(std::string_view bytes) = 0;
+
   // Writes bytes to standard error unchanged; what it does not take is lost.
   virtual void WriteStandardError(std::string_view bytes) = 0;
 

@@ -77,6 +77,7 @@ class PosixHost final : public Host {
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override;
   void WriteStandardOutput(std::string_view bytes) override;
+  void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override;
   void WaitForKey() override;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/host_errors.h"
 #include "platform/posix_host.h"
 
 namespace qav {
@@ -115,6 +116,15 @@ bool PosixHost::TerminalTakesUtf8() { return NamesUtf8(CharacterLocale()); }
 
 void PosixHost::WriteStandardOutput(std::string_view bytes) {
   WriteAll(STDOUT_FILENO, bytes);
+}
+
+void PosixHost::StoreStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) RaiseHostFailure(HostOperation::kTransfer, errno);
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
 }
 
 void PosixHost::WriteStandardError(std::string_view bytes) {

@@ -51,6 +51,9 @@ class FakeHost final : public Host {
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override { return utf8; }
   void WriteStandardOutput(std::string_view bytes) override;
+  void StoreStandardOutput(std::string_view bytes) override {
+    WriteStandardOutput(bytes);
+  }
   void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override { ++terminal_clears; }
   void WaitForKey() override { ++keys_waited; }

@@ -46,6 +46,9 @@ class ForwardingHost : public Host {
   void WriteStandardOutput(std::string_view bytes) override {
     target_.WriteStandardOutput(bytes);
   }
+  void StoreStandardOutput(std::string_view bytes) override {
+    target_.StoreStandardOutput(bytes);
+  }
   void WriteStandardError(std::string_view bytes) override {
     target_.WriteStandardError(bytes);
   }
