@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/check_run.h"
+#include "app/program.h"
 
 #ifndef QAV_VERSION
 #error "QAV_VERSION is set by the build from the project version"
@@ -58,11 +59,9 @@ std::optional<int> AnswerLoneOption(Host& host, int argc,
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   switch (RequestFor(arguments)) {
     case CommandRequest::kHelp:
-      host.WriteStandardOutput(UsageText());
-      return 0;
+      return DeliverAnswer(host, UsageText(), 0);
     case CommandRequest::kVersion:
-      host.WriteStandardOutput(VersionText());
-      return 0;
+      return DeliverAnswer(host, VersionText(), 0);
     case CommandRequest::kCheck:
       return RunCheck(host);
     case CommandRequest::kRun:

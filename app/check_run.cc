@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/program.h"
 #include "failure/failure.h"
 #include "header/config_file.h"
 #include "header/listing_scan.h"
@@ -337,8 +338,8 @@ int RunCheck(Host& host) {
       failure = FailureNumber::kOutOfMemory;
     }
   }
-  host.WriteStandardOutput(report.Closed(failure));
-  return failure ? static_cast<int>(*failure) : 0;
+  return DeliverAnswer(host, report.Closed(failure),
+                       failure ? static_cast<int>(*failure) : 0);
 }
 
 }  // namespace qav

@@ -10,8 +10,10 @@
 namespace qav {
 namespace {
 
-// Writes the failure report to standard output; gives the failure's number.
+// Writes the failure's diagnostic line to standard error and its report to
+// standard output; gives the failure's number.
 int Report(Host& host, const Failure& failure) {
+  host.WriteStandardError(FailureDiagnostic(failure));
   host.WriteStandardOutput(
       FailureReport(failure.number(), host.CodeOffset(failure.call_address())));
   return static_cast<int>(failure.number());
@@ -37,6 +39,17 @@ void ShowClosingPrompt(Host& host) {
 }
 
 }  // namespace
+
+int DeliverAnswer(Host& host, std::string_view answer, int status) {
+  try {
+    const FileInUse output("", "standard output");
+    host.StoreStandardOutput(answer);
+    return status;
+  } catch (const Failure& failure) {
+    host.WriteStandardError(FailureDiagnostic(failure));
+    return static_cast<int>(failure.number());
+  }
+}
 
 int RunProgram(Host& host) {
   LineFiles files(host);

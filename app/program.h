@@ -36,6 +36,12 @@ void RunSequence(Host& host, LineFiles& files, Console& console);
 // failure reported.
 int EndRun(Host& host, LineFiles& files, std::optional<Failure> failure);
 
+// Writes `answer` (a usage text, the dry run's report) to standard output
+// and gives `status`; when standard output refuses it, gives the refusal's
+// failure number after its diagnostic line on standard error, so that an
+// answer that was not delivered never reads as success.
+int DeliverAnswer(Host& host, std::string_view answer, int status);
+
 }  // namespace qav
 
 #endif  // QAV_APP_PROGRAM_H_

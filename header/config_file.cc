@@ -25,11 +25,34 @@ std::string DirectoryNumberText(int directory) {
   return Int16Text(static_cast<std::int16_t>(directory)).substr(1);
 }
 
+// At most this many bytes of a line are quoted in a diagnostic.
+constexpr std::size_t kQuotedBytes = 40;
+
+std::string Quoted(std::string_view text) {
+  if (text.size() <= kQuotedBytes) return '"' + std::string(text) + '"';
+  return '"' + std::string(text.substr(0, kQuotedBytes)) + "\"...";
+}
+
+// Why the count line `text` gave failure `number`, raised reading it.
+std::string CountLineReason(FailureNumber number, std::string_view text) {
+  if (number == FailureNumber::kTypeMismatch) {
+    return "directory count " + Quoted(text) +
+           " is not a whole number that fits";
+  }
+  return "directory count " + Quoted(text) + " is outside -32768 to 32767";
+}
+
+[[noreturn]] void RaiseCountOutOfRange(int count) {
+  RaiseFailure(
+      FailureNumber::kSubscriptOutOfRange,
+      "directory count " + std::to_string(count) +
+          (count < 0 ? " is below 0"
+                     : " is above " + std::to_string(kMaxDirectoryCount)));
+}
+
 void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
   const int count = config.directory_count;
-  if (count < 0 || count > kMaxDirectoryCount) {
-    RaiseFailure(FailureNumber::kSubscriptOutOfRange);
-  }
+  if (count < 0 || count > kMaxDirectoryCount) RaiseCountOutOfRange(count);
   config.directories.resize(static_cast<std::size_t>(count));
   for (int i = 1; i <= count; ++i) {
     config.directories[static_cast<std::size_t>(i - 1)].number_text =
@@ -44,6 +67,7 @@ void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
 }  // namespace
 
 ConfigFileRead ReadConfigLines(LineFiles& files) {
+  const FileInUse file("", kConfigFileName);
   ConfigFileRead read;
   files.OpenInput(kInputFileNumber, kConfigFileName);
   while (!files.AtEnd(kInputFileNumber)) {
@@ -59,8 +83,18 @@ ConfigFileRead ReadConfigLines(LineFiles& files) {
 }
 
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
+  const std::string count_line = Line(lines, 1);
+  // Every failure of the derivation is one of the count on line 1.
+  const FailureScopeOf count_failure(
+      [&count_line](FailureNumber number, FailureContext& context) {
+        if (context.file_name.empty()) context.file_name = kConfigFileName;
+        if (context.line == 0) context.line = 1;
+        if (context.reason.empty()) {
+          context.reason = CountLineReason(number, count_line);
+        }
+      });
   HeaderConfig config;
-  config.directory_count = RoundToInt16(NumericValue(Line(lines, 1)));
+  config.directory_count = RoundToInt16(NumericValue(count_line));
   const int n = config.directory_count;
   config.listing_path = Line(lines, n + 2);
   config.title_text1 = Line(lines, n + 3);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure/failure.h"
 #include "header/number_fields.h"
 #include "header/text_fields.h"
 
@@ -163,6 +164,7 @@ HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
 void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
                  int directory, const HeaderLines& lines) {
   const std::string name = HeaderFileName(config, directory);
+  const FileInUse file("header", name);
   files.OpenOutput(kOutputFileNumber, name);
   console.ConsoleWriteLine(kCreatingLine, name);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "failure/failure.h"
 #include "numtext/numeric_value.h"
@@ -24,14 +25,38 @@ std::string_view SizeColumn(std::string_view line) {
   return line.substr(kSizeColumnStart - 1, kSizeColumnWidth);
 }
 
+// Why the size column `column` gave failure `number`, raised reading it.
+std::string SizeColumnReason(FailureNumber number, std::string_view column) {
+  const std::string quoted = '"' + std::string(column) + '"';
+  if (number == FailureNumber::kTypeMismatch) {
+    return "size column " + quoted + " is not a whole number that fits";
+  }
+  return "size column " + quoted + " is beyond the number range";
+}
+
+[[noreturn, gnu::cold]] void RaiseTooManyEntries() {
+  RaiseFailure(FailureNumber::kOverflow,
+               "more than " +
+                   std::to_string(std::numeric_limits<std::int16_t>::max()) +
+                   " entries");
+}
+
 void CountEntry(std::string_view line, ListingTotals& totals) {
   if (totals.file_count == std::numeric_limits<std::int16_t>::max()) {
-    RaiseFailure(FailureNumber::kOverflow);
+    RaiseTooManyEntries();
   }
   ++totals.file_count;
-  totals.byte_total += NumericValue(SizeColumn(line));
+  const std::string_view column = SizeColumn(line);
+  const FailureScopeOf column_failure(
+      [column](FailureNumber number, FailureContext& context) {
+        if (context.reason.empty()) {
+          context.reason = SizeColumnReason(number, column);
+        }
+      });
+  totals.byte_total += NumericValue(column);
   if (!std::isfinite(totals.byte_total)) {
-    RaiseFailure(FailureNumber::kOverflow);
+    RaiseFailure(FailureNumber::kOverflow,
+                 "byte total passes the number range");
   }
 }
 
@@ -39,7 +64,9 @@ void CountEntry(std::string_view line, ListingTotals& totals) {
 
 ListingTotals ScanListing(LineFiles& files, const HeaderConfig& config,
                           int directory) {
-  files.OpenInput(kInputFileNumber, ListingFileName(config, directory));
+  const std::string name = ListingFileName(config, directory);
+  const FileInUse file("listing", name);
+  files.OpenInput(kInputFileNumber, name);
   ListingTotals totals;
   std::array<char, kLineHeadBytes> head;
   // Only entry lines reach the visitor; the others are stepped over.

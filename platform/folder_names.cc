@@ -43,7 +43,7 @@ bool Exists(const std::string& path, HostOperation operation) {
   struct stat info;
   if (::lstat(path.c_str(), &info) == 0) return true;
   if (IsMissing(errno)) return false;
-  RaiseFailure(FailureFor(operation, errno));
+  RaiseHostFailure(operation, errno);
 }
 
 // One folder of a path being matched: trailing slashes name no other folder.
@@ -130,7 +130,8 @@ void FolderNames::Listing::Grow() {
 void FolderNames::Insert(Listing& listing, std::string_view name) {
   // Offsets are 32 bits: names of more than 4 GiB in one folder do not fit.
   if (listing.names.size() + name.size() + 2 > UINT32_MAX) {
-    RaiseFailure(FailureNumber::kOutOfMemory);
+    RaiseFailure(FailureNumber::kOutOfMemory,
+                 "the names of one folder take more than 4 GiB");
   }
   if ((listing.used + 1) * 2 > listing.slots.size()) listing.Grow();
   const std::size_t slot = listing.SlotOf(name);
@@ -180,7 +181,7 @@ void FolderNames::Read(const std::string& folder, HostOperation operation) {
   Listing listing;
   int error_number = 0;
   if (!ReadListing(folder, listing, error_number)) {
-    RaiseFailure(FailureFor(operation, error_number));
+    RaiseHostFailure(operation, error_number);
   }
   listings_.insert_or_assign(folder, std::move(listing));
 }

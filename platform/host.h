@@ -67,6 +67,13 @@ class Host {
   virtual std::size_t ReadBlock(HostFile file, char* buffer,
                                 std::size_t size) = 0;
 
+  // Reads up to `size` bytes from byte `offset` of a file opened for
+  // reading, leaving its read position as it was; fewer, down to 0, at the
+  // end or when the host refuses: for a diagnostic, where a second failure
+  // cannot be reported.
+  virtual std::size_t ReadBlockAt(HostFile file, std::uint64_t offset,
+                                  char* buffer, std::size_t size) noexcept = 0;
+
   // Cuts a file opened for writing to zero length in place.
   virtual void CutToZeroLength(HostFile file) = 0;
 
@@ -101,6 +108,14 @@ class Host {
 
   // Writes bytes to standard output unchanged; what it does not take is lost.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
+
+  // Writes all bytes to standard output unchanged, for output that is what
+  // the user asked for (a usage text, a report, a header's picture). Raises
+  // the failure the refusal maps to (61 "Disk full" for a full disk, ...).
+  virtual void StoreStandardOutput(std::string_view bytes) = 0;
+
+  // Writes bytes to standard error unchanged; what it does not take is lost.
+  virtual void WriteStandardError(std::string_view bytes) = 0;
 
   // Clears the terminal and homes its cursor: through standard output when
   // that is a terminal, else through the controlling terminal if there is

@@ -1,5 +1,8 @@
 #include "platform/host_errors.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <array>
 #include <cerrno>
 
@@ -69,6 +72,21 @@ FailureNumber FailureFor(HostOperation operation, int error_number) {
     if (row.error_number == error_number) return Column(row, operation);
   }
   return Column(kOtherError, operation);
+}
+
+std::string HostErrorText(int error_number) {
+  static const locale_t c_locale =
+      ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (c_locale == static_cast<locale_t>(nullptr)) {
+    return "host error " + std::to_string(error_number);
+  }
+  return ::strerror_l(error_number, c_locale);
+}
+
+void RaiseHostFailure(HostOperation operation, int error_number) {
+  const std::string text = HostErrorText(error_number);
+  RaiseFailure(FailureFor(operation, error_number),
+               HostError{error_number, text});
 }
 
 }  // namespace qav

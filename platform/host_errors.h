@@ -4,6 +4,8 @@
 #ifndef QAV_PLATFORM_HOST_ERRORS_H_
 #define QAV_PLATFORM_HOST_ERRORS_H_
 
+#include <string>
+
 #include "failure/failure.h"
 
 namespace qav {
@@ -17,6 +19,14 @@ enum class HostOperation {
 
 // The failure for `operation` refused with host error number `error_number`.
 FailureNumber FailureFor(HostOperation operation, int error_number);
+
+// The host's own text for `error_number` ("No such file or directory"), as
+// the "C" locale gives it, whatever locale is set.
+std::string HostErrorText(int error_number);
+
+// Raises the failure for `operation` refused with `error_number`, with the
+// host's text for it.
+[[noreturn]] void RaiseHostFailure(HostOperation operation, int error_number);
 
 }  // namespace qav
 

@@ -16,6 +16,13 @@ char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+[[noreturn]] void RaiseUnmappedDrive(char letter) {
+  const std::string reason = std::string("drive ") + AsciiUpper(letter) +
+                             ": is not mapped; set " +
+                             DriveVariableName(letter);
+  RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
+}
+
 }  // namespace
 
 std::string DriveVariableName(char letter) {
@@ -30,12 +37,12 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
 
 std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
   if (name.find('\0') != std::string_view::npos) {
-    RaiseFailure(FailureNumber::kBadFileName);
+    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
   }
   std::string path;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
     const std::optional<std::string> folder = drives(name[0]);
-    if (!folder) RaiseFailure(FailureNumber::kDeviceUnavailable);
+    if (!folder) RaiseUnmappedDrive(name[0]);
     path = *folder;
     name.remove_prefix(2);
     if (name.empty() || (name[0] != '\\' && name[0] != '/')) path += '/';

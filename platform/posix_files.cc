@@ -20,7 +20,7 @@ namespace qav {
 namespace {
 
 [[noreturn]] void RaiseFor(HostOperation operation, int error_number) {
-  RaiseFailure(FailureFor(operation, error_number));
+  RaiseHostFailure(operation, error_number);
 }
 
 // Errors of creating the temporary name that creating the file under its
@@ -35,11 +35,18 @@ bool RefusesTemporaryName(int error_number) {
 // cannot be listed counts as carrying some: it is then written in place.
 bool HasExtendedAttributes(const std::string& path) {
   const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
-  if (size < 0) return errno != ENOTSUP;
+  // A file gone since its look-up (replaced by another run) has none.
+  if (size < 0) return errno != ENOTSUP && errno != ENOENT;
   return size > 0;
 }
 
-constexpr int kLooksAtAReplacedFile = 3;
+// A missing file is "not found" only when the folder it should be in exists;
+// either way the host's reason is that of the missing entry.
+[[noreturn]] void RaiseMissing(HostOperation operation, bool in_folder) {
+  const std::string text = HostErrorText(ENOENT);
+  RaiseFailure(FailureFor(operation, in_folder ? ENOENT : ENOTDIR),
+               HostError{ENOENT, text});
+}
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
@@ -105,15 +112,8 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
     if (candidate && candidate != tried) {
       DiskEntry entry{*candidate, true};
       const std::string path = JoinHostPath(folder, *candidate);
-      int status;
-      // A file with no link left was replaced or removed while it was
-      // looked at (another run renaming its new file over it): the name is
-      // looked at again, as what it names now.
-      for (int look = 0; look < kLooksAtAReplacedFile; ++look) {
-        status = follow ? ::stat(path.c_str(), &entry.info)
-                        : ::lstat(path.c_str(), &entry.info);
-        if (status != 0 || entry.info.st_nlink != 0) break;
-      }
+      const int status = follow ? ::stat(path.c_str(), &entry.info)
+                                : ::lstat(path.c_str(), &entry.info);
       if (status == 0) return entry;
       // Missing, or a folder on the path is none: the read tells which.
       if (errno != ENOENT && errno != ENOTDIR) RaiseFor(operation, errno);
@@ -134,7 +134,7 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
   const int fd = OpenUnderDiskName(folder, path.name, O_RDONLY, kOperation);
   if (fd < 0) {
     // A missing file is "not found" only when its folder exists.
-    RaiseFor(kOperation, folder_names_.IsFolder(folder) ? ENOENT : ENOTDIR);
+    RaiseMissing(kOperation, folder_names_.IsFolder(folder));
   }
   // A folder opens for reading here; as a file to read it is refused.
   if (KindOfOpened(fd, kOperation) == S_IFDIR) {
@@ -152,7 +152,7 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
   const DiskEntry entry = FindEntry(folder, path.name, false, kOperation);
   if (entry.exists) return OpenExistingForReplacing(folder, entry);
   // Missing: the folder has been read, and tells whether it exists.
-  if (!folder_names_.IsFolder(folder)) RaiseFor(kOperation, ENOTDIR);
+  if (!folder_names_.IsFolder(folder)) RaiseMissing(kOperation, false);
   SweepLeftovers(folder, entry.name);
   const int fd = CreateTemporary(folder, entry.name, 0666);
   if (fd >= 0) {
@@ -169,9 +169,9 @@ HostFile PosixHost::OpenExistingForReplacing(const std::string& folder,
                                              const DiskEntry& entry) {
   const std::string path = JoinHostPath(folder, entry.name);
   const struct stat& info = entry.info;
-  // Only a plain file with one name can be replaced; only its attributes
-  // are worth the look.
-  const bool attributes = S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+  // Only a plain file with no second name can be replaced; only its
+  // attributes are worth the look.
+  const bool attributes = S_ISREG(info.st_mode) && info.st_nlink <= 1 &&
                           HasExtendedAttributes(path);
   const Rewrite rewrite = RewriteFor(
       {info.st_mode, info.st_nlink, info.st_uid, info.st_gid, attributes},
@@ -229,7 +229,7 @@ HostFile PosixHost::OpenInPlace(const std::string& folder,
       // Missing now: it may have gone since the look-up, so the name is
       // looked up again; a link to a missing file creates that file.
       folder_names_.Read(folder, kOperation);
-      if (!folder_names_.IsFolder(folder)) RaiseFor(kOperation, ENOTDIR);
+      if (!folder_names_.IsFolder(folder)) RaiseMissing(kOperation, false);
       disk_name = folder_names_.Find(folder, name).value_or(name);
     }
   }
@@ -270,6 +270,15 @@ std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
     const ssize_t got = ::read(file, buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
+  }
+}
+
+std::size_t PosixHost::ReadBlockAt(HostFile file, std::uint64_t offset,
+                                   char* buffer, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t got = ::pread(file, buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
   }
 }
 

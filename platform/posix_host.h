@@ -1,8 +1,9 @@
 // The host as a POSIX system. Where each service lives:
 //
 //   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
-//                               CutToZeroLength, StoreBlock, Close, Release
-//                               (open/read/write/ftruncate/close), and
+//                               ReadBlockAt, CutToZeroLength, StoreBlock,
+//                               Close, Release
+//                               (open/read/pread/write/ftruncate/close), and
 //                               files replaced whole (a temporary name
 //                               renamed over the file at its close)
 //   platform/whole_replacement.cc  the temporary names and when a file is
@@ -14,9 +15,10 @@
 //   platform/folder_names.cc    matching names without regard to case, each
 //                               folder read once a run (opendir)
 //   platform/host_errors.cc     the refused request's errno to a failure
-//                               number, `FailureFor`
+//                               number, `FailureFor`, and to its text
 //   platform/posix_terminal.cc  IsRedirected, TerminalTakesUtf8,
-//                               WriteStandardOutput, ClearTerminal, and
+//                               WriteStandardOutput, WriteStandardError,
+//                               ClearTerminal, and
 //                               WaitForKey with the terminal settings guard
 //                               (termios, signals)
 //   platform/posix_host.cc      OpenClosedStandardHandles, the constructor,
@@ -66,6 +68,8 @@ class PosixHost final : public Host {
   // that have ended are removed.
   HostFile OpenForWriting(std::string_view name) override;
   std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
+  std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
+                          std::size_t size) noexcept override;
   void CutToZeroLength(HostFile file) override;
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
@@ -76,6 +80,8 @@ class PosixHost final : public Host {
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override;
   void WriteStandardOutput(std::string_view bytes) override;
+  void StoreStandardOutput(std::string_view bytes) override;
+  void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override;
   void WaitForKey() override;
 

@@ -24,7 +24,7 @@ bool StatusOf(const std::string& path, HostOperation operation,
               struct stat& info) {
   if (::stat(path.empty() ? "." : path.c_str(), &info) == 0) return true;
   if (IsMissing(errno)) return false;
-  RaiseFailure(FailureFor(operation, errno));
+  RaiseHostFailure(operation, errno);
 }
 
 bool IsFolder(const std::string& path, HostOperation operation) {

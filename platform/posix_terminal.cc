@@ -1,4 +1,5 @@
-// The terminal, keyboard and standard output services of PosixHost.
+// The terminal, keyboard, standard output and standard error services of
+// PosixHost.
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/host_errors.h"
 #include "platform/posix_host.h"
 
 namespace qav {
@@ -114,6 +116,19 @@ bool PosixHost::TerminalTakesUtf8() { return NamesUtf8(CharacterLocale()); }
 
 void PosixHost::WriteStandardOutput(std::string_view bytes) {
   WriteAll(STDOUT_FILENO, bytes);
+}
+
+void PosixHost::StoreStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) RaiseHostFailure(HostOperation::kTransfer, errno);
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void PosixHost::WriteStandardError(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, bytes);
 }
 
 void PosixHost::ClearTerminal() {

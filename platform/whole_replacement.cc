@@ -64,7 +64,9 @@ std::optional<pid_t> LeftoverProcess(std::string_view entry,
 }
 
 Rewrite RewriteFor(const OldFile& old, const Runner& runner) {
-  if (!S_ISREG(old.mode) || old.links != 1 || old.extended_attributes) {
+  // A count of no links is a file that another run is replacing at this
+  // moment: only a second name is something a user set up.
+  if (!S_ISREG(old.mode) || old.links > 1 || old.extended_attributes) {
     return Rewrite::kInPlace;
   }
   if (old.owner == runner.user && old.group == runner.group) {

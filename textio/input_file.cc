@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "failure/failure.h"
@@ -31,7 +32,74 @@ struct HeadSink {
   }
 };
 
+// Counts line ends across blocks of a file, by the line rules: CR or CR LF
+// ends a line, but not a CR right after an LF that is data (or a run of
+// such LFs, NUL bytes between them dropped).
+class LineEndCounter {
+ public:
+  void Count(const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) Step(bytes[i]);
+  }
+  std::int64_t line_ends() const { return line_ends_; }
+
+ private:
+  void Step(char c) {
+    if (after_line_end_cr_) {
+      after_line_end_cr_ = false;
+      if (c == kLf) return;  // taken with its CR
+    }
+    if (c == kNul) return;
+    if (c == kLf) {
+      after_stray_lf_ = true;
+      return;
+    }
+    if (c == kCr && !after_stray_lf_) {
+      ++line_ends_;
+      after_line_end_cr_ = true;
+    }
+    after_stray_lf_ = false;
+  }
+
+  std::int64_t line_ends_ = 0;
+  bool after_stray_lf_ = false;
+  bool after_line_end_cr_ = false;
+};
+
+[[noreturn, gnu::cold]] void RaiseLineTooLong() {
+  RaiseFailure(FailureNumber::kOutOfStringSpace,
+               "line longer than " + std::to_string(kMaxTextBytes) + " bytes");
+}
+
 }  // namespace
+
+// While a line is read or visited, a failure of its content names its line.
+// A refusal of the host is a failure of the file, not of a line.
+class InputFile::LineInFailure final : public FailureScope {
+ public:
+  explicit LineInFailure(InputFile& file) : file_(file) {}
+  void AddTo(FailureNumber /*number*/, FailureContext& context) const override {
+    if (context.error_number != 0 || context.line != 0) return;
+    context.line = file_.LineNumberAt(file_.line_start_);
+  }
+
+ private:
+  InputFile& file_;
+};
+
+std::int64_t InputFile::LineNumberAt(std::uint64_t offset) noexcept {
+  constexpr std::size_t kCountBlock = std::size_t{16} * 1024;
+  char block[kCountBlock];
+  LineEndCounter counter;
+  for (std::uint64_t at = 0; at < offset;) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kCountBlock, offset - at));
+    const std::size_t got = host_.ReadBlockAt(file_, at, block, want);
+    if (got == 0) return 0;
+    counter.Count(block, got);
+    at += got;
+  }
+  return counter.line_ends() + 1;
+}
 
 ReadBuffer::ReadBuffer()
     : bytes_(static_cast<char*>(
@@ -59,6 +127,7 @@ void InputFile::Close() {
 
 bool InputFile::Fill() {
   if (physical_end_) return false;
+  block_start_ += filled_;
   filled_ = host_.ReadBlock(file_, buffer_, kReadBlockSize);
   position_ = 0;
   physical_end_ = filled_ == 0;
@@ -81,11 +150,12 @@ void InputFile::TakeLfAfterCr() {
 template <typename Sink>
 std::size_t InputFile::ReadLineInto(Sink& sink) {
   if (AtEnd()) RaiseFailure(FailureNumber::kInputPastEndOfFile);
+  line_start_ = block_start_ + position_;
   std::size_t length = 0;
   bool after_stray_lf = false;
   const auto take = [&](const char* bytes, std::size_t count) {
     length += count;
-    if (length > kMaxTextBytes) RaiseFailure(FailureNumber::kOutOfStringSpace);
+    if (length > kMaxTextBytes) RaiseLineTooLong();
     sink.Append(bytes, count);
   };
   for (;;) {
@@ -126,6 +196,7 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
 }
 
 std::string InputFile::ReadLine() {
+  const LineInFailure in_failure(*this);
   std::string line;
   StringSink sink{line};
   ReadLineInto(sink);
@@ -137,6 +208,7 @@ std::string InputFile::ReadLine() {
 // goes through the reader.
 void InputFile::ScanLines(std::span<char> head, PassedOverLines passed_over,
                           const LineHeadVisitor& visit) {
+  const LineInFailure in_failure(*this);
   for (;;) {
     position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
     if (AtEnd()) return;

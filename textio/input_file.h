@@ -7,6 +7,7 @@
 #define QAV_TEXTIO_INPUT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -63,6 +64,11 @@ class InputFile final {
   void ScanLines(std::span<char> head, PassedOverLines passed_over,
                  const LineHeadVisitor& visit);
 
+  // The number of the line that starts at byte `offset` of the file, from
+  // 1, by the line rules: 1 plus the line ends before it, counted by reading
+  // the file again, for a diagnostic; 0 when it cannot be read again.
+  std::int64_t LineNumberAt(std::uint64_t offset) noexcept;
+
   // Closes the file; raises the host's close failure.
   void Close();
 
@@ -75,6 +81,7 @@ class InputFile final {
   std::size_t ReadLineInto(Sink& sink);
   void TakeLfAfterCr();
   bool Fill();
+  class LineInFailure;
 
   Host& host_;
   HostFile file_;
@@ -83,6 +90,9 @@ class InputFile final {
   char* buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  // The file offsets of buffer_[0] and of the start of the line being read.
+  std::uint64_t block_start_ = 0;
+  std::uint64_t line_start_ = 0;
   bool physical_end_ = false;
   bool end_mark_ = false;
 };

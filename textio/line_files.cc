@@ -5,7 +5,28 @@
 #include "failure/failure.h"
 
 namespace qav {
+namespace {
+
+// A failure raised while a file is used concerns that file.
+class NamedFile final : public FailureScope {
+ public:
+  explicit NamedFile(std::string_view name) : name_(name) {}
+  void AddTo(FailureNumber /*number*/, FailureContext& context) const override {
+    if (context.file_name.empty()) context.file_name = name_;
+  }
+
+ private:
+  std::string_view name_;
+};
+
+}  // namespace
+
 LineFiles::LineFiles(Host& host) : host_(host) {}
+
+std::string_view LineFiles::NameOf(int file_number) const {
+  if (file_number < 1 || file_number > kFileNumbers) return {};
+  return slots_[static_cast<std::size_t>(file_number)].name;
+}
 
 LineFiles::Slot& LineFiles::FreeSlot(int file_number, std::string_view name) {
   if (file_number < 1 || file_number > kFileNumbers || name.empty()) {
@@ -37,28 +58,34 @@ OutputFile& LineFiles::Output(int file_number) {
 [[gnu::noinline]] void LineFiles::OpenInput(int file_number,
                                             std::string_view name) {
   const ServiceCall call(__builtin_return_address(0));
+  const NamedFile named(name);
   Slot& slot = FreeSlot(file_number, name);
   if (!spare_buffer_) spare_buffer_ = std::make_unique<ReadBuffer>();
   const HostFile file = host_.OpenForReading(name);
   slot.input =
       std::make_unique<InputFile>(host_, file, std::move(spare_buffer_));
+  slot.name = name;
 }
 
 [[gnu::noinline]] void LineFiles::OpenOutput(int file_number,
                                              std::string_view name) {
   const ServiceCall call(__builtin_return_address(0));
+  const NamedFile named(name);
   Slot& slot = FreeSlot(file_number, name);
   const HostFile file = host_.OpenForWriting(name);
   slot.output = std::make_unique<OutputFile>(host_, file);
+  slot.name = name;
 }
 
 [[gnu::noinline]] bool LineFiles::AtEnd(int file_number) {
   const ServiceCall call(__builtin_return_address(0));
+  const NamedFile named(NameOf(file_number));
   return Input(file_number).AtEnd();
 }
 
 [[gnu::noinline]] std::string LineFiles::ReadLine(int file_number) {
   const ServiceCall call(__builtin_return_address(0));
+  const NamedFile named(NameOf(file_number));
   return Input(file_number).ReadLine();
 }
 
@@ -67,6 +94,7 @@ OutputFile& LineFiles::Output(int file_number) {
                                             PassedOverLines passed_over,
                                             const LineHeadVisitor& visit) {
   const ServiceCall call(__builtin_return_address(0));
+  const NamedFile named(NameOf(file_number));
   // The visitor is the caller's logic: what it calls is reported as its own.
   Input(file_number)
       .ScanLines(head, passed_over, [&visit](std::string_view line) {
@@ -78,12 +106,14 @@ OutputFile& LineFiles::Output(int file_number) {
 [[gnu::noinline]] void LineFiles::WriteText(int file_number,
                                             std::string_view text) {
   const ServiceCall call(__builtin_return_address(0));
+  const NamedFile named(NameOf(file_number));
   Output(file_number).Write(text);
 }
 
 [[gnu::noinline]] void LineFiles::WriteLine(int file_number,
                                             std::string_view text) {
   const ServiceCall call(__builtin_return_address(0));
+  const NamedFile named(NameOf(file_number));
   OutputFile& file = Output(file_number);
   file.Write(text);
   file.Write(kLineEnd);
@@ -96,6 +126,8 @@ OutputFile& LineFiles::Output(int file_number) {
   // Taken out of the slot first: the number is free whatever closing does.
   std::unique_ptr<InputFile> input = std::move(slot.input);
   std::unique_ptr<OutputFile> output = std::move(slot.output);
+  const std::string name = std::exchange(slot.name, {});
+  const NamedFile named(name);
   if (input) {
     input->Close();
     spare_buffer_ = input->TakeBuffer();

@@ -67,7 +67,9 @@ class LineFiles final {
   struct Slot {
     std::unique_ptr<InputFile> input;
     std::unique_ptr<OutputFile> output;
+    std::string name;  // as opened, for the failures of the file
   };
+  std::string_view NameOf(int file_number) const;
   Slot& FreeSlot(int file_number, std::string_view name);
   InputFile& Input(int file_number);
   OutputFile& Output(int file_number);

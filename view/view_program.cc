@@ -42,6 +42,26 @@ void ReportFileProblem(std::string_view name, std::string_view reason) {
              std::string(reason) + "\n");
 }
 
+// Why `failure` happened: the host's own reason where it gave one.
+std::string_view ReasonOf(const Failure& failure) {
+  const std::string& reason = failure.context().reason;
+  return reason.empty() ? FailureText(failure.number()) : reason;
+}
+
+constexpr std::string_view kStandardOutputName = "standard output";
+
+// Writes `bytes` to standard output. Gives false, after saying why, when
+// standard output refuses them: then nothing more can be shown.
+bool Deliver(Host& host, std::string_view bytes) {
+  try {
+    host.StoreStandardOutput(bytes);
+    return true;
+  } catch (const Failure& failure) {
+    ReportFileProblem(kStandardOutputName, ReasonOf(failure));
+    return false;
+  }
+}
+
 // All bytes of file `name`. Raises the failure the host reports.
 std::string ReadWholeFile(Host& host, std::string_view name) {
   if (name.empty()) RaiseFailure(FailureNumber::kBadFileName);
@@ -92,7 +112,10 @@ class Viewer {
     if (request_.form == ViewForm::kHtml) {
       ShowPage();
     } else {
-      for (const std::string_view name : request_.files) ShowFile(name);
+      for (const std::string_view name : request_.files) {
+        if (output_refused_) break;
+        ShowFile(name);
+      }
     }
     return any_problem_ ? 1 : 0;
   }
@@ -104,7 +127,7 @@ class Viewer {
       return std::make_unique<ShownText>(
           ReadShownText(ReadWholeFile(host_, name)));
     } catch (const Failure& failure) {
-      ReportFileProblem(name, FailureText(failure.number()));
+      ReportFileProblem(name, ReasonOf(failure));
     }
     any_problem_ = true;
     return nullptr;
@@ -116,7 +139,7 @@ class Viewer {
     try {
       ShowText(name, *text);
     } catch (const Failure& failure) {
-      ReportFileProblem(request_.png_name, FailureText(failure.number()));
+      ReportFileProblem(request_.png_name, ReasonOf(failure));
       any_problem_ = true;
     } catch (const ViewFailure& failure) {
       ReportFileProblem(name, failure.what());
@@ -143,7 +166,13 @@ class Viewer {
       case ViewForm::kByOutput:
         return;  // resolved before the files are shown
     }
-    host_.WriteStandardOutput(out);
+    Show(out);
+  }
+
+  void Show(std::string_view bytes) {
+    if (Deliver(host_, bytes)) return;
+    output_refused_ = true;
+    any_problem_ = true;
   }
 
   // The record's title is the file's name without its folder.
@@ -173,13 +202,14 @@ class Viewer {
       texts.push_back(std::move(text));
     }
     if (!sections.empty()) {
-      host_.WriteStandardOutput(HtmlPage(sections, request_.blink_bit));
+      Show(HtmlPage(sections, request_.blink_bit));
     }
   }
 
   Host& host_;
   const ViewRequest& request_;
   bool any_problem_ = false;
+  bool output_refused_ = false;  // nothing more can be shown
 };
 
 int ReportBadCommandLine(const ViewFailure& failure) {
@@ -198,12 +228,11 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
     return ReportBadCommandLine(failure);
   }
   if (request.help) {
-    host.WriteStandardOutput(ViewUsage());
-    return 0;
+    return Deliver(host, ViewUsage()) ? 0 : 1;
   }
   if (request.version) {
-    host.WriteStandardOutput(std::string(kViewerName) + " " QAV_VERSION "\n");
-    return 0;
+    return Deliver(host, std::string(kViewerName) + " " QAV_VERSION "\n") ? 0
+                                                                          : 1;
   }
   if (request.form == ViewForm::kPng && !PngFormAvailable()) {
     return ReportBadCommandLine(ViewFailure(

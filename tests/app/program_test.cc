@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "header/header_template.h"
+#include "platform/host_errors.h"
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
@@ -155,6 +156,13 @@ TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
         EXPECT_NE(base.standard_output.find(std::string(FailureText(expected)) +
                                             " in module QAV40"),
                   std::string::npos);
+        // One diagnostic line, with the host's text for the refusal.
+        const std::string& diagnostic = base.standard_error;
+        EXPECT_TRUE(diagnostic.starts_with("qav40: ") &&
+                    diagnostic.ends_with(
+                        ": " + HostErrorText(row.error_number) + "\n") &&
+                    diagnostic.find('\n') == diagnostic.size() - 1)
+            << diagnostic;
         EXPECT_EQ(base.OpenCount(), 0u);
         const int failed_at =
             base.opened.empty() ? 0 : DirectoryOf(base.opened.back());
@@ -224,6 +232,60 @@ TEST(EndRunTest, AFailedCloseIsReportedDroppedAndDecidesTheStatus) {
   EXPECT_EQ(base.standard_output,
             ReportLine("Type mismatch") + ReportLine("Disk full"));
   EXPECT_EQ(base.OpenCount(), 0u) << "every file closed";
+  // Each report has its diagnostic line just before it; the failed close
+  // names the file as it was opened.
+  EXPECT_EQ(base.both_streams, "qav40: Type mismatch\n" +
+                                   ReportLine("Type mismatch") +
+                                   "qav40: OUT: No space left on device\n" +
+                                   ReportLine("Disk full"));
+}
+
+// The whole run: one diagnostic line per failure on standard error, just
+// before the report; nothing there after a normal run.
+TEST(RunProgramTest, OneDiagnosticLineJustBeforeTheReport) {
+  const std::string listing = "A.ZIP         100\r\n   more\r\n";
+  struct Case {
+    const char* name;
+    std::string dir2;
+    int status;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {"normal", listing, 0, ""},
+      {"bad size column", listing + "B.ZIP           1.5%\r\n", 13,
+       "qav40: DIR2 line 3: size column \"  1.5%\" is not a whole number "
+       "that fits\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.files["QAV.CFG"] = kConfig;
+    host.files["DIR1"] = host.files["DIR3"] = listing;
+    host.files["DIR2"] = c.dir2;
+    EXPECT_EQ(RunProgram(host), c.status);
+    EXPECT_EQ(host.standard_error, c.diagnostic);
+    const std::size_t report = host.standard_output.find("\r\n\r\n");
+    if (c.status != 0) {
+      ASSERT_NE(report, std::string::npos);
+      EXPECT_EQ(host.both_streams, host.standard_output.substr(0, report + 2) +
+                                       c.diagnostic +
+                                       host.standard_output.substr(report + 2));
+    }
+  }
+}
+
+// A host refusal in the middle of writing a header names the header.
+TEST(RunProgramTest, ARefusedHeaderWriteNamesTheHeader) {
+  FakeHost base;
+  base.files["QAV.CFG"] = kConfig;
+  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+    base.files[name] = "A.ZIP         100\r\n";
+  }
+  FaultyHost host(base);
+  host.FailCall(FileOperation::kStoreBlock, 2, EIO);
+  EXPECT_EQ(RunProgram(host), 57);
+  EXPECT_EQ(base.standard_error,
+            "qav40: header DIR2.HED: Input/output error\n");
 }
 
 }  // namespace

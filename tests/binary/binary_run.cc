@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace qav::binary {
 
-pid_t StartRun(const RunRequest& request, int& output_fd) {
+pid_t StartRun(const RunRequest& request, int& output_fd, int* error_fd) {
   // Everything the child needs is made before the fork: after it, only
   // async-signal-safe calls.
   std::vector<std::string> environment;
@@ -35,6 +35,10 @@ pid_t StartRun(const RunRequest& request, int& output_fd) {
 
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  int err_fds[2] = {-1, pipe_fds[1]};
+  if (error_fd != nullptr && ::pipe2(err_fds, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
@@ -42,7 +46,7 @@ pid_t StartRun(const RunRequest& request, int& output_fd) {
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(pipe_fds[1], STDERR_FILENO);
+    ::dup2(err_fds[1], STDERR_FILENO);
     if (null_fd > STDERR_FILENO) ::close(null_fd);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::execve(request.program.c_str(), const_cast<char* const*>(argv),
@@ -51,27 +55,40 @@ pid_t StartRun(const RunRequest& request, int& output_fd) {
   }
   ::close(pipe_fds[1]);
   output_fd = pipe_fds[0];
+  if (error_fd != nullptr) {
+    ::close(err_fds[1]);
+    *error_fd = err_fds[0];
+  }
   return child;
 }
 
-RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms) {
+RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms,
+                    int error_fd) {
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(time_limit_ms);
-  for (;;) {
+  pollfd waits[2] = {{output_fd, POLLIN, 0}, {error_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&result.output, &result.errors};
+  while (waits[0].fd >= 0 || waits[1].fd >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       break;
     }
-    pollfd wait = {output_fd, POLLIN, 0};
-    if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[4096];
-    const ssize_t got = ::read(output_fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(got));
+    if (::poll(waits, 2, static_cast<int>(left.count())) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (waits[i].fd < 0 || waits[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(waits[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        waits[i].fd = -1;
+        continue;
+      }
+      sinks[i]->append(buffer, static_cast<std::size_t>(got));
+    }
   }
+  if (error_fd >= 0) ::close(error_fd);
   ::close(output_fd);
   int status = 0;
   if (result.timed_out) ::kill(child, SIGKILL);
@@ -85,8 +102,9 @@ RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms) {
 
 RunResult RunToEnd(const RunRequest& request) {
   int output_fd = -1;
-  const pid_t child = StartRun(request, output_fd);
-  return FinishRun(child, output_fd, request.time_limit_ms);
+  int error_fd = -1;
+  const pid_t child = StartRun(request, output_fd, &error_fd);
+  return FinishRun(child, output_fd, request.time_limit_ms, error_fd);
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

@@ -19,7 +19,9 @@ struct RunResult {
   int exit_status = -1;    // when `exited`
   int signal = 0;          // the signal that ended it, if any
   bool timed_out = false;  // killed after the time limit
-  std::string output;      // standard output and standard error
+  std::string output;      // standard output, and standard error with it
+                           // unless that was read apart
+  std::string errors;      // standard error, when read apart
 };
 
 struct RunRequest {
@@ -30,12 +32,17 @@ struct RunRequest {
 };
 
 // Starts the program in its folder with standard input from /dev/null,
-// standard output and error into a pipe, no controlling terminal, and the
-// current environment plus `extra_environment`. Safe to call from several
-// threads at once.
-pid_t StartRun(const RunRequest& request, int& output_fd);
-// Collects the output of a started run and waits for its end.
-RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms);
+// standard output and error into a pipe (standard error into a pipe of its
+// own when `error_fd` is given), no controlling terminal, and the current
+// environment plus `extra_environment`. Safe to call from several threads at
+// once.
+pid_t StartRun(const RunRequest& request, int& output_fd,
+               int* error_fd = nullptr);
+// Collects the output of a started run (and its standard error apart, from
+// `error_fd` if it is not -1) and waits for its end.
+RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms,
+                    int error_fd = -1);
+// Runs the program to its end, with standard error read apart.
 RunResult RunToEnd(const RunRequest& request);
 
 // One file of a folder as the tests compare it.

@@ -107,6 +107,20 @@ TEST(LoneOptionTest, AnsweredIntoARedirectedOutputWithNoFileTouched) {
   EXPECT_EQ(StateOf(dir.path()), before);
 }
 
+// An answer that never reached the user must not read as success.
+TEST(LoneOptionTest, AnswerThatStandardOutputRefusesIsAFailure) {
+  ScratchDir dir;
+  std::filesystem::copy(kExamples, dir.path());
+  for (const char* option : {"--help", "--version", "--check"}) {
+    SCOPED_TRACE(option);
+    const ProgramRun run = RunRedirected(
+        "/bin/sh", dir.path(),
+        {"-c", "exec \"$0\" \"$1\" > /dev/full", kProgram, option});
+    EXPECT_EQ(run.exit_status, 61);  // Disk full
+    EXPECT_EQ(run.errors, "qav40: standard output: No space left on device\n");
+  }
+}
+
 TEST(CommandLineTest, AnyOtherCommandLineRunsAsWithoutArguments) {
   ScratchDir plain_dir;
   std::filesystem::copy(kExamples, plain_dir.path());

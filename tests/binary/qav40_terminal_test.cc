@@ -46,6 +46,20 @@ TEST(TerminalTest, TerminateSignalWhileWaitingPutsTheTerminalBack) {
   EXPECT_TRUE(run.echo_restored);
 }
 
+// The diagnostic line on standard error, the terminal here, with the LF the
+// terminal shows as CR LF.
+const std::string kDiagnostic = "qav40: QAV.CFG: No such file or directory\r\n";
+
+TEST(TerminalTest, FailureWritesTheDiagnosticJustBeforeTheReport) {
+  ScratchDir dir;  // no QAV.CFG
+  const TerminalRun run = RunOnTerminal(kProgram, dir.path(), 'x');
+  EXPECT_EQ(run.exit_status, 53);
+  EXPECT_EQ(run.screen.find(kClear + kDiagnostic +
+                            "\r\nFile not found in module QAV40    at "),
+            0u)
+      << run.screen;
+}
+
 TEST(TerminalTest, NoPromptWhenEitherHandleIsRedirected) {
   const std::string report =
       "\r\nFile not found in module QAV40    at address ";
@@ -57,7 +71,7 @@ TEST(TerminalTest, NoPromptWhenEitherHandleIsRedirected) {
                       OnTerminal::kOutputOnly);
     EXPECT_FALSE(run.prompt_seen);
     EXPECT_EQ(run.exit_status, 53);
-    EXPECT_EQ(run.screen.find(kClear + report), 0u) << run.screen;
+    EXPECT_EQ(run.screen.find(kClear + kDiagnostic + report), 0u) << run.screen;
   }
   {
     SCOPED_TRACE("standard output redirected");
@@ -66,7 +80,8 @@ TEST(TerminalTest, NoPromptWhenEitherHandleIsRedirected) {
         kProgram, dir.path(), 'x', KeyAction::kTypeKey, OnTerminal::kInputOnly);
     EXPECT_FALSE(run.prompt_seen);
     EXPECT_EQ(run.exit_status, 53);
-    EXPECT_EQ(run.screen, kClear) << "cleared through the terminal";
+    EXPECT_EQ(run.screen, kClear + kDiagnostic)
+        << "cleared through the terminal, the diagnostic on standard error";
     EXPECT_EQ(dir.Read("stdout.bytes").find(report), 0u);
   }
 }

@@ -1,10 +1,14 @@
 // Runs that meet in one folder: two started at the same moment, and a
 // reader that opens the headers over and over while runs rewrite them.
 // Neither may ever see or leave anything but a complete header.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "tests/binary/binary_run.h"
@@ -82,6 +86,20 @@ TEST(RunRaces, TwoRunsStartedTogetherBothEndWellAndLeaveWholeHeaders) {
   EXPECT_EQ(bad_rounds, 0);
 }
 
+// What a reader finds under `path`: its bytes, or why it could not open it.
+std::string ReadAsAReader(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return std::string("no file: ") + std::strerror(errno);
+  std::string bytes;
+  char block[4096];
+  ssize_t got;
+  while ((got = ::read(fd, block, sizeof block)) > 0) {
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
 TEST(RunRaces, AReaderNeverSeesAPartialHeader) {
   const std::vector<std::string> clean = CleanHeaders(kDirectories);
   TempFolder folder;
@@ -101,12 +119,14 @@ TEST(RunRaces, AReaderNeverSeesAPartialHeader) {
     while (!stop) {
       for (int n = 1; n <= kDirectories; ++n) {
         const auto index = static_cast<std::size_t>(n);
-        const std::string bytes = ReadBytes(folder.path() / HeaderName(n));
+        const std::string bytes = ReadAsAReader(folder.path() / HeaderName(n));
         ++reads;
         if (bytes == clean[index] || bytes == earlier[index]) continue;
         if (partial++ == 0) {
           first_partial = HeaderName(n) + " read as " +
-                          std::to_string(bytes.size()) + " bytes";
+                          (bytes.starts_with("no file: ")
+                               ? bytes
+                               : std::to_string(bytes.size()) + " bytes");
         }
       }
     }

@@ -1,8 +1,9 @@
 // Makes every file system call of a real run fail in turn, by kind and by
 // occurrence, with each errno the call can return, and checks what the run
-// leaves behind: it ends by itself with one exact report line and the
-// failure's number as exit status (or ends normally with the clean run's
-// results); the headers finished before the failing call are the clean
+// leaves behind: it ends by itself with one exact report line, one
+// diagnostic line on standard error, and the failure's number as exit
+// status (or ends normally with the clean run's results, standard error
+// empty); the headers finished before the failing call are the clean
 // run's, the others are as they were; the configuration and the listings
 // are unchanged; no other file appears; every descriptor opened is closed.
 #include <gtest/gtest.h>
@@ -295,7 +296,24 @@ void CheckEnding(const Scenario& scenario, const RunResult& result,
     if (result.output != scenario.clean_output) {
       problems.push_back("normal end with other output: " + result.output);
     }
+    if (!result.errors.empty()) {
+      problems.push_back("normal end with a diagnostic: " + result.errors);
+    }
     return;
+  }
+  // One diagnostic line of printable bytes on standard error per report.
+  static const std::regex kDiagnostics("(qav40: [ -~]+\n)+");
+  const auto lines =
+      std::count(result.errors.begin(), result.errors.end(), '\n');
+  std::size_t reports = 0;
+  for (std::size_t at = 0;
+       (at = result.output.find(" in module QAV40 ", at)) != std::string::npos;
+       ++at) {
+    ++reports;
+  }
+  if (!std::regex_match(result.errors, kDiagnostics) ||
+      static_cast<std::size_t>(lines) != reports) {
+    problems.push_back("not one diagnostic line per report: " + result.errors);
   }
   static const std::regex kReport(
       "\r\n([^\r\n]+) in module QAV40    at address [0-9A-F]{4}:[0-9A-F]{4}"

@@ -140,5 +140,52 @@ TEST(ConfigFileTest, MissingConfigurationIsFileNotFound) {
   EXPECT_EQ(host.opened, std::vector<std::string>{"read QAV.CFG"});
 }
 
+// Every failure of the count names line 1 of the configuration and why.
+TEST(ConfigFileTest, AFailedCountNamesItsLineAndWhy) {
+  const struct {
+    const char* count;
+    FailureNumber failure;
+    const char* diagnostic;
+  } cases[] = {
+      {"102", FailureNumber::kSubscriptOutOfRange,
+       "qav40: QAV.CFG line 1: directory count 102 is above 101\n"},
+      {"-1", FailureNumber::kSubscriptOutOfRange,
+       "qav40: QAV.CFG line 1: directory count -1 is below 0\n"},
+      {"40000", FailureNumber::kOverflow,
+       "qav40: QAV.CFG line 1: directory count \"40000\" is outside -32768 "
+       "to 32767\n"},
+      {"7.5%", FailureNumber::kTypeMismatch,
+       "qav40: QAV.CFG line 1: directory count \"7.5%\" is not a whole "
+       "number that fits\n"},
+      {"1E999\x1b]0;", FailureNumber::kOverflow,
+       "qav40: QAV.CFG line 1: directory count \"1E999\\x1B]0;\" is outside "
+       "-32768 to 32767\n"},
+      {"1E999                                              x",
+       FailureNumber::kOverflow,
+       "qav40: QAV.CFG line 1: directory count \"1E999                      "
+       "             \"... is outside -32768 to 32767\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    FakeHost host;
+    host.files["QAV.CFG"] = ConfigBytes({c.count});
+    LineFiles files(host);
+    const std::optional<Failure> failure =
+        RaisedBy([&] { LoadConfiguration(files); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), c.failure);
+    EXPECT_EQ(FailureDiagnostic(*failure), c.diagnostic);
+  }
+}
+
+TEST(ConfigFileTest, ALongLineNamesItsLine) {
+  FakeHost host;
+  host.files["QAV.CFG"] =
+      ConfigBytes({"1", "Utilities", "", std::string(40000, 'T')});
+  LineFiles files(host);
+  EXPECT_EQ(DiagnosticOf([&] { LoadConfiguration(files); }),
+            "qav40: QAV.CFG line 4: line longer than 32767 bytes\n");
+}
+
 }  // namespace
 }  // namespace qav

@@ -108,5 +108,32 @@ TEST(ListingScanTest, ExactlyTheMostEntryLinesStillCount) {
   EXPECT_EQ(totals.byte_total, 32767);
 }
 
+// A failed size column or total names the listing's line and why.
+TEST(ListingScanTest, AFailedEntryNamesItsListingLineAndWhy) {
+  const std::string lead = Entry("A.ZIP", "1") + "   more\r\n% note\r\n";
+  const struct {
+    std::string entry;
+    const char* diagnostic;
+  } cases[] = {
+      {Entry("B.ZIP", "70000%"),
+       "qav40: lists/DIR1 line 4: size column \" 70000%\" is not a whole "
+       "number that fits\n"},
+      {Entry("B.ZIP", "9D999"),
+       "qav40: lists/DIR1 line 4: size column \"  9D999\" is beyond the "
+       "number range\n"},
+      {Entry("B.ZIP", "9D307") + Entry("C.ZIP", "9D307"),
+       "qav40: lists/DIR1 line 5: byte total passes the number range\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    FakeHost host;
+    host.files["lists/DIR1"] = lead + c.entry;
+    LineFiles files(host);
+    const HeaderConfig config = OneDirectory("lists/");
+    EXPECT_EQ(DiagnosticOf([&] { ScanListing(files, config, 1); }),
+              c.diagnostic);
+  }
+}
+
 }  // namespace
 }  // namespace qav

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
+#include <optional>
+#include <string>
 
 #include "tests/support/failures.h"
 
@@ -50,6 +53,29 @@ TEST(HostErrorsTest, EachOperationMapsRefusalsToItsOwnFailures) {
                  ", errno " + std::to_string(c.error_number));
     EXPECT_EQ(FailureFor(c.operation, c.error_number), c.failure);
   }
+}
+
+// The text is the "C" locale's, whatever locale the process has set.
+TEST(HostErrorsTest, TheHostsTextIsTheCLocales) {
+  const char* const saved = std::setlocale(LC_ALL, nullptr);
+  const std::string restore = saved == nullptr ? "C" : saved;
+  for (const char* locale : {"C", "C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    std::setlocale(LC_ALL, locale);  // a locale that is missing leaves it
+    EXPECT_EQ(HostErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(HostErrorText(ENOSPC), "No space left on device");
+    EXPECT_EQ(HostErrorText(EACCES), "Permission denied");
+  }
+  std::setlocale(LC_ALL, restore.c_str());
+}
+
+TEST(HostErrorsTest, RaisingARefusalCarriesItsErrorAndText) {
+  const std::optional<Failure> failure =
+      RaisedBy([] { RaiseHostFailure(HostOperation::kTransfer, ENOSPC); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number(), FailureNumber::kDiskFull);
+  EXPECT_EQ(failure->context().error_number, ENOSPC);
+  EXPECT_EQ(FailureDiagnostic(*failure), "qav40: No space left on device\n");
 }
 
 }  // namespace

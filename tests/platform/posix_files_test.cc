@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -70,6 +72,38 @@ TEST_F(PosixFilesTest, RefusedOpensForReading) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FAILURE(files_.OpenInput(kInputFileNumber, c.name), c.failure);
+  }
+}
+
+// A refusal carries the host's reason for it: the text of the error that
+// caused it, or a sentence where there is none.
+TEST_F(PosixFilesTest, RefusedOpensCarryTheHostsReason) {
+  dir_.Write("FILE", "x");
+  std::filesystem::create_directory(dir_.path() / "SUB");
+  struct Case {
+    std::string name;
+    int error_number;
+    const char* reason;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {dir_ / "MISSING",              ENOENT,       "No such file or directory"},
+      // A missing folder is "Path not found", for the missing entry.
+      {dir_ / "NODIR/DIR1",           ENOENT,       "No such file or directory"},
+      {dir_ / "SUB",                  EISDIR,       "Is a directory"},
+      {dir_ / std::string(300, 'n'),  ENAMETOOLONG, "File name too long"},
+      {dir_ / std::string("A\0B", 3), 0,            "the name holds a NUL byte"},
+      {"q:\\DIR1",                    0,            "drive Q: is not mapped; set QAV40_DRIVE_Q"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Failure> failure =
+        RaisedBy([&] { files_.OpenInput(kInputFileNumber, c.name); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->context().error_number, c.error_number);
+    EXPECT_EQ(failure->context().reason, c.reason);
+    EXPECT_EQ(failure->context().file_name, c.name);
   }
 }
 

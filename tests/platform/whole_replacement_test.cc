@@ -73,6 +73,8 @@ TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
       {"a pipe",                    with([](OldFile& f) { f.mode = S_IFIFO | 0666; }), me,   Rewrite::kInPlace},
       {"a folder",                  with([](OldFile& f) { f.mode = S_IFDIR | 0755; }), me,   Rewrite::kInPlace},
       {"two names",                 with([](OldFile& f) { f.links = 2; }),        me,        Rewrite::kInPlace},
+      // Seen while another run renames its header over it.
+      {"no name left",              with([](OldFile& f) { f.links = 0; }),        me,        Rewrite::kReplace},
       {"extended attributes",       with([](OldFile& f) { f.extended_attributes = true; }), me, Rewrite::kInPlace},
       {"another user's",            with([](OldFile& f) { f.owner = 1001; }),     me,        Rewrite::kInPlace},
       {"another group's",           with([](OldFile& f) { f.group = 101; }),      me,        Rewrite::kReplaceWithOwner},

@@ -46,6 +46,25 @@ std::optional<FailureNumber> FailureOf(Body&& body) {
   return std::nullopt;
 }
 
+// Runs `body` and gives the failure it raised, or nothing.
+template <typename Body>
+std::optional<Failure> RaisedBy(Body&& body) {
+  try {
+    body();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+// The diagnostic line of the failure `body` raised, or "" when it raised
+// none.
+template <typename Body>
+std::string DiagnosticOf(Body&& body) {
+  const std::optional<Failure> failure = RaisedBy(body);
+  return failure ? FailureDiagnostic(*failure) : std::string();
+}
+
 // The report line of failure `text` at `address` ("SSSS:OOOO"), as the
 // program writes it.
 inline std::string ReportLine(std::string_view text,

@@ -34,6 +34,19 @@ std::size_t FakeHost::ReadBlock(HostFile file, char* buffer, std::size_t size) {
   return count;
 }
 
+std::size_t FakeHost::ReadBlockAt(HostFile file, std::uint64_t offset,
+                                  char* buffer, std::size_t size) noexcept {
+  const auto handle = handles_.find(file);
+  if (handle == handles_.end()) return 0;
+  const auto bytes = files.find(handle->second.name);
+  if (bytes == files.end() || offset >= bytes->second.size()) return 0;
+  const std::size_t count =
+      std::min({size, read_block_limit,
+                bytes->second.size() - static_cast<std::size_t>(offset)});
+  std::copy_n(bytes->second.data() + offset, count, buffer);
+  return count;
+}
+
 void FakeHost::CutToZeroLength(HostFile file) {
   files.at(Find(file).name).clear();
 }
@@ -74,6 +87,12 @@ bool FakeHost::IsRedirected(StandardHandle handle) {
 void FakeHost::WriteStandardOutput(std::string_view bytes) {
   standard_output.append(bytes);
   ++standard_output_writes;
+  both_streams.append(bytes);
+}
+
+void FakeHost::WriteStandardError(std::string_view bytes) {
+  standard_error.append(bytes);
+  both_streams.append(bytes);
 }
 
 }  // namespace qav

@@ -25,6 +25,9 @@ class FakeHost final : public Host {
   std::set<std::string> read_only;
   std::string standard_output;
   int standard_output_writes = 0;
+  std::string standard_error;
+  // Both standard streams in the order they were written.
+  std::string both_streams;
   int terminal_clears = 0;
   int keys_waited = 0;
   bool stdin_redirected = true;
@@ -37,6 +40,8 @@ class FakeHost final : public Host {
   HostFile OpenForReading(std::string_view name) override;
   HostFile OpenForWriting(std::string_view name) override;
   std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
+  std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
+                          std::size_t size) noexcept override;
   void CutToZeroLength(HostFile file) override;
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
@@ -47,6 +52,10 @@ class FakeHost final : public Host {
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override { return utf8; }
   void WriteStandardOutput(std::string_view bytes) override;
+  void StoreStandardOutput(std::string_view bytes) override {
+    WriteStandardOutput(bytes);
+  }
+  void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override { ++terminal_clears; }
   void WaitForKey() override { ++keys_waited; }
   CalendarDate Today() override { return today; }

@@ -35,7 +35,7 @@ bool FaultyHost::Counts(FileOperation operation) {
 }
 
 void FaultyHost::Refuse(FileOperation operation) const {
-  RaiseFailure(FailureFor(HostOperationOf(operation), error_number_));
+  RaiseHostFailure(HostOperationOf(operation), error_number_);
 }
 
 HostFile FaultyHost::OpenForReading(std::string_view name) {

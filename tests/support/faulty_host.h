@@ -1,7 +1,8 @@
 // A host that forwards to another and makes a chosen call of a chosen file
 // operation refused with a chosen host error number, counting the calls of
 // each, for testing what a failure at any point leaves behind. The refusal
-// becomes a failure through the host's own error table, `FailureFor`.
+// becomes a failure through the host's own error table, `FailureFor`, with
+// the host's text for it.
 #ifndef QAV_TESTS_SUPPORT_FAULTY_HOST_H_
 #define QAV_TESTS_SUPPORT_FAULTY_HOST_H_
 

@@ -21,6 +21,10 @@ class ForwardingHost : public Host {
                         std::size_t size) override {
     return target_.ReadBlock(file, buffer, size);
   }
+  std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
+                          std::size_t size) noexcept override {
+    return target_.ReadBlockAt(file, offset, buffer, size);
+  }
   void CutToZeroLength(HostFile file) override {
     target_.CutToZeroLength(file);
   }
@@ -41,6 +45,12 @@ class ForwardingHost : public Host {
   bool TerminalTakesUtf8() override { return target_.TerminalTakesUtf8(); }
   void WriteStandardOutput(std::string_view bytes) override {
     target_.WriteStandardOutput(bytes);
+  }
+  void StoreStandardOutput(std::string_view bytes) override {
+    target_.StoreStandardOutput(bytes);
+  }
+  void WriteStandardError(std::string_view bytes) override {
+    target_.WriteStandardError(bytes);
   }
   void ClearTerminal() override { target_.ClearTerminal(); }
   void WaitForKey() override { target_.WaitForKey(); }

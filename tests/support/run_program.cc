@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace qav {
@@ -51,19 +52,41 @@ std::vector<std::string> CommandOf(const std::string& program,
   ExecIn(CommandOf(program, arguments), folder);
 }
 
-// Reads what `fd` gives into `out` until the other end closes or the time
-// runs out.
-void ReadToEnd(int fd, std::string& out) {
+// Reads what `out_fd` and `err_fd` give into `out` and `err` until both
+// other ends close or the time runs out.
+void ReadToEnd(int out_fd, std::string& out, int err_fd, std::string& err) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(kWaitMilliseconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd wait = {fd, POLLIN, 0};
-    if (::poll(&wait, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got <= 0) return;
-    out.append(buffer, static_cast<std::size_t>(got));
+  pollfd waits[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  while (std::chrono::steady_clock::now() < deadline &&
+         (waits[0].fd >= 0 || waits[1].fd >= 0)) {
+    if (::poll(waits, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (waits[i].fd < 0 || waits[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(waits[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        waits[i].fd = -1;
+        continue;
+      }
+      sinks[i]->append(buffer, static_cast<std::size_t>(got));
+    }
   }
+}
+
+// What strace says itself on standard error is dropped from `errors`.
+std::string WithoutStraceLines(const std::string& errors) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < errors.size()) {
+    std::size_t end = errors.find('\n', start);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    const std::string_view line(errors.data() + start, end - start);
+    if (!line.starts_with("strace: ")) kept.append(line);
+    start = end;
+  }
+  return kept;
 }
 
 // Reads what `fd` has to give now, waiting a moment for more.
@@ -82,23 +105,30 @@ void Drain(int fd, std::string& out) {
 namespace {
 
 // Runs `command` in `folder` with standard input from /dev/null, standard
-// output into a pipe (standard error too, unless `under_strace`: strace
-// speaks there), and handle `closed` closed.
+// output and standard error into pipes of their own, and handle `closed`
+// closed. Under strace, the lines strace writes itself are dropped from
+// standard error.
 ProgramRun RunCommand(const std::vector<std::string>& command,
                       const std::filesystem::path& folder, int closed,
                       bool under_strace) {
   int pipe_fds[2];
+  int err_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
+  if (::pipe(err_fds) != 0) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return {};
+  }
   const pid_t child = ::fork();
   if (child == 0) {
     ::setsid();  // no controlling terminal to clear
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(under_strace ? ::open("/dev/null", O_WRONLY) : pipe_fds[1],
-           STDERR_FILENO);
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
+    ::dup2(err_fds[1], STDERR_FILENO);
+    for (int fd : {pipe_fds[0], pipe_fds[1], err_fds[0], err_fds[1]}) {
+      ::close(fd);
+    }
     ::close(null_fd);
     if (closed >= 0) ::close(closed);
     // The leak check of a sanitized build cannot run under strace.
@@ -109,9 +139,12 @@ ProgramRun RunCommand(const std::vector<std::string>& command,
     ExecIn(command, folder);
   }
   ::close(pipe_fds[1]);
+  ::close(err_fds[1]);
   ProgramRun run;
-  ReadToEnd(pipe_fds[0], run.output);
+  ReadToEnd(pipe_fds[0], run.output, err_fds[0], run.errors);
   ::close(pipe_fds[0]);
+  ::close(err_fds[0]);
+  if (under_strace) run.errors = WithoutStraceLines(run.errors);
   int wait_status = 0;
   ::waitpid(child, &wait_status, 0);
   run.exit_status = StatusOf(wait_status);

@@ -11,14 +11,16 @@ namespace qav {
 
 struct ProgramRun {
   int exit_status = -1;  // or 128 + the signal that ended it
-  std::string output;    // standard output and standard error
+  std::string output;    // standard output
+  std::string errors;    // standard error (under strace: only the program's)
 };
 
 // The arguments passed after the program name.
 using ProgramArguments = std::vector<std::string>;
 
 // Runs `program` in `folder` with standard input from /dev/null, standard
-// output into a pipe, and no controlling terminal.
+// output and standard error each into a pipe of its own, and no
+// controlling terminal.
 ProgramRun RunRedirected(const std::string& program,
                          const std::filesystem::path& folder,
                          const ProgramArguments& arguments = {});

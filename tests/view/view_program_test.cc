@@ -31,9 +31,25 @@ TEST(ViewProgramTest, UnreadableFileIsReportedAfterTheOthersAreShown) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "one\ntwo\n");
   EXPECT_EQ(run.errors,
-            "qav40-view: MISSING.HED: File not found\n"
-            "qav40-view: SUB: Path/File access error\n"
-            "qav40-view: x←: File not found\n");
+            "qav40-view: MISSING.HED: No such file or directory\n"
+            "qav40-view: SUB: Is a directory\n"
+            "qav40-view: x←: No such file or directory\n");
+}
+
+// Output that never reached the user must not read as success; once
+// standard output refuses, no further file is tried.
+TEST(ViewProgramTest, OutputThatStandardOutputRefusesIsAProblem) {
+  ScratchDir dir;
+  dir.Write("A.HED", "one");
+  dir.Write("B.HED", "two");
+  for (const char* arguments : {"--plain A.HED B.HED", "--ansi A.HED B.HED",
+                                "--html A.HED B.HED", "--version", "--help"}) {
+    SCOPED_TRACE(arguments);
+    const ViewRun run = RunViewer(dir, std::string(arguments) + " > /dev/full");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.errors,
+              "qav40-view: standard output: No space left on device\n");
+  }
 }
 
 TEST(ViewProgramTest, PlainWhenNotATerminalAndCommandLineChecks) {

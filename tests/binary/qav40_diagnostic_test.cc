@@ -1,0 +1,214 @@
+// The built qav40's diagnostic line: one line on standard error for each
+// failure, naming the file, the line and the reason, written before the
+// report, which stays on standard output as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "tests/support/failures.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace qav {
+namespace {
+
+const std::string kProgram = QAV40_PROGRAM;
+
+// A configuration of `count` directories whose listings lie under `path`.
+std::string Config(int count, const std::string& path = "") {
+  std::string bytes = std::to_string(count) + "\r\n";
+  for (int i = 1; i <= count; ++i) bytes += "Directory\r\n";
+  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
+         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+}
+
+// An entry line with `size` in columns 15 to 21.
+std::string Entry(const std::string& size) {
+  std::string line = "FILE.ZIP";
+  line.resize(14, ' ');
+  return line + size + "  01-02-93  A file\r\n";
+}
+
+const std::string kListing = Entry("    100") + "   continued\r\n";
+
+std::string Masked(const std::string& output) {
+  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
+  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
+}
+
+std::string Created(const std::string& name) {
+  return "Creating & Updating  " + name + "\r\n";
+}
+
+enum class Way { kPlain, kUnlessRoot, kAsRootByFault };
+
+struct Case {
+  const char* name;
+  std::function<void(const ScratchDir&)> make;
+  std::string console;  // standard output before the report
+  const char* report;
+  int status;
+  std::string diagnostic;
+  Way way = Way::kPlain;
+};
+
+std::vector<Case> Cases() {
+  std::string past_limit;
+  for (int i = 1; i <= 16; ++i) past_limit += kListing.substr(0, 35) + "\r\n";
+  past_limit += std::string(32768, 'X') + "\r\n";
+  // 32,768 entries, with a comment line after each of the first 16.
+  std::string many;
+  for (int i = 1; i <= 32768; ++i) {
+    many += Entry("      1");
+    if (i <= 16) many += "% comment\r\n";
+  }
+  return {
+      {"missing listing",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(2, "lists/"));
+         std::filesystem::create_directory(dir.path() / "lists");
+         dir.Write("lists/DIR1", kListing);
+       },
+       Created("lists/DIR1.HED"), "File not found", 53,
+       "qav40: listing lists/DIR2: No such file or directory\n"},
+      {"missing folder",
+       [](const ScratchDir& dir) { dir.Write("QAV.CFG", Config(1, "gone/")); },
+       "", "Path not found", 76,
+       "qav40: listing gone/DIR1: No such file or directory\n"},
+      {"missing configuration", [](const ScratchDir&) {}, "", "File not found",
+       53, "qav40: QAV.CFG: No such file or directory\n"},
+      {"header that is a folder",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(3));
+         for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+           dir.Write(name, kListing);
+         }
+         std::filesystem::create_directory(dir.path() / "DIR3.HED");
+       },
+       Created("DIR1.HED") + Created("DIR2.HED"), "Path/File access error", 75,
+       "qav40: header DIR3.HED: Is a directory\n"},
+      {"read-only header",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1));
+         dir.Write("DIR1", kListing);
+         dir.Write("DIR1.HED", "old header");
+         std::filesystem::permissions(dir.path() / "DIR1.HED",
+                                      std::filesystem::perms::owner_read);
+       },
+       "", "Path/File access error", 75,
+       "qav40: header DIR1.HED: Permission denied\n", Way::kUnlessRoot},
+      {"read-only header, refused to root",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1));
+         dir.Write("DIR1", kListing);
+         dir.Write("DIR1.HED", "old header");
+       },
+       "", "Path/File access error", 75,
+       "qav40: header DIR1.HED: Permission denied\n", Way::kAsRootByFault},
+      {"full disk",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1));
+         dir.Write("DIR1", kListing);
+         std::filesystem::create_symlink("/dev/full", dir.path() / "DIR1.HED");
+       },
+       Created("DIR1.HED"), "Disk full", 61,
+       "qav40: header DIR1.HED: No space left on device\n"},
+      {"unmapped drive",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1, "C:\\LISTS\\"));
+       },
+       "", "Device unavailable", 68,
+       "qav40: listing C:\\LISTS\\DIR1: drive C: is not mapped; set "
+       "QAV40_DRIVE_C\n"},
+      {"count 102",
+       [](const ScratchDir& dir) { dir.Write("QAV.CFG", Config(102)); }, "",
+       "Subscript out of range", 9,
+       "qav40: QAV.CFG line 1: directory count 102 is above 101\n"},
+      {"size column with a bad type mark",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1, "lists/"));
+         std::filesystem::create_directory(dir.path() / "lists");
+         dir.Write("lists/DIR1", kListing + kListing + Entry(" 70000%"));
+       },
+       "", "Type mismatch", 13,
+       "qav40: lists/DIR1 line 5: size column \" 70000%\" is not a whole "
+       "number that fits\n"},
+      {"line past the limit",
+       [past_limit](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1));
+         dir.Write("DIR1", past_limit);
+       },
+       "", "Out of string space", 14,
+       "qav40: DIR1 line 17: line longer than 32767 bytes\n"},
+      {"the 32,768th entry",
+       [many](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(2));
+         dir.Write("DIR1", kListing);
+         dir.Write("DIR2", many);
+       },
+       Created("DIR1.HED"), "Overflow", 6,
+       "qav40: DIR2 line 32784: more than 32767 entries\n"},
+  };
+}
+
+TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
+  ::unsetenv("QAV40_DRIVE_C");
+  const bool root = ::geteuid() == 0;
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    if (c.way == Way::kUnlessRoot && root) continue;  // root may write it
+    if (c.way == Way::kAsRootByFault && !CanInjectSystemCallFaults()) continue;
+    ScratchDir dir;
+    c.make(dir);
+    // Root may write any file: the refusals a read-only header meets (the
+    // access check, then the open in place) are made by the calls.
+    const ProgramRun run =
+        c.way == Way::kAsRootByFault
+            ? RunWithSystemCallFault(kProgram, dir.path(), "DIR1.HED",
+                                     "faccessat2,openat", "EACCES", 1)
+            : RunRedirected(kProgram, dir.path());
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(Masked(run.output),
+              c.console + ReportLine(c.report, "SSSS:OOOO"));
+    EXPECT_EQ(run.errors, c.diagnostic);
+  }
+}
+
+TEST(DiagnosticTest, ANormalRunLeavesStandardErrorEmpty) {
+  ScratchDir dir;
+  dir.Write("QAV.CFG", Config(2));
+  dir.Write("DIR1", kListing);
+  dir.Write("DIR2", kListing);
+  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, Created("DIR1.HED") + Created("DIR2.HED"));
+  EXPECT_EQ(run.errors, "");
+}
+
+// Bytes of the configuration can never reach the terminal as control bytes.
+TEST(DiagnosticTest, ControlBytesOfANameAreShownAsHex) {
+  ScratchDir dir;
+  dir.Write("QAV.CFG", Config(1, "a\x01\x1b[2J\x7f\xe9/"));
+  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  EXPECT_EQ(run.exit_status, 76);
+  EXPECT_EQ(run.errors,
+            "qav40: listing a\\x01\\x1B[2J\\x7F\\xE9/DIR1: No such file or "
+            "directory\n");
+}
+
+// A failure while standard error cannot be written still ends with the
+// report and the status.
+TEST(DiagnosticTest, AClosedStandardErrorLosesOnlyTheDiagnostic) {
+  ScratchDir dir;  // no QAV.CFG
+  const ProgramRun run = RunWithHandleClosed(kProgram, dir.path(), 2);
+  EXPECT_EQ(run.exit_status, 53);
+  EXPECT_EQ(Masked(run.output), ReportLine("File not found", "SSSS:OOOO"));
+}
+
+}  // namespace
+}  // namespace qav
