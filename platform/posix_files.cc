@@ -175,7 +175,7 @@ HostFile PosixHost::OpenExistingForReplacing(const std::string& folder,
                           HasExtendedAttributes(path);
   const Rewrite rewrite = RewriteFor(
       {info.st_mode, info.st_nlink, info.st_uid, info.st_gid, attributes},
-      {::geteuid(), ::getegid()});
+      runner_);
   // Refused for writing (read-only, a read-only file system, ...): the
   // open in place gives the refusal exactly as writing in place would.
   if (rewrite == Rewrite::kInPlace ||
@@ -204,7 +204,7 @@ HostFile PosixHost::OpenExistingForReplacing(const std::string& folder,
 int PosixHost::CreateTemporary(const std::string& folder,
                                const std::string& name, mode_t mode) {
   const std::string target = JoinHostPath(folder, name);
-  const std::string temporary = TemporaryPathFor(target, ::getpid());
+  const std::string temporary = TemporaryPathFor(target, process_);
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   int fd = OpenRetrying(temporary, flags, mode);
   // Only a run of this process id, which has ended, can have left it.
@@ -256,7 +256,7 @@ void PosixHost::SweepLeftovers(const std::string& folder,
   std::vector<std::string>& names = folder_names_.TemporaryNames(folder);
   std::erase_if(names, [&](const std::string& entry) {
     const std::optional<pid_t> pid = LeftoverProcess(entry, name);
-    if (!pid || *pid == ::getpid()) return false;
+    if (!pid || *pid == process_) return false;
     if (::kill(*pid, 0) == 0 || errno != ESRCH) return false;
     // A leftover that cannot be removed stays for a later run.
     ::unlink(JoinHostPath(folder, entry).c_str());

@@ -40,7 +40,9 @@ PosixHost::PosixHost(DriveLookup drives)
     : drives_(std::move(drives)),
       stdin_redirected_(::isatty(STDIN_FILENO) == 0),
       stdout_redirected_(::isatty(STDOUT_FILENO) == 0),
-      umask_(::umask(0)) {
+      umask_(::umask(0)),
+      process_(::getpid()),
+      runner_{::geteuid(), ::getegid()} {
   // Read by setting it: put back at once.
   ::umask(umask_);
   // Bytes that a closed pipe on standard output does not take are lost,

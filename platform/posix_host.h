@@ -38,6 +38,7 @@
 #include "platform/folder_names.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/whole_replacement.h"
 
 namespace qav {
 
@@ -147,6 +148,9 @@ class PosixHost final : public Host {
   // Folders whose leftovers could not be listed this run: not tried again.
   std::set<std::string> unswept_;
   mode_t umask_;
+  // Who runs: fixed for the run, asked once.
+  pid_t process_;
+  Runner runner_;
 };
 
 }  // namespace qav
