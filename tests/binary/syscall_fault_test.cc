@@ -448,6 +448,9 @@ void RunScenario(const std::string& name, bool earlier_headers) {
     std::printf(" %s %ld", kind.c_str(), count);
   }
   std::printf("\n");
+  // One listing of the run's folder serves both the names that are not in
+  // their exact case and the removal of leftover temporary files.
+  EXPECT_EQ(per_kind["opendir"], 1) << "the folder is listed once a run";
   const auto [ran, held] = RunMatrix(paths, scenario);
   std::printf("[%s] %d (call, errno) cases ran, %d held\n", name.c_str(), ran,
               held);

@@ -268,6 +268,12 @@ TEST_F(PosixFilesTest, WritingAHeaderRemovesItsLeftoversOfEndedRunsOnly) {
   std::set<std::string> expected = kept;
   expected.insert("DIR1.HED");
   EXPECT_EQ(NamesIn(dir_.path()), expected);
+  // The folder's one listing of the run, made for the first header, also
+  // serves the next header in it, asked for in another case.
+  WriteWhole(dir_ / "dir2.hed", "new");
+  expected.erase(".DIR2.HED.qav40-" + ended);
+  expected.insert("dir2.hed");
+  EXPECT_EQ(NamesIn(dir_.path()), expected);
 }
 
 }  // namespace
