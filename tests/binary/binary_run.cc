@@ -107,17 +107,6 @@ RunResult RunToEnd(const RunRequest& request) {
   return FinishRun(child, output_fd, request.time_limit_ms, error_fd);
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 void SetModified(const std::filesystem::path& path, std::time_t when) {
   const timespec times[2] = {{when, 0}, {when, 0}};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
@@ -132,24 +121,10 @@ std::map<std::string, FileState> FolderState(
     FileState file;
     struct stat info {};
     if (::lstat(entry.path().c_str(), &info) == 0) file.modified = info.st_mtim;
-    if (entry.is_regular_file()) file.bytes = ReadBytes(entry.path());
+    if (entry.is_regular_file()) file.bytes = ReadFileBytes(entry.path());
     state[entry.path().filename().string()] = file;
   }
   return state;
-}
-
-TempFolder::TempFolder() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  const auto base = std::filesystem::temp_directory_path();
-  do {
-    path_ = base / ("qav40-binary-" + std::to_string(random()));
-  } while (!std::filesystem::create_directory(path_));
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string HeaderName(int n) { return "DIR" + std::to_string(n) + ".HED"; }
@@ -174,7 +149,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 void WriteRunFolder(const std::filesystem::path& examples,
                     const std::filesystem::path& folder, int count) {
   const std::vector<std::string> lines =
-      LinesOf(ReadBytes(examples / "QAV.CFG"));
+      LinesOf(ReadFileBytes(examples / "QAV.CFG"));
   const int example_count = std::stoi(lines.at(0));
   std::string config = std::to_string(count) + "\r\n";
   for (int n = 1; n <= count; ++n) {
@@ -185,12 +160,12 @@ void WriteRunFolder(const std::filesystem::path& examples,
        i < lines.size(); ++i) {
     config += lines[i] + "\r\n";
   }
-  WriteBytes(folder / "QAV.CFG", config);
+  WriteFileBytes(folder / "QAV.CFG", config);
   for (int n = 1; n <= count; ++n) {
     const std::string example =
         "DIR" + std::to_string(1 + (n - 1) % example_count);
-    WriteBytes(folder / ("DIR" + std::to_string(n)),
-               ReadBytes(examples / example));
+    WriteFileBytes(folder / ("DIR" + std::to_string(n)),
+                   ReadFileBytes(examples / example));
   }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace qav::binary {
 
 struct RunResult {
@@ -55,23 +57,8 @@ struct FileState {
 std::map<std::string, FileState> FolderState(
     const std::filesystem::path& folder);
 
-std::string ReadBytes(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // Sets the modification (and access) time of `path`.
 void SetModified(const std::filesystem::path& path, std::time_t when);
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempFolder final {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Writes QAV.CFG and DIR1 .. DIR<count> into `folder`: the example's
 // configuration and listings, repeated for as many directories as asked.

@@ -24,7 +24,7 @@ constexpr int kKills = 50;
 TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   // The folder before each run: odd directories with a header of an
   // earlier day, even ones with none yet.
-  TempFolder reference;
+  ScratchDir reference;
   WriteRunFolder(QAV_EXAMPLES_DIR, reference.path(), kDirectories);
   // The run time is the middle one of three runs.
   std::vector<std::chrono::steady_clock::duration> times;
@@ -40,11 +40,11 @@ TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   std::map<std::string, std::string> initial;
   for (int n = 1; n <= kDirectories; ++n) {
     const std::string name = HeaderName(n);
-    fresh[name] = ReadBytes(reference.path() / name);
+    fresh[name] = ReadFileBytes(reference.path() / name);
     std::filesystem::remove(reference.path() / name);
     if (n % 2 == 1) {
       initial[name] = EarlierDayHeader(fresh[name]);
-      WriteBytes(reference.path() / name, initial[name]);
+      WriteFileBytes(reference.path() / name, initial[name]);
     }
   }
   std::set<std::string> expected_names;
@@ -72,7 +72,7 @@ TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   int killed_while_running = 0;
   for (int kill = 0, attempts = 0; kill < kKills && attempts < 4 * kKills;
        ++attempts) {
-    TempFolder folder;
+    ScratchDir folder;
     std::filesystem::copy(reference.path(), folder.path());
     int output_fd = -1;
     const pid_t child = StartRun({QAV40_PROGRAM, folder.path(), {}}, output_fd);
@@ -92,7 +92,7 @@ TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
       const bool present = std::filesystem::exists(path);
       const auto old = initial.find(name);
       if (!present && old == initial.end()) continue;
-      const std::string now = present ? ReadBytes(path) : std::string();
+      const std::string now = present ? ReadFileBytes(path) : std::string();
       if (present &&
           (now == bytes || (old != initial.end() && now == old->second))) {
         continue;
@@ -113,7 +113,7 @@ TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
       if (!expected_names.contains(name)) {
         problems.push_back("after the next run, " + name + " is left");
       } else if (fresh.contains(name) &&
-                 ReadBytes(entry.path()) != fresh[name]) {
+                 ReadFileBytes(entry.path()) != fresh[name]) {
         problems.push_back("after the next run, " + name + " is not complete");
       }
     }

@@ -21,13 +21,13 @@ constexpr int kRounds = 50;
 
 // The headers a run writes today in a folder of `count` directories.
 std::vector<std::string> CleanHeaders(int count) {
-  TempFolder folder;
+  ScratchDir folder;
   WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), count);
   const RunResult run = RunToEnd({QAV40_PROGRAM, folder.path(), {}});
   EXPECT_EQ(run.exit_status, 0) << run.output;
   std::vector<std::string> headers(1);
   for (int n = 1; n <= count; ++n) {
-    headers.push_back(ReadBytes(folder.path() / HeaderName(n)));
+    headers.push_back(ReadFileBytes(folder.path() / HeaderName(n)));
   }
   return headers;
 }
@@ -36,13 +36,13 @@ TEST(RunRaces, TwoRunsStartedTogetherBothEndWellAndLeaveWholeHeaders) {
   const std::vector<std::string> clean = CleanHeaders(kDirectories);
   int bad_rounds = 0;
   for (int round = 0; round < kRounds; ++round) {
-    TempFolder folder;
+    ScratchDir folder;
     WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), kDirectories);
     // Every other round starts over headers of an earlier day.
     if (round % 2 == 1) {
       for (int n = 1; n <= kDirectories; ++n) {
-        WriteBytes(folder.path() / HeaderName(n),
-                   EarlierDayHeader(clean[static_cast<std::size_t>(n)]));
+        WriteFileBytes(folder.path() / HeaderName(n),
+                       EarlierDayHeader(clean[static_cast<std::size_t>(n)]));
       }
     }
     const RunRequest request{QAV40_PROGRAM, folder.path(), {}};
@@ -62,7 +62,7 @@ TEST(RunRaces, TwoRunsStartedTogetherBothEndWellAndLeaveWholeHeaders) {
     }
     for (int n = 1; n <= kDirectories; ++n) {
       const auto path = folder.path() / HeaderName(n);
-      if (ReadBytes(path) != clean[static_cast<std::size_t>(n)]) {
+      if (ReadFileBytes(path) != clean[static_cast<std::size_t>(n)]) {
         problems.push_back(HeaderName(n) + " is not a complete header");
       }
     }
@@ -102,12 +102,12 @@ std::string ReadAsAReader(const std::filesystem::path& path) {
 
 TEST(RunRaces, AReaderNeverSeesAPartialHeader) {
   const std::vector<std::string> clean = CleanHeaders(kDirectories);
-  TempFolder folder;
+  ScratchDir folder;
   WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), kDirectories);
   std::vector<std::string> earlier(1);
   for (int n = 1; n <= kDirectories; ++n) {
     earlier.push_back(EarlierDayHeader(clean[static_cast<std::size_t>(n)]));
-    WriteBytes(folder.path() / HeaderName(n), earlier.back());
+    WriteFileBytes(folder.path() / HeaderName(n), earlier.back());
   }
   std::printf("a complete header is %zu bytes\n", clean[1].size());
 

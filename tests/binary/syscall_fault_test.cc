@@ -216,7 +216,7 @@ Paths TestPaths() { return {QAV40_PROGRAM, QAV_FAULT_SHIM, QAV_EXAMPLES_DIR}; }
 void Restore(const std::filesystem::path& folder,
              const std::map<std::string, FileState>& state) {
   for (const auto& [name, file] : state) {
-    WriteBytes(folder / name, file.bytes);
+    WriteFileBytes(folder / name, file.bytes);
     SetModified(folder / name, file.modified.tv_sec);
   }
 }
@@ -229,7 +229,7 @@ struct Outcome {
 
 Outcome RunWithShim(const Paths& paths, const Scenario& scenario,
                     const std::vector<std::string>& fault) {
-  TempFolder folder;
+  ScratchDir folder;
   Restore(folder.path(), scenario.initial);
   const std::filesystem::path log_path = folder.path().string() + ".log";
   RunRequest request{paths.program, folder.path(), fault};
@@ -240,7 +240,7 @@ Outcome RunWithShim(const Paths& paths, const Scenario& scenario,
   Outcome outcome;
   outcome.result = RunToEnd(request);
   outcome.after = FolderState(folder.path());
-  outcome.log = ParseLog(ReadBytes(log_path));
+  outcome.log = ParseLog(ReadFileBytes(log_path));
   std::filesystem::remove(log_path);
   return outcome;
 }
@@ -249,7 +249,7 @@ Scenario MakeScenario(const Paths& paths, const std::string& name,
                       bool earlier_headers) {
   Scenario scenario;
   scenario.name = name;
-  TempFolder folder;
+  ScratchDir folder;
   WriteRunFolder(paths.examples, folder.path(), kDirectories);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     SetModified(entry.path(), kEarlierDay);
@@ -259,7 +259,7 @@ Scenario MakeScenario(const Paths& paths, const std::string& name,
     EXPECT_EQ(first.exit_status, 0) << first.output;
     for (int n = 1; n <= kDirectories; ++n) {
       const auto path = folder.path() / HeaderName(n);
-      WriteBytes(path, EarlierDayHeader(ReadBytes(path)));
+      WriteFileBytes(path, EarlierDayHeader(ReadFileBytes(path)));
       SetModified(path, kEarlierDay);
     }
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 
 #include "tests/support/fixtures.h"
 
@@ -48,6 +49,8 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // A fixture that is not there as meant would make a test prove nothing.
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace qav
