@@ -1,6 +1,6 @@
 // floor: the least work a header run can do, as a yardstick for qav40.
 //
-// Usage: floor [--replace inplace|rename] [--header-bytes N]
+// Usage: floor [--replace inplace|rename|guarded] [--header-bytes N]
 //
 // Run in a folder that holds QAV.CFG and the listings DIR1 ... DIR<n>, where
 // n is the number on the first line of QAV.CFG, it does what qav40 does with
@@ -18,12 +18,17 @@
 //            create it), write it in one call, close;
 //   rename   write a temporary file of the run in the same folder (created
 //            exclusively), close it and rename it over the header; an old
-//            header's permission bits are kept.
+//            header's permission bits are kept;
+//   guarded  rename, after the two checks that decide whether an old header
+//            may be replaced at all: that it carries no extended attributes
+//            and that it may be written (a rename must never replace a file
+//            that opening it for writing would refuse).
 // Listing lines end in LF or CR LF here; the listing ends at its 1Ah byte or
 // at the physical end. Any failure ends the run with a message and status 1.
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,7 +47,7 @@ constexpr long kDefaultHeaderBytes = 702;
 constexpr long kMaxHeaderBytes = 4096;
 constexpr int kMaxDirectories = 101;
 
-enum class Replace { kInPlace, kRename };
+enum class Replace { kInPlace, kRename, kGuarded };
 
 char buffer[kBufferSize];
 
@@ -189,12 +194,17 @@ void WriteInPlace(const char* name, const char* data, std::size_t size) {
 }
 
 void WriteByRename(const char* name, const char* data, std::size_t size,
-                   mode_t new_mode) {
+                   mode_t new_mode, bool guarded) {
   static const long pid = static_cast<long>(::getpid());
   char temporary[64];
   std::snprintf(temporary, sizeof temporary, ".%s.%ld.tmp", name, pid);
   struct stat old;
   const bool has_old = ::lstat(name, &old) == 0;
+  if (guarded && has_old &&
+      (::llistxattr(name, nullptr, 0) > 0 ||
+       ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0)) {
+    Fail("would write in place", name);
+  }
   const int fd =
       ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) Fail("cannot create", temporary);
@@ -219,6 +229,8 @@ int main(int argc, char** argv) {
         replace = Replace::kInPlace;
       } else if (std::strcmp(how, "rename") == 0) {
         replace = Replace::kRename;
+      } else if (std::strcmp(how, "guarded") == 0) {
+        replace = Replace::kGuarded;
       } else {
         argc = 0;  // shows the usage
       }
@@ -231,7 +243,7 @@ int main(int argc, char** argv) {
   if (argc == 0 || header_bytes < 2 * kHeaderLines ||
       header_bytes > kMaxHeaderBytes) {
     std::fputs(
-        "usage: floor [--replace inplace|rename] [--header-bytes N]\n"
+        "usage: floor [--replace inplace|rename|guarded] [--header-bytes N]\n"
         "  N: 14 to 4096 (default 702)\n",
         stderr);
     return 2;
@@ -255,7 +267,7 @@ int main(int argc, char** argv) {
     if (replace == Replace::kInPlace) {
       WriteInPlace(name, header, size);
     } else {
-      WriteByRename(name, header, size, new_mode);
+      WriteByRename(name, header, size, new_mode, replace == Replace::kGuarded);
     }
   }
   return 0;

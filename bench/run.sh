@@ -27,8 +27,10 @@
 #   QAV40          program to time; when set, qav40 is not built
 #   MAKE_LISTING   listing generator; when set, make_listing is not built
 #   FLOOR          floor program; when set, floor is not built
-#   FLOOR_REPLACE  how the floor replaces a header: inplace (default, as
-#                  qav40 does today) or rename (temporary file, rename)
+#   FLOOR_REPLACE  how the floor replaces a header: guarded (default, as
+#                  qav40 does: the checks whether an old header may be
+#                  replaced, a temporary file, rename), rename (the same
+#                  without the checks) or inplace (cut and rewrite)
 #   BENCH_CLEAN    "1" to delete the generated files at the end
 set -euo pipefail
 
@@ -37,7 +39,7 @@ build_dir=$repo/build-bench
 bench_dir=${BENCH_DIR:-$build_dir/scratch}
 runs=${RUNS:-10}
 rounds=${ROUNDS:-3}
-floor_replace=${FLOOR_REPLACE:-inplace}
+floor_replace=${FLOOR_REPLACE:-guarded}
 readonly kAllCases=(big firstrun wrongcase cronly nul floor)
 readonly kDirectories=101           # the most directories one run takes
 readonly kListingSize=100K          # each of the 101 listings
@@ -416,8 +418,9 @@ for name in "${cases[@]}"; do
   echo "run.sh: unknown case $name (cases: ${kAllCases[*]})" >&2
   exit 2
 done
-[[ $floor_replace == inplace || $floor_replace == rename ]] || {
-  echo "run.sh: FLOOR_REPLACE must be inplace or rename" >&2
+[[ $floor_replace == inplace || $floor_replace == rename ||
+  $floor_replace == guarded ]] || {
+  echo "run.sh: FLOOR_REPLACE must be guarded, rename or inplace" >&2
   exit 2
 }
 EnsureTool hyperfine hyperfine || {
