@@ -9,21 +9,11 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "platform/host_names.h"
 #include "platform/whole_replacement.h"
 
 namespace qav {
 namespace {
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiUpper(x) == AsciiUpper(y);
-         });
-}
 
 // FNV-1a over the case-folded bytes.
 std::size_t FoldedHash(std::string_view name) {
@@ -112,7 +102,7 @@ std::string_view FolderNames::Listing::NameAt(std::uint32_t slot_value) const {
 std::size_t FolderNames::Listing::SlotOf(std::string_view name) const {
   const std::size_t mask = slots.size() - 1;
   std::size_t slot = FoldedHash(name) & mask;
-  while (slots[slot] != 0 && !SameFolded(NameAt(slots[slot]), name)) {
+  while (slots[slot] != 0 && !SameIgnoringCase(NameAt(slots[slot]), name)) {
     slot = (slot + 1) & mask;
   }
   return slot;

@@ -12,10 +12,6 @@ bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 [[noreturn]] void RaiseUnmappedDrive(char letter) {
   const std::string reason = std::string("drive ") + AsciiUpper(letter) +
                              ": is not mapped; set " +
@@ -24,6 +20,13 @@ char AsciiUpper(char c) {
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiUpper(x) == AsciiUpper(y);
+         });
+}
 
 std::string DriveVariableName(char letter) {
   return std::string("QAV40_DRIVE_") + AsciiUpper(letter);

@@ -12,6 +12,15 @@
 
 namespace qav {
 
+// Names are matched without regard to the case of ASCII letters only; every
+// other byte must be the same.
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether `a` and `b` are the same name without regard to case.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // Gives the host folder mapped to a drive letter ("C"), or nothing.
 using DriveLookup = std::function<std::optional<std::string>(char letter)>;
 

@@ -2,25 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <charconv>
 #include <limits>
 
+#include "platform/host_names.h"
+
 namespace qav {
-namespace {
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiUpper(x) == AsciiUpper(y);
-         });
-}
-
-}  // namespace
 
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
