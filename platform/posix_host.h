@@ -3,9 +3,10 @@
 //   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
 //                               ReadBlockAt, CutToZeroLength, StoreBlock,
 //                               Close, Release
-//                               (open/read/pread/write/ftruncate/close), and
-//                               files replaced whole (a temporary name
-//                               renamed over the file at its close)
+//                               (open/read/pread/write/ftruncate/close)
+//   platform/posix_replacement.cc  files replaced whole: the temporary
+//                               file, its rename over the old one at the
+//                               close, leftovers of ended runs
 //   platform/whole_replacement.cc  the temporary names and when a file is
 //                               written in place instead
 //   platform/posix_inspect.cc   InspectPrefix, InspectWriting (stat and
@@ -136,6 +137,11 @@ class PosixHost final : public Host {
   // Removes the temporary names of `name` in `folder` left by runs that
   // have ended, found in the folder's one listing of the run.
   void SweepLeftovers(const std::string& folder, const std::string& name);
+  // Closes the temporary file `file` and renames it over its target, or
+  // removes it when a store was refused or the close or rename fails.
+  void PutInPlace(HostFile file, const Replacement& replacement);
+  // open(2), tried again when a signal cut it short.
+  static int OpenRetrying(const std::string& path, int flags, mode_t mode = 0);
 
   DriveLookup drives_;
   FolderNames folder_names_;

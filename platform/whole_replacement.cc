@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <limits>
 
@@ -67,6 +68,11 @@ Rewrite RewriteFor(const OldFile& old, const Runner& runner) {
 
 bool NeedsModeSet(mode_t mode, mode_t umask) {
   return (mode & umask & 0777) != 0 || (mode & 07000) != 0;
+}
+
+bool RefusesTemporaryName(int error_number) {
+  return error_number == EACCES || error_number == EPERM ||
+         error_number == ENAMETOOLONG || error_number == EEXIST;
 }
 
 }  // namespace qav

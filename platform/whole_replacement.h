@@ -66,6 +66,11 @@ Rewrite RewriteFor(const OldFile& old, const Runner& runner);
 // bits set afterwards to come out as `mode`.
 bool NeedsModeSet(mode_t mode, mode_t umask);
 
+// Whether creating the temporary name was refused for a reason that creating
+// the file under its own name need not meet: the folder refuses new names
+// to us, or the longer name is too long. The file is then written in place.
+bool RefusesTemporaryName(int error_number);
+
 }  // namespace qav
 
 #endif  // QAV_PLATFORM_WHOLE_REPLACEMENT_H_
