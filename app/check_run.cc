@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -248,20 +249,14 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
   }
 }
 
-// The unit letters a byte total can show, with the bytes of each unit.
-constexpr std::pair<char, std::string_view> kUnits[] = {{'K', "1024"},
-                                                        {'M', "1048576"},
-                                                        {'G', "1073741824"},
-                                                        {'T', "1099511627776"}};
-
 // How a byte total was made to fit its field, when it was.
 std::string FittingNote(const std::string& field, double byte_total) {
   if (Unsigned(field) == Unsigned(DoubleText(byte_total))) return "";
   const char last = field.empty() ? ' ' : field.back();
-  for (const auto& [letter, bytes] : kUnits) {
-    if (last == letter) {
-      return " (in " + std::string(1, letter) + ", units of " +
-             std::string(bytes) + " bytes)";
+  for (const ByteUnit& unit : kByteUnits) {
+    if (last == unit.letter) {
+      return " (in " + std::string(1, unit.letter) + ", units of " +
+             std::to_string(static_cast<std::uint64_t>(unit.bytes)) + " bytes)";
     }
   }
   if (field.find('D') != std::string::npos) {

@@ -17,21 +17,6 @@ constexpr char kSignBlank = ' ';
 constexpr char kPoint = '.';
 constexpr char kExponentLetter = 'D';
 
-struct ByteUnit {
-  char letter;
-  double bytes;
-};
-
-// clang-format off
-constexpr ByteUnit kByteUnits[] = {
-  // letter  bytes
-  {'K',      1024.0},
-  {'M',      1024.0 * 1024.0},
-  {'G',      1024.0 * 1024.0 * 1024.0},
-  {'T',      1024.0 * 1024.0 * 1024.0 * 1024.0},
-};
-// clang-format on
-
 // The most significant digits a number text shows.
 constexpr std::size_t kMostMantissaDigits = 16;
 

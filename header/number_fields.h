@@ -17,6 +17,23 @@ inline constexpr int kDirectoryNumberWidth = 3;  // line 4, columns 37-39
 inline constexpr int kFileCountWidth = 5;        // line 6, columns 37-41
 inline constexpr int kByteTotalWidth = 9;        // line 6, columns 63-71
 
+// The units a byte total too long for its field may be shown in, tried in
+// this order: the letter after the number, and the bytes of one unit.
+struct ByteUnit {
+  char letter;
+  double bytes;
+};
+
+// clang-format off
+inline constexpr ByteUnit kByteUnits[] = {
+  // letter  bytes
+  {'K',      1024.0},
+  {'M',      1024.0 * 1024.0},
+  {'G',      1024.0 * 1024.0 * 1024.0},
+  {'T',      1024.0 * 1024.0 * 1024.0 * 1024.0},
+};
+// clang-format on
+
 // `Int16Text` of `file_count`; without its leading blank when the text is
 // longer than `kFileCountWidth`, so 10000 to 32767 show as five digits.
 // Never longer than `kFileCountWidth` (a negative count of five digits, which
