@@ -358,24 +358,23 @@ CaseWrongCase() {
   CheckHeaders "$dir/TREE/LEVEL1/LEVEL2/LEVEL3/LEVEL4/LEVEL5" "$kDirectories"
 }
 
-CaseCrOnly() {
-  local dir=$bench_dir/text
-  echo "cronly: 100 MiB listing with CR line ends vs the same with CR LF"
+# The 100 MiB listing in the form `variant` against the same with CR LF.
+CaseTextVariant() {
+  local variant=$1 description=$2 dir=$bench_dir/text
+  echo "$description"
   PrepareText
   cat "$dir"/*/DIR1 >/dev/null
-  Compare 1.5 cr "$(InFolder "$dir/cr" "$qav40")" \
+  Compare 1.5 "$variant" "$(InFolder "$dir/$variant" "$qav40")" \
     crlf "$(InFolder "$dir/crlf" "$qav40")"
-  CheckSameHeaders "$dir/cr" "$dir/crlf" 1
+  CheckSameHeaders "$dir/$variant" "$dir/crlf" 1
+}
+
+CaseCrOnly() {
+  CaseTextVariant cr "cronly: 100 MiB listing with CR line ends vs the same with CR LF"
 }
 
 CaseNul() {
-  local dir=$bench_dir/text
-  echo "nul: 100 MiB listing with a NUL byte in every line vs without"
-  PrepareText
-  cat "$dir"/*/DIR1 >/dev/null
-  Compare 1.5 nul "$(InFolder "$dir/nul" "$qav40")" \
-    crlf "$(InFolder "$dir/crlf" "$qav40")"
-  CheckSameHeaders "$dir/nul" "$dir/crlf" 1
+  CaseTextVariant nul "nul: 100 MiB listing with a NUL byte in every line vs without"
 }
 
 CaseFloor() {

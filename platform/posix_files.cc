@@ -99,11 +99,17 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
   }
 }
 
+FolderAndName PosixHost::Locate(std::string_view name,
+                                HostOperation operation) {
+  FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
+  path.folder = folder_names_.MatchFolderCase(path.folder, operation);
+  return path;
+}
+
 HostFile PosixHost::OpenForReading(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForReading;
-  const FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
-  const std::string& folder =
-      folder_names_.MatchFolderCase(path.folder, kOperation);
+  const FolderAndName path = Locate(name, kOperation);
+  const std::string& folder = path.folder;
   const int fd = OpenUnderDiskName(folder, path.name, O_RDONLY, kOperation);
   if (fd < 0) {
     // A missing file is "not found" only when its folder exists.
@@ -119,9 +125,8 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
 
 HostFile PosixHost::OpenForWriting(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
-  const FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
-  const std::string& folder =
-      folder_names_.MatchFolderCase(path.folder, kOperation);
+  const FolderAndName path = Locate(name, kOperation);
+  const std::string& folder = path.folder;
   const DiskEntry entry = FindEntry(folder, path.name, false, kOperation);
   if (entry.exists) return OpenExistingForReplacing(folder, entry);
   // Missing: the folder has been read, and tells whether it exists.

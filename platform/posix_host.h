@@ -110,6 +110,10 @@ class PosixHost final : public Host {
     struct stat info {};
   };
 
+  // Program file name `name` as a host path: its folder as matched on disk
+  // without regard to case (refusals raise the failure of `operation`), and
+  // its last part as given.
+  FolderAndName Locate(std::string_view name, HostOperation operation);
   // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
   // or by the name the folder holds it under; -1 when it is missing.
   // Refusals other than a missing file raise the failure of `operation`.

@@ -82,9 +82,8 @@ PrefixPlace PosixHost::InspectPrefix(std::string_view prefix) {
 
 WritingPlace PosixHost::InspectWriting(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
-  const FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
-  const std::string& folder =
-      folder_names_.MatchFolderCase(path.folder, kOperation);
+  const FolderAndName path = Locate(name, kOperation);
+  const std::string& folder = path.folder;
   // The name the open would meet, by the status of what it names.
   const DiskEntry entry = FindEntry(folder, path.name, true, kOperation);
   if (!entry.exists) {

@@ -1,18 +1,15 @@
 #include "tests/binary/binary_run.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <stdexcept>
+
+#include "tests/support/run_program.h"
 
 extern char** environ;
 
@@ -65,29 +62,8 @@ pid_t StartRun(const RunRequest& request, int& output_fd, int* error_fd) {
 RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms,
                     int error_fd) {
   RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(time_limit_ms);
-  pollfd waits[2] = {{output_fd, POLLIN, 0}, {error_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&result.output, &result.errors};
-  while (waits[0].fd >= 0 || waits[1].fd >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result.timed_out = true;
-      break;
-    }
-    if (::poll(waits, 2, static_cast<int>(left.count())) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (waits[i].fd < 0 || waits[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(waits[i].fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        waits[i].fd = -1;
-        continue;
-      }
-      sinks[i]->append(buffer, static_cast<std::size_t>(got));
-    }
-  }
+  result.timed_out = !ReadToEnd(output_fd, result.output, error_fd,
+                                result.errors, time_limit_ms);
   if (error_fd >= 0) ::close(error_fd);
   ::close(output_fd);
   int status = 0;

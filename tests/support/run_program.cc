@@ -52,29 +52,6 @@ std::vector<std::string> CommandOf(const std::string& program,
   ExecIn(CommandOf(program, arguments), folder);
 }
 
-// Reads what `out_fd` and `err_fd` give into `out` and `err` until both
-// other ends close or the time runs out.
-void ReadToEnd(int out_fd, std::string& out, int err_fd, std::string& err) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(kWaitMilliseconds);
-  pollfd waits[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  while (std::chrono::steady_clock::now() < deadline &&
-         (waits[0].fd >= 0 || waits[1].fd >= 0)) {
-    if (::poll(waits, 2, 100) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (waits[i].fd < 0 || waits[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(waits[i].fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        waits[i].fd = -1;
-        continue;
-      }
-      sinks[i]->append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-}
-
 // What strace says itself on standard error is dropped from `errors`.
 std::string WithoutStraceLines(const std::string& errors) {
   std::string kept;
@@ -141,7 +118,7 @@ ProgramRun RunCommand(const std::vector<std::string>& command,
   ::close(pipe_fds[1]);
   ::close(err_fds[1]);
   ProgramRun run;
-  ReadToEnd(pipe_fds[0], run.output, err_fds[0], run.errors);
+  ReadToEnd(pipe_fds[0], run.output, err_fds[0], run.errors, kWaitMilliseconds);
   ::close(pipe_fds[0]);
   ::close(err_fds[0]);
   if (under_strace) run.errors = WithoutStraceLines(run.errors);
@@ -152,6 +129,29 @@ ProgramRun RunCommand(const std::vector<std::string>& command,
 }
 
 }  // namespace
+
+bool ReadToEnd(int out_fd, std::string& out, int err_fd, std::string& err,
+               int time_limit_ms) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(time_limit_ms);
+  pollfd waits[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  while (waits[0].fd >= 0 || waits[1].fd >= 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (::poll(waits, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (waits[i].fd < 0 || waits[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(waits[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        waits[i].fd = -1;
+        continue;
+      }
+      sinks[i]->append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  return true;
+}
 
 ProgramRun RunRedirected(const std::string& program,
                          const std::filesystem::path& folder,

@@ -15,6 +15,12 @@ struct ProgramRun {
   std::string errors;    // standard error (under strace: only the program's)
 };
 
+// Reads what `out_fd` and `err_fd` give into `out` and `err` until both
+// other ends close (a handle of -1 counts as closed); false when
+// `time_limit_ms` runs out first.
+bool ReadToEnd(int out_fd, std::string& out, int err_fd, std::string& err,
+               int time_limit_ms);
+
 // The arguments passed after the program name.
 using ProgramArguments = std::vector<std::string>;
 
