@@ -1,9 +1,11 @@
 # Thin wrapper over the CMake build: `make run` builds qav40 and runs it on
 # the bundled example folder, `make test` builds and runs every test,
 # `make install` installs under PREFIX (DESTDIR is honoured), `make deb`
-# builds the Debian package in $(DEB_BUILD).
+# builds the Debian package in $(DEB_BUILD). CMAKE_FLAGS are added to a
+# configuration, CTEST_FLAGS to the test run ("-LE binary").
 BUILD ?= build
 CMAKE_FLAGS ?=
+CTEST_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DEB_BUILD ?= build-deb
@@ -40,7 +42,7 @@ run: build
 	  exit $$status
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 # The prefix is set at configure time too, so that `qav40 --help` names
 # where its manual lies.
@@ -54,7 +56,7 @@ install: $(BUILD)/build.ninja
 deb:
 	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DQAV_HARDEN=ON -DQAV_TESTS=OFF \
-	  -DQAV_DEBIAN_DOCS=ON
+	  -DQAV_DEBIAN_DOCS=ON $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 

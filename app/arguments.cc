@@ -5,10 +5,8 @@
 
 #include "app/check_run.h"
 #include "app/program.h"
+#include "qav_version.h"
 
-#ifndef QAV_VERSION
-#error "QAV_VERSION is set by the build from the project version"
-#endif
 #ifndef QAV_MANUAL_PATH
 #define QAV_MANUAL_PATH "man/qav40.1 in the source tree"
 #endif

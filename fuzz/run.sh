@@ -4,7 +4,8 @@
 # from the test fixtures and the example folder. Exits non-zero when any
 # target finds a crash (its input is kept under $BUILD/artifacts/<target>/).
 #
-#   fuzz/run.sh SECONDS        (BUILD=build-fuzz and JOBS are read too)
+#   fuzz/run.sh SECONDS        (BUILD=build-fuzz, JOBS and QAV_WERROR are
+#                               read too)
 #
 # Targets are found in the build: every executable named *_fuzzer. A target
 # whose source folder has <name>.dict (name without "_fuzzer") gets it as
@@ -21,7 +22,8 @@ build=${BUILD:-build-fuzz}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake -S . -B "$build" -G Ninja -DQAV_FUZZ=ON -DQAV_TESTS=OFF \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQAV_WERROR="${QAV_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 mapfile -t targets < <(find "$build" -type f -name '*_fuzzer' -perm -u+x | sort)

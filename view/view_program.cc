@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "failure/failure.h"
+#include "qav_version.h"
 #include "textio/cp437.h"
 #include "view/ansi_form.h"
 #include "view/html_form.h"
@@ -14,10 +15,6 @@
 #include "view/terminal_form.h"
 #include "view/view_failure.h"
 #include "view/view_request.h"
-
-#ifndef QAV_VERSION
-#define QAV_VERSION "unknown"
-#endif
 
 namespace qav {
 namespace {

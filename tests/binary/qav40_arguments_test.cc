@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/arguments.h"
+#include "qav_version.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 

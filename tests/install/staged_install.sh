@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A staged install (DESTDIR) holds exactly the installed files, and the
-# installed qav40 writes the same headers as the built one.
+# installed qav40 writes the same headers as the built one (both run through
+# QAV_EMULATOR when it is set).
 # Usage: staged_install.sh BUILD_DIR BUILT_QAV40 SOURCE_DIR
 set -euo pipefail
 build=$1 built=$2 source=$3
@@ -46,17 +47,9 @@ check "the example folder is the shipped one" \
 check "the README is the shipped one" \
   cmp "$source/README.md" "$root/share/doc/qav40/README.md"
 
-# The same headers from the installed and the built program, each run on
-# its own copy of the example.
-cp -r "$root/share/doc/qav40/examples" "$work/installed-run"
-cp -r "$source/examples" "$work/built-run"
-(cd "$work/installed-run" && "$root/bin/qav40" < /dev/null > console.out)
-(cd "$work/built-run" && "$built" < /dev/null > console.out)
-for f in console.out DIR1.HED DIR2.HED DIR3.HED; do
-  check "$f of the installed program equals the built one's" \
-    cmp "$work/installed-run/$f" "$work/built-run/$f"
-done
-check "the installed program names its version" \
-  test "$("$root/bin/qav40" --version)" = "$("$built" --version)"
+# The same headers from the installed and the built program.
+check "the installed program runs as the built one" \
+  bash "$source/tests/install/same_headers.sh" "$root/bin/qav40" \
+  "$root/share/doc/qav40/examples" "$built" "$source/examples"
 
 exit $status

@@ -1,0 +1,43 @@
+# The two INTERFACE targets that carry the build's flags.
+
+add_library(qav_warnings INTERFACE)
+target_compile_options(qav_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wold-style-cast
+  $<$<BOOL:${QAV_WERROR}>:-Werror>)
+
+add_library(qav_build_flags INTERFACE)
+target_link_libraries(qav_build_flags INTERFACE qav_warnings)
+
+if(QAV_SANITIZE)
+  target_compile_options(qav_build_flags INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  target_link_options(qav_build_flags INTERFACE -fsanitize=address,undefined)
+  # Cheap bounds checks in the standard library, with no change of layout.
+  target_compile_definitions(qav_build_flags INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+
+if(QAV_HARDEN)
+  # The checks of _FORTIFY_SOURCE work only in an optimised build.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    message(FATAL_ERROR "QAV_HARDEN needs an optimised build type")
+  endif()
+  target_compile_options(qav_build_flags INTERFACE
+    -fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+  target_link_options(qav_build_flags INTERFACE LINKER:-z,relro,-z,now)
+endif()
+
+if(QAV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR
+      "QAV_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  # The code under test gets libFuzzer's coverage instrumentation and the
+  # sanitizers; whatever links it also links the sanitizer runtime.
+  set(QAV_FUZZ_SANITIZERS address,undefined)
+  target_compile_options(qav_build_flags INTERFACE
+    -fsanitize=fuzzer-no-link,${QAV_FUZZ_SANITIZERS}
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(qav_build_flags INTERFACE
+    -fsanitize=${QAV_FUZZ_SANITIZERS})
+endif()

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Checks a built Debian package: lintian at error level, its contents
+# listed, then installed, run against the built program (the same headers),
+# its manual found, and removed with nothing left behind.
+# Usage: packaging/check_deb.sh DEB BUILT_QAV40 SOURCE_DIR
+# QAV_EMULATOR, when set, is the command that runs the package's programs
+# (a package of another architecture).
+set -euo pipefail
+deb=$1 built=$2 source=$3
+
+# The package is not meant for the Debian archive, so there is no bug that
+# its first upload closes.
+lintian --fail-on error --suppress-tags initial-upload-closes-no-bugs "$deb"
+echo "== $(basename "$deb"): $(dpkg-deb -f "$deb" Architecture), depends on $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb --contents "$deb"
+
+# What the package brings that was not here before must be gone after it.
+new_paths=()
+while read -r path; do
+  [[ -e $path ]] || new_paths+=("$path")
+done < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\.||; s|/$||' | grep .)
+dpkg -i "$deb"
+trap 'dpkg -r qav40 > /dev/null 2>&1 || true' EXIT
+
+bash "$source/tests/install/same_headers.sh" /usr/bin/qav40 \
+  /usr/share/doc/qav40/examples "$built" "$source/examples"
+manual=$(man -w qav40)
+echo "man -w qav40: $manual"
+[[ $manual == /usr/share/man/man1/qav40.1.gz ]]
+
+dpkg -r qav40
+trap - EXIT
+left=0
+for path in "${new_paths[@]}"; do
+  if [[ -e $path ]]; then echo "left behind: $path" >&2; left=1; fi
+done
+if dpkg-query -W -f='${db:Status-Abbrev}' qav40 2> /dev/null | grep -q '^.[^n]'; then
+  echo "qav40 is still known to dpkg: $(dpkg-query -W -f='${db:Status-Abbrev}' qav40)" >&2
+  left=1
+fi
+((left == 0))
