@@ -2,8 +2,10 @@
 // occurrence, with each errno the call can return, and checks what the run
 // leaves behind: it ends by itself with one exact report line, one
 // diagnostic line on standard error, and the failure's number as exit
-// status (or ends normally with the clean run's results, standard error
-// empty); the headers finished before the failing call are the clean
+// status (or, only where the program may get past the failing call, ends
+// normally with the clean run's results, standard error empty); a failed
+// write or close of a header's file is reported as that header's failure;
+// the headers finished before the failing call are the clean
 // run's, the others are as they were; the configuration and the listings
 // are unchanged; no other file appears; every descriptor opened is closed.
 #include <gtest/gtest.h>
@@ -21,6 +23,8 @@
 #include <thread>
 
 #include "failure/failure.h"
+#include "platform/host_errors.h"
+#include "platform/whole_replacement.h"
 #include "tests/binary/binary_run.h"
 
 namespace qav::binary {
@@ -161,6 +165,45 @@ bool SameName(const std::string& a, const std::string& b) {
          });
 }
 
+// The directory whose header `path` names, itself or under its temporary
+// name, or 0.
+int HeaderOfFile(const std::string& path) {
+  std::string name = FileName(path);
+  const std::size_t mark = name.find(kTemporaryMark);
+  if (name.starts_with('.') && mark != std::string::npos) {
+    name = name.substr(1, mark - 1);
+  }
+  for (int n = 1; n <= kDirectories; ++n) {
+    if (SameName(name, HeaderName(n))) return n;
+  }
+  return 0;
+}
+
+// For each call, the directory whose header file it writes or closes (on a
+// descriptor opened for writing the header or its temporary file), or 0.
+std::vector<int> HeaderFileCalls(const RunLog& log) {
+  std::vector<int> header_of_call(log.calls.size(), 0);
+  std::map<int, int> header_of_fd;
+  for (std::size_t i = 0; i < log.calls.size(); ++i) {
+    const Call& call = log.calls[i];
+    const bool opens = call.kind == "open" || call.kind == "mkstemp";
+    if (opens && call.opened_fd >= 0 &&
+        (call.kind == "mkstemp" || Has(call.flags, 'w'))) {
+      header_of_fd[call.opened_fd] = HeaderOfFile(call.what);
+    }
+    if ((call.kind != "write" && call.kind != "close") ||
+        !call.what.starts_with("fd:")) {
+      continue;
+    }
+    const int fd = std::stoi(call.what.substr(3));
+    const auto it = header_of_fd.find(fd);
+    if (it == header_of_fd.end()) continue;
+    header_of_call[i] = it->second;
+    if (call.kind == "close") header_of_fd.erase(it);
+  }
+  return header_of_call;
+}
+
 // For each directory, the index of the call after which its header holds
 // its new bytes under its own name: the rename onto it, or the close of
 // the descriptor that wrote it in place.
@@ -203,6 +246,8 @@ struct Scenario {
   std::string clean_output;
   RunLog clean_log;
   std::vector<std::size_t> finish;
+  std::vector<int> header_file_call;  // by call, as HeaderFileCalls gives
+  bool headers_exist = false;         // every header is there before a run
 };
 
 struct Paths {
@@ -272,6 +317,8 @@ Scenario MakeScenario(const Paths& paths, const std::string& name,
   scenario.clean_output = clean.result.output;
   scenario.clean_log = clean.log;
   scenario.finish = FinishingCalls(clean.log);
+  scenario.header_file_call = HeaderFileCalls(clean.log);
+  scenario.headers_exist = earlier_headers;
   return scenario;
 }
 
@@ -385,6 +432,58 @@ struct Case {
   int error_number;
 };
 
+// Why the run may get past `error_number` at `call` and end normally, or
+// nullptr when it must end with a report. These are the only calls whose
+// failure the program gets past; the console is not on the run folder and
+// is never made to fail here, and every read of a file is needed (the one
+// that finds its end included), so a failed read always ends the run.
+const char* WhyMayEndNormally(const Scenario& scenario, const Call& call,
+                              int error_number) {
+  // A header looked up and not found is a header to create.
+  if (call.kind == "stat" && error_number == ENOENT) {
+    return "a missing header is created";
+  }
+  // Probes of whether a header can be replaced whole: when one cannot
+  // answer, the header is written in place, which meets any refusal
+  // itself.
+  if (call.kind == "access") return "the write-access probe sends it in place";
+  if (call.kind == "xattr") return "the attribute probe sends it in place";
+  // A temporary name the folder refuses: the header is written in place.
+  if (call.kind == "open" && HeaderOfFile(call.what) != 0 &&
+      FileName(call.what).starts_with('.') &&
+      RefusesTemporaryName(error_number)) {
+    return "a refused temporary name sends it in place";
+  }
+  // Closing the folder's listing once it is read through loses nothing.
+  if (call.kind == "closedir") return "the listing is already read";
+  // With every header under its exact name the listing serves only the
+  // sweep of leftover temporary files, which is housekeeping.
+  if (scenario.headers_exist &&
+      (call.kind == "opendir" || call.kind == "readdir")) {
+    return "the listing serves only the leftover sweep";
+  }
+  return nullptr;
+}
+
+// A failed write or close of header n's file must end the run with the
+// failure its errno gives for storing or closing, named for that header.
+void CheckHeaderFileFailure(int n, int error_number, const RunResult& result,
+                            std::vector<std::string>& problems) {
+  const FailureNumber expected =
+      FailureFor(HostOperation::kTransfer, error_number);
+  if (result.exit_status != static_cast<int>(expected)) {
+    problems.push_back("exit status " + std::to_string(result.exit_status) +
+                       " for a failed store into " + HeaderName(n) + ", not " +
+                       std::to_string(static_cast<int>(expected)));
+  }
+  const std::string diagnostic = "qav40: header " + HeaderName(n) + ": " +
+                                 HostErrorText(error_number) + "\n";
+  if (!result.errors.ends_with(diagnostic)) {
+    problems.push_back("diagnostic is not \"" + diagnostic +
+                       "\": " + result.errors);
+  }
+}
+
 // Runs every case of `scenario` and returns (cases run, cases held).
 std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
   std::vector<Case> cases;
@@ -408,6 +507,15 @@ std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
       bool normal_end = false;
       if (!outcome.log.failed) problems.push_back("the call was not reached");
       CheckEnding(scenario, outcome.result, normal_end, problems);
+      const int header = scenario.header_file_call[cases[c].call_index];
+      if (header != 0) {
+        CheckHeaderFileFailure(header, cases[c].error_number, outcome.result,
+                               problems);
+      }
+      if (normal_end &&
+          WhyMayEndNormally(scenario, call, cases[c].error_number) == nullptr) {
+        problems.push_back("ended normally past a call it needs");
+      }
       CheckFolder(scenario, cases[c].call_index, normal_end, outcome.after,
                   problems);
       for (int fd : outcome.log.open_fds) {
