@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
@@ -95,6 +96,47 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     // A run meets the same failure.
     const ProgramRun real = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(real.exit_status, c.status);
+  }
+}
+
+// A title or description exactly as wide as its field is shown whole, with
+// no warning; one character more is cut, with a warning.
+TEST(CheckProgramTest, ATextWarnsOnlyWhenWiderThanItsField) {
+  const struct {
+    const char* what;
+    int line;  // of the configuration, from 1
+    std::size_t width;
+  } kFields[] = {
+      {"description of directory 1", 2, 36},
+      {"title 1", 6, 34},
+      {"title 2", 7, 14},
+  };
+  for (const auto& field : kFields) {
+    for (const std::size_t length : {field.width, field.width + 1}) {
+      SCOPED_TRACE(std::string(field.what) + ", " + std::to_string(length) +
+                   " characters");
+      std::vector<std::string> lines = {"3",    "One",  "Two",  "Three",
+                                        "",     "T1",   "T2",   "@X1F",
+                                        "@X2E", "@X3D", "@X4C", "@X5B"};
+      lines[static_cast<std::size_t>(field.line - 1)] =
+          std::string(length, 'w');
+      std::string config;
+      for (const std::string& line : lines) config += line + "\r\n";
+      ScratchDir dir;
+      dir.Write("QAV.CFG", config);
+      for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+        dir.Write(name, "A.ZIP         100\r\n");
+      }
+      const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--check"});
+      EXPECT_EQ(run.exit_status, 0) << run.output;
+      const std::string warning = "warning: 1 characters cut to fit " +
+                                  std::to_string(field.width) + " columns";
+      const bool over = length > field.width;
+      EXPECT_EQ(run.output.find("warning:") != std::string::npos, over)
+          << run.output;
+      EXPECT_EQ(run.output.find(warning) != std::string::npos, over)
+          << run.output;
+    }
   }
 }
 
