@@ -101,7 +101,7 @@ TEST(LoneOptionTest, AnsweredIntoARedirectedOutputWithNoFileTouched) {
   ScratchDir dir;
   CopyExampleReadLongAgo(dir.path());
   const FolderState before = StateOf(dir.path());
-  const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--version"});
+  const ChildRun run = RunRedirected(kProgram, dir.path(), {"--version"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, std::string("qav40 ") + QAV_VERSION + "\n");
   EXPECT_EQ(StateOf(dir.path()), before);
@@ -113,7 +113,7 @@ TEST(LoneOptionTest, AnswerThatStandardOutputRefusesIsAFailure) {
   std::filesystem::copy(kExamples, dir.path());
   for (const char* option : {"--help", "--version", "--check"}) {
     SCOPED_TRACE(option);
-    const ProgramRun run = RunRedirected(
+    const ChildRun run = RunRedirected(
         "/bin/sh", dir.path(),
         {"-c", "exec \"$0\" \"$1\" > /dev/full", kProgram, option});
     EXPECT_EQ(run.exit_status, 61);  // Disk full
@@ -124,7 +124,7 @@ TEST(LoneOptionTest, AnswerThatStandardOutputRefusesIsAFailure) {
 TEST(CommandLineTest, AnyOtherCommandLineRunsAsWithoutArguments) {
   ScratchDir plain_dir;
   std::filesystem::copy(kExamples, plain_dir.path());
-  const ProgramRun plain = RunRedirected(kProgram, plain_dir.path());
+  const ChildRun plain = RunRedirected(kProgram, plain_dir.path());
   ASSERT_EQ(plain.exit_status, 0);
   ASSERT_NE(plain.output.find("DIR3.HED"), std::string::npos);
   const ProgramArguments kCommandLines[] = {
@@ -135,7 +135,7 @@ TEST(CommandLineTest, AnyOtherCommandLineRunsAsWithoutArguments) {
     SCOPED_TRACE(arguments[0]);
     ScratchDir dir;
     std::filesystem::copy(kExamples, dir.path());
-    const ProgramRun run = RunRedirected(kProgram, dir.path(), arguments);
+    const ChildRun run = RunRedirected(kProgram, dir.path(), arguments);
     EXPECT_EQ(run.exit_status, plain.exit_status);
     EXPECT_EQ(run.output, plain.output);
     for (const char* header : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {

@@ -56,7 +56,7 @@ TEST(CheckProgramTest, TheExampleReportsAsItsGoldenFileAndIsLeftAsItWas) {
   ScratchDir dir;
   std::filesystem::copy(kExamples, dir.path());
   const FolderState before = StateOf(dir.path());
-  const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--check"});
+  const ChildRun run = RunRedirected(kProgram, dir.path(), {"--check"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, ReadFixture("example_check.txt"));
   EXPECT_EQ(StateOf(dir.path()), before);
@@ -89,12 +89,12 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     std::filesystem::copy(kExamples, dir.path());
     c.arrange(dir);
     const FolderState before = StateOf(dir.path());
-    const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--check"});
+    const ChildRun run = RunRedirected(kProgram, dir.path(), {"--check"});
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(LastLine(run.output), c.last_line) << run.output;
     EXPECT_EQ(StateOf(dir.path()), before);
     // A run meets the same failure.
-    const ProgramRun real = RunRedirected(kProgram, dir.path());
+    const ChildRun real = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(real.exit_status, c.status);
   }
 }
@@ -127,7 +127,7 @@ TEST(CheckProgramTest, ATextWarnsOnlyWhenWiderThanItsField) {
       for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
         dir.Write(name, "A.ZIP         100\r\n");
       }
-      const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--check"});
+      const ChildRun run = RunRedirected(kProgram, dir.path(), {"--check"});
       EXPECT_EQ(run.exit_status, 0) << run.output;
       const std::string warning = "warning: 1 characters cut to fit " +
                                   std::to_string(field.width) + " columns";

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
 
+#include "tests/binary/binary_run.h"
 #include "tests/support/failures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -162,15 +164,14 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     if (c.way == Way::kUnlessRoot && root) continue;  // root may write it
-    if (c.way == Way::kAsRootByFault && !CanInjectSystemCallFaults()) continue;
     ScratchDir dir;
     c.make(dir);
     // Root may write any file: the refusals a read-only header meets (the
     // access check, then the open in place) are made by the calls.
-    const ProgramRun run =
+    const ChildRun run =
         c.way == Way::kAsRootByFault
-            ? RunWithSystemCallFault(kProgram, dir.path(), "DIR1.HED",
-                                     "faccessat2,openat", "EACCES", 1)
+            ? binary::RunWithFault(dir.path(),
+                                   {"access,open", 1, EACCES, "DIR1.HED"})
             : RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(Masked(run.output),
@@ -184,7 +185,7 @@ TEST(DiagnosticTest, ANormalRunLeavesStandardErrorEmpty) {
   dir.Write("QAV.CFG", Config(2));
   dir.Write("DIR1", kListing);
   dir.Write("DIR2", kListing);
-  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, Created("DIR1.HED") + Created("DIR2.HED"));
   EXPECT_EQ(run.errors, "");
@@ -194,7 +195,7 @@ TEST(DiagnosticTest, ANormalRunLeavesStandardErrorEmpty) {
 TEST(DiagnosticTest, ControlBytesOfANameAreShownAsHex) {
   ScratchDir dir;
   dir.Write("QAV.CFG", Config(1, "a\x01\x1b[2J\x7f\xe9/"));
-  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 76);
   EXPECT_EQ(run.errors,
             "qav40: listing a\\x01\\x1B[2J\\x7F\\xE9/DIR1: No such file or "
@@ -205,7 +206,7 @@ TEST(DiagnosticTest, ControlBytesOfANameAreShownAsHex) {
 // report and the status.
 TEST(DiagnosticTest, AClosedStandardErrorLosesOnlyTheDiagnostic) {
   ScratchDir dir;  // no QAV.CFG
-  const ProgramRun run = RunWithHandleClosed(kProgram, dir.path(), 2);
+  const ChildRun run = RunWithHandleClosed(kProgram, dir.path(), 2);
   EXPECT_EQ(run.exit_status, 53);
   EXPECT_EQ(Masked(run.output), ReportLine("File not found", "SSSS:OOOO"));
 }

@@ -250,13 +250,7 @@ struct Scenario {
   bool headers_exist = false;         // every header is there before a run
 };
 
-struct Paths {
-  std::string program;
-  std::string shim;
-  std::filesystem::path examples;
-};
-
-Paths TestPaths() { return {QAV40_PROGRAM, QAV_FAULT_SHIM, QAV_EXAMPLES_DIR}; }
+const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
 
 void Restore(const std::filesystem::path& folder,
              const std::map<std::string, FileState>& state) {
@@ -267,40 +261,34 @@ void Restore(const std::filesystem::path& folder,
 }
 
 struct Outcome {
-  RunResult result;
+  ChildRun result;
   std::map<std::string, FileState> after;
   RunLog log;
 };
 
-Outcome RunWithShim(const Paths& paths, const Scenario& scenario,
-                    const std::vector<std::string>& fault) {
+Outcome RunWithShim(const Scenario& scenario, const CallFault& fault) {
   ScratchDir folder;
   Restore(folder.path(), scenario.initial);
   const std::filesystem::path log_path = folder.path().string() + ".log";
-  RunRequest request{paths.program, folder.path(), fault};
-  request.extra_environment.push_back("LD_PRELOAD=" + paths.shim);
-  request.extra_environment.push_back("QAV_FAULT_LOG=" + log_path.string());
-  // A program built with AddressSanitizer accepts a library loaded first.
-  request.extra_environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   Outcome outcome;
-  outcome.result = RunToEnd(request);
+  outcome.result = RunChild(
+      ProgramRequest(folder.path(), FaultEnvironment(fault, log_path)));
   outcome.after = FolderState(folder.path());
   outcome.log = ParseLog(ReadFileBytes(log_path));
   std::filesystem::remove(log_path);
   return outcome;
 }
 
-Scenario MakeScenario(const Paths& paths, const std::string& name,
-                      bool earlier_headers) {
+Scenario MakeScenario(const std::string& name, bool earlier_headers) {
   Scenario scenario;
   scenario.name = name;
   ScratchDir folder;
-  WriteRunFolder(paths.examples, folder.path(), kDirectories);
+  WriteRunFolder(kExamples, folder.path(), kDirectories);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     SetModified(entry.path(), kEarlierDay);
   }
   if (earlier_headers) {
-    const RunResult first = RunToEnd({paths.program, folder.path(), {}});
+    const ChildRun first = RunChild(ProgramRequest(folder.path()));
     EXPECT_EQ(first.exit_status, 0) << first.output;
     for (int n = 1; n <= kDirectories; ++n) {
       const auto path = folder.path() / HeaderName(n);
@@ -309,7 +297,7 @@ Scenario MakeScenario(const Paths& paths, const std::string& name,
     }
   }
   scenario.initial = FolderState(folder.path());
-  const Outcome clean = RunWithShim(paths, scenario, {});
+  const Outcome clean = RunWithShim(scenario, {});
   EXPECT_TRUE(clean.result.exited);
   EXPECT_EQ(clean.result.exit_status, 0) << clean.result.output;
   EXPECT_TRUE(clean.log.open_fds.empty());
@@ -330,7 +318,7 @@ int NumberOfText(const std::string& text) {
   return 0;
 }
 
-void CheckEnding(const Scenario& scenario, const RunResult& result,
+void CheckEnding(const Scenario& scenario, const ChildRun& result,
                  bool& normal_end, std::vector<std::string>& problems) {
   normal_end = false;
   if (result.timed_out) return problems.push_back("did not end (timeout)");
@@ -467,7 +455,7 @@ const char* WhyMayEndNormally(const Scenario& scenario, const Call& call,
 
 // A failed write or close of header n's file must end the run with the
 // failure its errno gives for storing or closing, named for that header.
-void CheckHeaderFileFailure(int n, int error_number, const RunResult& result,
+void CheckHeaderFileFailure(int n, int error_number, const ChildRun& result,
                             std::vector<std::string>& problems) {
   const FailureNumber expected =
       FailureFor(HostOperation::kTransfer, error_number);
@@ -485,7 +473,7 @@ void CheckHeaderFileFailure(int n, int error_number, const RunResult& result,
 }
 
 // Runs every case of `scenario` and returns (cases run, cases held).
-std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
+std::pair<int, int> RunMatrix(const Scenario& scenario) {
   std::vector<Case> cases;
   for (std::size_t i = 0; i < scenario.clean_log.calls.size(); ++i) {
     for (int error_number : ErrnosFor(scenario.clean_log.calls[i])) {
@@ -498,11 +486,11 @@ std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
   auto worker = [&] {
     for (std::size_t c; (c = next++) < cases.size();) {
       const Call& call = scenario.clean_log.calls[cases[c].call_index];
-      const Outcome outcome = RunWithShim(
-          paths, scenario,
-          {"QAV_FAULT_KIND=" + call.kind,
-           "QAV_FAULT_AT=" + std::to_string(call.occurrence),
-           "QAV_FAULT_ERRNO=" + std::to_string(cases[c].error_number)});
+      const Outcome outcome =
+          RunWithShim(scenario, {call.kind,
+                                 static_cast<int>(call.occurrence),
+                                 cases[c].error_number,
+                                 {}});
       std::vector<std::string> problems;
       bool normal_end = false;
       if (!outcome.log.failed) problems.push_back("the call was not reached");
@@ -543,8 +531,7 @@ std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
 }
 
 void RunScenario(const std::string& name, bool earlier_headers) {
-  const Paths paths = TestPaths();
-  const Scenario scenario = MakeScenario(paths, name, earlier_headers);
+  const Scenario scenario = MakeScenario(name, earlier_headers);
   ASSERT_FALSE(scenario.clean_log.calls.empty())
       << "the shim saw no call: is it preloaded?";
   std::map<std::string, long> per_kind;
@@ -559,7 +546,7 @@ void RunScenario(const std::string& name, bool earlier_headers) {
   // One listing of the run's folder serves both the names that are not in
   // their exact case and the removal of leftover temporary files.
   EXPECT_EQ(per_kind["opendir"], 1) << "the folder is listed once a run";
-  const auto [ran, held] = RunMatrix(paths, scenario);
+  const auto [ran, held] = RunMatrix(scenario);
   std::printf("[%s] %d (call, errno) cases ran, %d held\n", name.c_str(), ran,
               held);
   std::fflush(stdout);
@@ -576,8 +563,7 @@ TEST(SyscallFaultMatrix, OverHeadersOfAnEarlierDay) {
 // turns it into the failure its errno table gives, and the log shows the
 // descriptors opened and closed.
 TEST(SyscallFaultShim, FailsTheChosenCallWithTheChosenErrno) {
-  const Paths paths = TestPaths();
-  const Scenario scenario = MakeScenario(paths, "shim", false);
+  const Scenario scenario = MakeScenario("shim", false);
   struct Row {
     const char* kind;
     int at;
@@ -594,10 +580,7 @@ TEST(SyscallFaultShim, FailsTheChosenCallWithTheChosenErrno) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.kind) + " #" + std::to_string(row.at));
     const Outcome outcome =
-        RunWithShim(paths, scenario,
-                    {std::string("QAV_FAULT_KIND=") + row.kind,
-                     "QAV_FAULT_AT=" + std::to_string(row.at),
-                     "QAV_FAULT_ERRNO=" + std::to_string(row.error_number)});
+        RunWithShim(scenario, {row.kind, row.at, row.error_number, {}});
     EXPECT_TRUE(outcome.log.failed);
     EXPECT_TRUE(outcome.log.open_fds.empty());
     EXPECT_EQ(outcome.result.exit_status,
