@@ -1,6 +1,10 @@
+#include "textio/input_file.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +101,48 @@ TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
     for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
     const std::size_t block = 1 + random() % 40;
     ASSERT_EQ(ReadAll(bytes, block), ReferenceLines(bytes))
+        << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
+  }
+}
+
+// The line number a diagnostic gives each line start of `bytes`, counted by
+// reading the file again in blocks of at most `block` bytes.
+std::vector<std::int64_t> LineNumbersAtStarts(std::string_view bytes,
+                                              std::size_t block) {
+  FakeHost host;
+  host.files["F"] = std::string(bytes);
+  host.read_block_limit = block;
+  InputFile file(host, host.OpenForReading("F"),
+                 std::make_unique<ReadBuffer>());
+  std::vector<std::int64_t> numbers;
+  for (const std::size_t start : ReferenceLineStarts(bytes)) {
+    numbers.push_back(file.LineNumberAt(start));
+  }
+  return numbers;
+}
+
+// Every line the reference reader reads is numbered by its place among them
+// when a diagnostic names it.
+TEST(InputFileTest, LineNumbersAgreeWithTheReference) {
+  const auto places = [](std::size_t count) {
+    std::vector<std::int64_t> numbers(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      numbers[i] = static_cast<std::int64_t>(i) + 1;
+    }
+    return numbers;
+  };
+  for (const ReadCase& c : ReadCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LineNumbersAtStarts(c.bytes, 3), places(c.lines.size()));
+  }
+  const std::string alphabet = std::string("ab\r\n\x1A", 5) + '\0';
+  std::mt19937 random(41);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 60, ' ');
+    for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
+    const std::size_t block = 1 + random() % 20;
+    ASSERT_EQ(LineNumbersAtStarts(bytes, block),
+              places(ReferenceLines(bytes).size()))
         << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
   }
 }
