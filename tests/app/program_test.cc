@@ -8,6 +8,7 @@
 
 #include "header/header_template.h"
 #include "platform/host_errors.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
@@ -16,8 +17,7 @@ namespace qav {
 namespace {
 
 const std::string kConfig =
-    "3\r\nOne\r\nTwo\r\nThree\r\n\r\nTitle one\r\nTitle two\r\n"
-    "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+    ConfigFileText("3", {"One", "Two", "Three"}, "", "Title one", "Title two");
 
 TEST(RunSequenceTest, ClearsThenScansComposesAndWritesEachDirectoryInOrder) {
   FakeHost host;

@@ -48,19 +48,6 @@ void SetModified(const std::filesystem::path& path, std::time_t when) {
   }
 }
 
-std::map<std::string, FileState> FolderState(
-    const std::filesystem::path& folder) {
-  std::map<std::string, FileState> state;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    FileState file;
-    struct stat info {};
-    if (::lstat(entry.path().c_str(), &info) == 0) file.modified = info.st_mtim;
-    if (entry.is_regular_file()) file.bytes = ReadFileBytes(entry.path());
-    state[entry.path().filename().string()] = file;
-  }
-  return state;
-}
-
 std::string HeaderName(int n) { return "DIR" + std::to_string(n) + ".HED"; }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/child_run.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/scratch_dir.h"
 
 namespace qav::binary {
@@ -40,16 +41,6 @@ std::vector<std::string> FaultEnvironment(const CallFault& fault,
 // Runs the built program in `folder` with `fault`.
 ChildRun RunWithFault(const std::filesystem::path& folder,
                       const CallFault& fault);
-
-// One file of a folder as the tests compare it.
-struct FileState {
-  std::string bytes;
-  timespec modified{};
-};
-
-// Every plain name in `folder` with its state.
-std::map<std::string, FileState> FolderState(
-    const std::filesystem::path& folder);
 
 // Sets the modification (and access) time of `path`.
 void SetModified(const std::filesystem::path& path, std::time_t when);

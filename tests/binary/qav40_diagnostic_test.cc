@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/binary/binary_run.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -23,25 +24,18 @@ const std::string kProgram = QAV40_PROGRAM;
 
 // A configuration of `count` directories whose listings lie under `path`.
 std::string Config(int count, const std::string& path = "") {
-  std::string bytes = std::to_string(count) + "\r\n";
-  for (int i = 1; i <= count; ++i) bytes += "Directory\r\n";
-  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
-         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+  return ConfigFileText(
+      std::to_string(count),
+      std::vector<std::string>(static_cast<std::size_t>(count), "Directory"),
+      path);
 }
 
 // An entry line with `size` in columns 15 to 21.
 std::string Entry(const std::string& size) {
-  std::string line = "FILE.ZIP";
-  line.resize(14, ' ');
-  return line + size + "  01-02-93  A file\r\n";
+  return EntryLine("FILE.ZIP", size);
 }
 
 const std::string kListing = Entry("    100") + "   continued\r\n";
-
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
 
 std::string Created(const std::string& name) {
   return "Creating & Updating  " + name + "\r\n";
@@ -174,7 +168,7 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
                                    {"access,open", 1, EACCES, "DIR1.HED"})
             : RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(Masked(run.output),
+    EXPECT_EQ(MaskedReports(run.output),
               c.console + ReportLine(c.report, "SSSS:OOOO"));
     EXPECT_EQ(run.errors, c.diagnostic);
   }
@@ -208,7 +202,8 @@ TEST(DiagnosticTest, AClosedStandardErrorLosesOnlyTheDiagnostic) {
   ScratchDir dir;  // no QAV.CFG
   const ChildRun run = RunWithHandleClosed(kProgram, dir.path(), 2);
   EXPECT_EQ(run.exit_status, 53);
-  EXPECT_EQ(Masked(run.output), ReportLine("File not found", "SSSS:OOOO"));
+  EXPECT_EQ(MaskedReports(run.output),
+            ReportLine("File not found", "SSSS:OOOO"));
 }
 
 }  // namespace

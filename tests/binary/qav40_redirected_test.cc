@@ -12,6 +12,7 @@
 
 #include "header/header_template.h"
 #include "tests/binary/binary_run.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
@@ -26,25 +27,17 @@ constexpr std::size_t kHeaderBytes = kHeaderFileBytes;
 // A configuration for `count` with descriptions for as many directories
 // as the count names (three for a count outside 1 to 3).
 std::string Config(const std::string& count, const std::string& path = "") {
-  const int described = count == "1" ? 1 : count == "2" ? 2 : 3;
-  const char* descriptions[] = {"Utilities", "Text files", "Games"};
-  std::string bytes = count + "\r\n";
-  for (int i = 0; i < described; ++i)
-    bytes += descriptions[i] + std::string("\r\n");
-  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
-         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+  const std::vector<std::string> descriptions = {"Utilities", "Text files",
+                                                 "Games"};
+  const std::size_t described = count == "1" ? 1 : count == "2" ? 2 : 3;
+  return ConfigFileText(
+      count, {descriptions.begin(), descriptions.begin() + described}, path);
 }
 
 const std::string kListing =
     "UNPACK.ZIP     12345  01-02-93  Unpacks archives\r\n"
     "      (continued description)\r\n"
     "NOTES.TXT        987  01-03-93  Notes\r\n";
-
-// The report line with its address replaced by "SSSS:OOOO".
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
 
 std::string Report(const std::string& text) {
   return ReportLine(text, "SSSS:OOOO");
@@ -160,7 +153,8 @@ TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
     const ChildRun run =
         binary::RunWithFault(dir.path(), {c.kind, 1, EIO, c.name});
     EXPECT_EQ(run.exit_status, 57);
-    EXPECT_EQ(Masked(run.output), c.console + Report("Device I/O error"));
+    EXPECT_EQ(MaskedReports(run.output),
+              c.console + Report("Device I/O error"));
     EXPECT_TRUE(dir.Read("DIR2.HED") == old_header) << "old header changed";
     EXPECT_FALSE(dir.Exists("DIR3.HED"));
   }
@@ -204,7 +198,7 @@ TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
     const ChildRun run = binary::RunWithFault(
         dir.path(), {c.kind, c.nth, c.error_number, c.path});
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(Masked(run.output),
+    EXPECT_EQ(MaskedReports(run.output),
               c.output + std::string(" in module QAV40    at address "
                                      "SSSS:OOOO\r\n"));
   }
@@ -311,7 +305,7 @@ TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {
   dir_.Write("DIR3.HED", "old header");
   const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 53);
-  EXPECT_EQ(Masked(run.output),
+  EXPECT_EQ(MaskedReports(run.output),
             "Creating & Updating  DIR1.HED\r\n" + Report("File not found"));
   EXPECT_EQ(dir_.Read("DIR1.HED").size(), kHeaderBytes);
   EXPECT_FALSE(dir_.Exists("DIR2.HED"));
@@ -340,7 +334,7 @@ TEST_F(ProgramTest, FailuresBeforeAnyHeaderWriteNothing) {
     for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
     const ChildRun run = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(Masked(run.output), c.output);
+    EXPECT_EQ(MaskedReports(run.output), c.output);
     EXPECT_FALSE(dir.Exists("DIR1.HED"));
   }
 }
@@ -351,8 +345,8 @@ TEST_F(ProgramTest, HeaderNameThatIsAFolderIsAnAccessError) {
   std::filesystem::create_directory(dir_.path() / "DIR2.HED");
   const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 75);
-  EXPECT_EQ(Masked(run.output), "Creating & Updating  DIR1.HED\r\n" +
-                                    Report("Path/File access error"));
+  EXPECT_EQ(MaskedReports(run.output), "Creating & Updating  DIR1.HED\r\n" +
+                                           Report("Path/File access error"));
   EXPECT_FALSE(dir_.Exists("DIR3.HED"));
 }
 
@@ -362,7 +356,7 @@ TEST_F(ProgramTest, HeaderOnAFullDiskIsDiskFull) {
   std::filesystem::create_symlink("/dev/full", dir_.path() / "DIR1.HED");
   const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 61);
-  EXPECT_EQ(Masked(run.output),
+  EXPECT_EQ(MaskedReports(run.output),
             "Creating & Updating  DIR1.HED\r\n" + Report("Disk full"));
 }
 

@@ -235,14 +235,16 @@ std::vector<std::size_t> FinishingCalls(const RunLog& log) {
   return finish;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+// The same bytes, modified at the same time (the change time is the
+// folder's own).
+bool SameFile(const EntrySnapshot& a, const EntrySnapshot& b) {
+  return a.bytes == b.bytes && a.modified == b.modified;
 }
 
 struct Scenario {
   std::string name;
-  std::map<std::string, FileState> initial;  // the folder before a run
-  std::map<std::string, FileState> clean;    // after a run with no fault
+  FolderSnapshot initial;  // the folder before a run
+  FolderSnapshot clean;    // after a run with no fault
   std::string clean_output;
   RunLog clean_log;
   std::vector<std::size_t> finish;
@@ -252,17 +254,16 @@ struct Scenario {
 
 const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
 
-void Restore(const std::filesystem::path& folder,
-             const std::map<std::string, FileState>& state) {
+void Restore(const std::filesystem::path& folder, const FolderSnapshot& state) {
   for (const auto& [name, file] : state) {
     WriteFileBytes(folder / name, file.bytes);
-    SetModified(folder / name, file.modified.tv_sec);
+    SetModified(folder / name, file.modified / 1'000'000'000);
   }
 }
 
 struct Outcome {
   ChildRun result;
-  std::map<std::string, FileState> after;
+  FolderSnapshot after;
   RunLog log;
 };
 
@@ -273,7 +274,7 @@ Outcome RunWithShim(const Scenario& scenario, const CallFault& fault) {
   Outcome outcome;
   outcome.result = RunChild(
       ProgramRequest(folder.path(), FaultEnvironment(fault, log_path)));
-  outcome.after = FolderState(folder.path());
+  outcome.after = SnapshotOf(folder.path());
   outcome.log = ParseLog(ReadFileBytes(log_path));
   std::filesystem::remove(log_path);
   return outcome;
@@ -296,7 +297,7 @@ Scenario MakeScenario(const std::string& name, bool earlier_headers) {
       SetModified(path, kEarlierDay);
     }
   }
-  scenario.initial = FolderState(folder.path());
+  scenario.initial = SnapshotOf(folder.path());
   const Outcome clean = RunWithShim(scenario, {});
   EXPECT_TRUE(clean.result.exited);
   EXPECT_EQ(clean.result.exit_status, 0) << clean.result.output;
@@ -372,7 +373,7 @@ void CheckEnding(const Scenario& scenario, const ChildRun& result,
 }
 
 void CheckFolder(const Scenario& scenario, std::size_t failed_call,
-                 bool normal_end, const std::map<std::string, FileState>& after,
+                 bool normal_end, const FolderSnapshot& after,
                  std::vector<std::string>& problems) {
   std::set<std::string> allowed;
   for (const auto& [name, file] : scenario.initial) allowed.insert(name);
@@ -396,8 +397,7 @@ void CheckFolder(const Scenario& scenario, std::size_t failed_call,
       }
     } else if (now == after.end()) {
       problems.push_back(name + " removed");
-    } else if (now->second.bytes != before->second.bytes ||
-               !SameTime(now->second.modified, before->second.modified)) {
+    } else if (!SameFile(now->second, before->second)) {
       problems.push_back(name + " changed (" +
                          std::to_string(now->second.bytes.size()) + " bytes)");
     }
@@ -405,8 +405,7 @@ void CheckFolder(const Scenario& scenario, std::size_t failed_call,
   for (const auto& [name, file] : scenario.initial) {
     if (name.ends_with(".HED")) continue;
     const auto now = after.find(name);
-    if (now == after.end() || now->second.bytes != file.bytes ||
-        !SameTime(now->second.modified, file.modified)) {
+    if (now == after.end() || !SameFile(now->second, file)) {
       problems.push_back(name + " changed");
     }
   }
