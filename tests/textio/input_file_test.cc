@@ -74,37 +74,6 @@ const std::vector<ReadCase>& ReadCases() {
   return cases;
 }
 
-TEST(InputFileTest, ReadsLinesByTheLineRules) {
-  for (const ReadCase& c : ReadCases()) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ReadAll(c.bytes), c.lines);
-    EXPECT_EQ(ReferenceLines(c.bytes), c.lines) << "reference reader";
-  }
-}
-
-TEST(InputFileTest, BlockBoundariesChangeNothing) {
-  for (const ReadCase& c : ReadCases()) {
-    for (std::size_t block : {1, 2, 3, 5}) {
-      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
-      EXPECT_EQ(ReadAll(c.bytes, block), c.lines);
-    }
-  }
-}
-
-// Random files over the bytes the line rules care about, read with random
-// block sizes, must read exactly as the byte-at-a-time reference does.
-TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
-  const std::string alphabet = std::string("ab \t\r\n\x1A", 7) + '\0';
-  std::mt19937 random(40);
-  for (int round = 0; round < 3000; ++round) {
-    std::string bytes(random() % 70, ' ');
-    for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
-    const std::size_t block = 1 + random() % 40;
-    ASSERT_EQ(ReadAll(bytes, block), ReferenceLines(bytes))
-        << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
-  }
-}
-
 // The line number a diagnostic gives each line start of `bytes`, counted by
 // reading the file again in blocks of at most `block` bytes.
 std::vector<std::int64_t> LineNumbersAtStarts(std::string_view bytes,
@@ -121,28 +90,49 @@ std::vector<std::int64_t> LineNumbersAtStarts(std::string_view bytes,
   return numbers;
 }
 
-// Every line the reference reader reads is numbered by its place among them
-// when a diagnostic names it.
-TEST(InputFileTest, LineNumbersAgreeWithTheReference) {
-  const auto places = [](std::size_t count) {
-    std::vector<std::int64_t> numbers(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      numbers[i] = static_cast<std::int64_t>(i) + 1;
-    }
-    return numbers;
-  };
+// Places 1 to `count`.
+std::vector<std::int64_t> Places(std::size_t count) {
+  std::vector<std::int64_t> numbers(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    numbers[i] = static_cast<std::int64_t>(i) + 1;
+  }
+  return numbers;
+}
+
+// Each case reads as it should, the reference reader agrees, and a
+// diagnostic numbers each line by its place.
+TEST(InputFileTest, ReadsLinesByTheLineRules) {
   for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LineNumbersAtStarts(c.bytes, 3), places(c.lines.size()));
+    EXPECT_EQ(ReadAll(c.bytes), c.lines);
+    EXPECT_EQ(ReferenceLines(c.bytes), c.lines) << "reference reader";
+    EXPECT_EQ(LineNumbersAtStarts(c.bytes, 3), Places(c.lines.size()));
   }
-  const std::string alphabet = std::string("ab\r\n\x1A", 5) + '\0';
-  std::mt19937 random(41);
-  for (int round = 0; round < 2000; ++round) {
-    std::string bytes(random() % 60, ' ');
+}
+
+TEST(InputFileTest, BlockBoundariesChangeNothing) {
+  for (const ReadCase& c : ReadCases()) {
+    for (std::size_t block : {1, 2, 3, 5}) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      EXPECT_EQ(ReadAll(c.bytes, block), c.lines);
+    }
+  }
+}
+
+// Random files over the bytes the line rules care about, read with random
+// block sizes, must read exactly as the byte-at-a-time reference does, and a
+// diagnostic must number each line by its place among the reference's.
+TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
+  const std::string alphabet = std::string("ab \t\r\n\x1A", 7) + '\0';
+  std::mt19937 random(40);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 70, ' ');
     for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
-    const std::size_t block = 1 + random() % 20;
-    ASSERT_EQ(LineNumbersAtStarts(bytes, block),
-              places(ReferenceLines(bytes).size()))
+    const std::size_t block = 1 + random() % 40;
+    const Lines expected = ReferenceLines(bytes);
+    ASSERT_EQ(ReadAll(bytes, block), expected)
+        << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
+    ASSERT_EQ(LineNumbersAtStarts(bytes, block), Places(expected.size()))
         << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
   }
 }
