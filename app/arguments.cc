@@ -61,8 +61,9 @@ std::string UsageText() {
          "it reads QAV.CFG and the listings and writes only the headers.\n"
          "--check: a dry run that writes nothing: shows each line of QAV.CFG\n"
          "with its role and warnings, and what each header would show.\n"
-         "Exit status: 0 after a normal run, else the failure's number "
-         "(53 File not found, ...).\n"
+         "Exit status: 0 after a normal run, else the failure's number\n"
+         "(53 File not found, ...); 2 for an unknown option (an argument\n"
+         "that begins with -- and is none of these).\n"
          "Manual: man qav40 (" QAV_MANUAL_PATH ")\n";
 }
 
