@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks a built Debian package: lintian at error level, its contents
-# listed, then installed, run against the built program (the same headers),
-# its manual found, and removed with nothing left behind.
+# Checks a built Debian package: lintian at error level (its debug symbol
+# package too), its contents listed, then installed, run against the built
+# program (the same headers), its manual found, and removed with nothing
+# left behind.
 # Usage: packaging/check_deb.sh DEB BUILT_QAV40 SOURCE_DIR
 # QAV_EMULATOR, when set, is the command that runs the package's programs
 # (a package of another architecture).
@@ -11,6 +12,11 @@ deb=$1 built=$2 source=$3
 # The package is not meant for the Debian archive, so there is no bug that
 # its first upload closes.
 lintian --fail-on error --suppress-tags initial-upload-closes-no-bugs "$deb"
+# The package of the programs' debugging information, made beside it by a
+# build with debugging information.
+for ddeb in "${deb%/*}"/qav40-dbgsym_*-1_*.ddeb; do
+  [[ -e $ddeb ]] && lintian --fail-on error "$ddeb"
+done
 echo "== $(basename "$deb"): $(dpkg-deb -f "$deb" Architecture), depends on $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb --contents "$deb"
 
