@@ -15,6 +15,7 @@
 
 #include "app/arguments.h"
 #include "qav_version.h"
+#include "tests/support/child_run.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -82,9 +83,17 @@ TEST(LoneOptionTest, AnswerThatStandardOutputRefusesIsAFailure) {
   std::filesystem::copy(kExamples, dir.path());
   for (const char* option : {"--help", "--version", "--check"}) {
     SCOPED_TRACE(option);
-    const ChildRun run = RunRedirected(
-        "/bin/sh", dir.path(),
-        {"-c", "exec \"$0\" \"$1\" > /dev/full", kProgram, option});
+    // The shell is the machine's; the program starts through the build's
+    // emulator, if any.
+    ChildRequest request({"/bin/sh", "-c", "exec \"$@\" > /dev/full", "sh"},
+                         dir.path());
+    request.built_program = false;
+    for (const std::string& word : EmulatorWords()) {
+      request.command.push_back(word);
+    }
+    request.command.push_back(kProgram);
+    request.command.push_back(option);
+    const ChildRun run = RunChild(request);
     EXPECT_EQ(run.exit_status, 61);  // Disk full
     EXPECT_EQ(run.errors, "qav40: standard output: No space left on device\n");
   }

@@ -245,18 +245,19 @@ std::string OutputOf(const std::string& command) {
   return answer;
 }
 
-// What `addr2line -f` says of `offset` in the program: function and line.
+// What `addr2line -f` (the build's own, which reads its machine code) says of
+// `offset` in the program: function and line.
 std::string WhereInTheProgram(std::uint32_t offset) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(offset));
-  return OutputOf("addr2line -f -e " + kProgram + " " + hex);
+  return OutputOf(QAV_ADDR2LINE " -f -e " + kProgram + " " + hex);
 }
 
 // Whether the program carries line tables, as a build with debugging
 // information does and a Release build does not; its symbol table names
 // the functions either way.
 bool ProgramHasLineTables() {
-  return OutputOf("objdump -h " + kProgram).find(" .debug_line ") !=
+  return OutputOf(QAV_OBJDUMP " -h " + kProgram).find(" .debug_line ") !=
          std::string::npos;
 }
 

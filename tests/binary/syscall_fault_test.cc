@@ -522,7 +522,12 @@ std::pair<int, int> RunMatrix(const Scenario& scenario) {
       }
     }
   };
-  const unsigned jobs = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+  // Under the emulator the runs go one at a time: forks of several threads
+  // at once sometimes hang there.
+  const unsigned jobs =
+      EmulatorWords().empty()
+          ? std::clamp(std::thread::hardware_concurrency(), 2u, 8u)
+          : 1u;
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < jobs; ++i) threads.emplace_back(worker);
   for (std::thread& thread : threads) thread.join();

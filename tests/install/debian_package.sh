@@ -5,10 +5,14 @@
 # a debug symbol package that maps a report's address to its function and
 # source line. Exits 77 (skipped) without the packaging tools.
 # Usage: debian_package.sh BUILD_DIR BUILD_TYPE
+# QAV_EMULATOR, when set, is the command (words apart) that runs the packaged
+# program; QAV_ADDR2LINE and QAV_READELF name the build's own binary tools.
 set -euo pipefail
 build=$1 build_type=$2
+read -r -a emulator <<< "${QAV_EMULATOR:-}"
+addr2line=${QAV_ADDR2LINE:-addr2line} readelf=${QAV_READELF:-readelf}
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file objcopy readelf addr2line; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file "$readelf" "$addr2line"; do
   command -v "$tool" > /dev/null || { echo "no $tool: skipped"; exit 77; }
 done
 
@@ -45,15 +49,15 @@ if [[ $build_type == Debug || $build_type == RelWithDebInfo ]]; then
              md5sum --quiet -c DEBIAN/md5sums' _ "$work/dbgsym"
   check "its documentation is that of the package" \
     test "$(readlink "$work/dbgsym/usr/share/doc/qav40-dbgsym")" = qav40
-  id=$(readelf -n "$work/root/usr/bin/qav40" | sed -n 's/.*Build ID: //p')
+  id=$("$readelf" -n "$work/root/usr/bin/qav40" | sed -n 's/.*Build ID: //p')
   debug="$work/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
   check "it holds the program's debugging information under its build ID" \
     test -f "$debug"
   # A report of the packaged program, mapped as the README tells.
   mkdir "$work/empty"
-  report=$(cd "$work/empty" && "$work/root/usr/bin/qav40" < /dev/null 2> /dev/null || true)
+  report=$(cd "$work/empty" && "${emulator[@]}" "$work/root/usr/bin/qav40" < /dev/null 2> /dev/null || true)
   address=$(sed -n 's/.*at address \([0-9A-F]\{4\}\):\([0-9A-F]\{4\}\).*/0x\1\2/p' <<< "$report")
-  where=$(addr2line -f -C -e "$debug" "$address")
+  where=$("$addr2line" -f -C -e "$debug" "$address")
   check "the report's address maps to the failing call and its line" \
     grep -Eq 'ReadConfigLines.*/header/config_file\.cc:[0-9]+' <<< "$(tr '\n' ' ' <<< "$where")"
 fi

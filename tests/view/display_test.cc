@@ -104,9 +104,10 @@ std::string CaptureViewerPane(const std::string& arguments) {
   ScratchDir dir;
   const std::string tmux =
       "TERM=xterm-256color tmux -L " + server + " -f /dev/null ";
-  const ViewRun start = RunCommand(
-      dir, tmux + "new-session -d -x 100 -y 20 \"'" QAV_VIEW_PROGRAM "' " +
-               arguments + "; sleep 30\"");
+  const ViewRun start =
+      RunCommand(dir, tmux + "new-session -d -x 100 -y 20 \"" +
+                          BuiltProgramWords(QAV_VIEW_PROGRAM) + arguments +
+                          "; sleep 30\"");
   EXPECT_EQ(start.exit_status, 0) << start.errors;
   std::string capture;
   for (int tries = 0; tries < 100; ++tries) {

@@ -96,14 +96,14 @@ TEST(ViewProgramTest, ViewerWithoutTheDrawingLibrarySaysSo) {
   for (const auto& viewer : kViewers) {
     SCOPED_TRACE(viewer.program);
     const ViewRun help =
-        RunCommand(dir, "'" + std::string(viewer.program) + "' --help");
+        RunCommand(dir, BuiltProgramWords(viewer.program) + "--help");
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_EQ(help.output, ViewUsage(viewer.draws_pictures));
     EXPECT_NE(help.output.find(png_line), std::string::npos);
     EXPECT_EQ(help.output.find(marked) != std::string::npos,
               !viewer.draws_pictures);
   }
-  const std::string without = "'" QAV_VIEW_WITHOUT_PICTURES "' ";
+  const std::string without = BuiltProgramWords(QAV_VIEW_WITHOUT_PICTURES);
   const ViewRun png = RunCommand(dir, without + "--png A.png A.HED");
   EXPECT_EQ(png.exit_status, 2);
   EXPECT_EQ(png.errors,
@@ -142,7 +142,9 @@ TEST(ViewProgramTest, ExampleHeaderIsTheReadmeBox) {
   ScratchDir dir;
   std::filesystem::copy(QAV_SOURCE_DIR "/examples", dir.path(),
                         std::filesystem::copy_options::recursive);
-  ASSERT_EQ(RunCommand(dir, "'" QAV40_PROGRAM "' </dev/null").exit_status, 0);
+  ASSERT_EQ(RunCommand(dir, BuiltProgramWords(QAV40_PROGRAM) + "</dev/null")
+                .exit_status,
+            0);
   const std::string readme = ReadFileBytes(QAV_SOURCE_DIR "/README.md");
   const std::size_t start = readme.find("```\n┌");
   ASSERT_NE(start, std::string::npos);

@@ -25,13 +25,15 @@ ViewRun RunCommand(const ScratchDir& dir, const std::string& command) {
   return {run.exit_status, run.output, run.errors};
 }
 
+std::string BuiltProgramWords(const std::string& program) {
+  std::string words;
+  for (const std::string& word : EmulatorWords())
+    words += ShellWord(word) + " ";
+  return words + ShellWord(program) + " ";
+}
+
 ViewRun RunViewer(const ScratchDir& dir, const std::string& arguments) {
-  std::string command;
-  for (const std::string& word : EmulatorWords()) {
-    command += ShellWord(word) + " ";
-  }
-  return RunCommand(dir,
-                    command + ShellWord(QAV_VIEW_PROGRAM) + " " + arguments);
+  return RunCommand(dir, BuiltProgramWords(QAV_VIEW_PROGRAM) + arguments);
 }
 
 bool ToolExists(const std::string& tool) {

@@ -19,6 +19,11 @@ struct ViewRun {
 // caught.
 ViewRun RunCommand(const ScratchDir& dir, const std::string& command);
 
+// The shell words that start `program`, one of this build's, through the
+// emulator the build names (a cross build's), each quoted, with a space
+// after them.
+std::string BuiltProgramWords(const std::string& program);
+
 // Runs the viewer in `dir` with `arguments`, a shell word list.
 ViewRun RunViewer(const ScratchDir& dir, const std::string& arguments);
 
