@@ -124,6 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::abort();
   }
 #endif
+#if defined(QAV_NEON_SCAN)
+  if (qav::StepOverPlainLinesNeon(text.data(), 0, text.size(), {' ', '%'}) !=
+      qav::StepOverPlainLinesWith<qav::BaselinePlainChunk>(
+          text.data(), 0, text.size(), {' ', '%'})) {
+    std::abort();
+  }
+#endif
   const std::vector<std::string> expected = qav::ReferenceLines(text);
   if (ReadLines(host) != expected) std::abort();
   std::vector<std::string> expected_heads;

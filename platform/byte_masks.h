@@ -10,6 +10,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 namespace qav {
@@ -24,6 +26,17 @@ inline std::uint32_t BytesAtMostMask16(const char* p, unsigned char limit) {
   const __m128i low = _mm_cmpeq_epi8(
       _mm_min_epu8(bytes, _mm_set1_epi8(static_cast<char>(limit))), bytes);
   return static_cast<std::uint32_t>(_mm_movemask_epi8(low));
+#elif defined(__aarch64__)
+  // Each byte at most `limit` keeps its own bit of a byte; the two halves'
+  // sums are the mask's two bytes.
+  const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128,
+                              1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t low =
+      vandq_u8(vcleq_u8(vld1q_u8(reinterpret_cast<const std::uint8_t*>(p)),
+                        vdupq_n_u8(limit)),
+               weights);
+  return std::uint32_t{vaddv_u8(vget_low_u8(low))} |
+         std::uint32_t{vaddv_u8(vget_high_u8(low))} << 8;
 #else
   std::uint32_t mask = 0;
   for (int i = 0; i < kMaskBlockBytes; ++i) {

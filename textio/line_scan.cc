@@ -5,6 +5,9 @@ namespace qav {
 std::size_t StepOverPlainLines(const char* bytes, std::size_t line_start,
                                std::size_t filled,
                                PassedOverLines passed_over) {
+#if defined(QAV_NEON_SCAN)
+  return StepOverPlainLinesNeon(bytes, line_start, filled, passed_over);
+#else
 #if defined(QAV_AVX2_SCAN)
   static const bool kWide = HostHasAvx2();
   if (kWide) {
@@ -13,6 +16,7 @@ std::size_t StepOverPlainLines(const char* bytes, std::size_t line_start,
 #endif
   return StepOverPlainLinesWith<BaselinePlainChunk>(bytes, line_start, filled,
                                                     passed_over);
+#endif
 }
 
 }  // namespace qav

@@ -157,6 +157,14 @@ std::size_t StepOverPlainLinesAvx2(const char* bytes, std::size_t line_start,
                                    PassedOverLines passed_over);
 #endif
 
+#if defined(QAV_NEON_SCAN)
+// `StepOverPlainLines` with the NEON classifier, the one of an ARM64 build.
+// Public for the tests, which hold it to the baseline.
+std::size_t StepOverPlainLinesNeon(const char* bytes, std::size_t line_start,
+                                   std::size_t filled,
+                                   PassedOverLines passed_over);
+#endif
+
 // The start of the line after the line end that begins with the CR at
 // `cr`. REQUIRES: bytes[cr + 1] readable.
 inline std::size_t StartAfterLineEnd(const char* bytes, std::size_t cr) {

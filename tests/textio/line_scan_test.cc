@@ -42,6 +42,10 @@ std::size_t StepAndCompare(std::string_view bytes) {
               baseline);
   }
 #endif
+#if defined(QAV_NEON_SCAN)
+  EXPECT_EQ(StepOverPlainLinesNeon(bytes.data(), 0, bytes.size(), {' ', '%'}),
+            baseline);
+#endif
   return baseline;
 }
 
@@ -135,6 +139,41 @@ TEST(LineScanTest, LeavesLinesOverTheTextRoomToTheReader) {
                               end + std::string(200, ' ');
     EXPECT_EQ(StepOverPlainLines(bytes.data(), 0, bytes.size(), {' ', '%'}),
               0u);
+  }
+}
+
+// The block mask of the processor's vector instructions sets exactly the
+// bits of the bytes at or below the limit, for every byte value in every
+// place and every limit; FindLineByte then finds the first line byte at
+// every offset.
+TEST(LineScanTest, ByteMaskAndLineByteSearchMatchTheBytes) {
+  std::mt19937 random(16);
+  for (int limit = 0; limit < 256; ++limit) {
+    for (int round = 0; round < 64; ++round) {
+      char block[kMaskBlockBytes];
+      std::uint32_t expected = 0;
+      for (int i = 0; i < kMaskBlockBytes; ++i) {
+        const auto byte = static_cast<unsigned char>(
+            round < 16 ? (i == round ? limit : 255 - limit) : random());
+        block[i] = static_cast<char>(byte);
+        if (byte <= limit) expected |= 1u << i;
+      }
+      ASSERT_EQ(BytesAtMostMask16(block, static_cast<unsigned char>(limit)),
+                expected)
+          << "limit " << limit << ", round " << round;
+    }
+  }
+  for (const char line_byte : {kNul, kLf, kCr, kEndOfFileMark}) {
+    std::string bytes(3 * kMaskBlockBytes, ' ');
+    for (std::size_t i = 0; i < bytes.size(); i += 5) bytes[i] = '\t';
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      std::string text = bytes;
+      text[at] = line_byte;
+      EXPECT_EQ(
+          FindLineByte(text.data(), text.data() + text.size()) - text.data(),
+          static_cast<std::ptrdiff_t>(at))
+          << int{line_byte} << " at " << at;
+    }
   }
 }
 

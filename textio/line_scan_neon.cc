@@ -1,0 +1,76 @@
+// The plain-chunk classifier of textio/line_scan.h with the 16-byte vector
+// instructions every AArch64 processor has (NEON), so it is the only one
+// an ARM64 build uses.
+#include <arm_neon.h>
+
+#include <cstdint>
+
+#include "textio/line_scan.h"
+
+namespace qav {
+namespace {
+
+struct NeonPlainChunk {
+  // As `BaselinePlainChunk::Classify`. REQUIRES: 66 bytes readable at p.
+  static PlainChunk Classify(const char* p, char passed_a, char passed_b) {
+    const uint8x16_t cr = vdupq_n_u8(kCr);
+    const uint8x16_t lf = vdupq_n_u8(kLf);
+    const uint8x16_t eof = vdupq_n_u8(kEndOfFileMark);
+    const uint8x16_t a = vdupq_n_u8(static_cast<std::uint8_t>(passed_a));
+    const uint8x16_t b = vdupq_n_u8(static_cast<std::uint8_t>(passed_b));
+    const auto passed = [&](uint8x16_t x) {
+      return vorrq_u8(vceqq_u8(x, a), vceqq_u8(x, b));
+    };
+    uint8x16_t breaks[kPlainChunkBytes / 16];
+    uint8x16_t any_cr = vdupq_n_u8(0);
+    for (int i = 0; i < kPlainChunkBytes / 16; ++i) {
+      const uint8x16_t v = Load(p + 16 * i);
+      const uint8x16_t n1 = Load(p + 16 * i + 1);
+      const uint8x16_t n2 = Load(p + 16 * i + 2);
+      const uint8x16_t is_cr = vceqq_u8(v, cr);
+      const uint8x16_t lf_next = vceqq_u8(n1, lf);
+      // Whether the line after a CR here begins with a passed-over byte:
+      // the next byte, or the one after it when the next is an LF.
+      const uint8x16_t passed_next = vbslq_u8(lf_next, passed(n2), passed(n1));
+      const uint8x16_t stray_lf = vbicq_u8(lf_next, is_cr);
+      breaks[i] = vorrq_u8(vorrq_u8(stray_lf, vceqq_u8(v, eof)),
+                           vbicq_u8(is_cr, passed_next));
+      any_cr = vorrq_u8(any_cr, is_cr);
+    }
+    PlainChunk chunk;
+    chunk.breaks = BitPerByte(breaks);
+    chunk.has_cr = vmaxvq_u8(any_cr) != 0;
+    return chunk;
+  }
+
+ private:
+  static uint8x16_t Load(const char* p) {
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
+  }
+
+  // Bit 16 * k + i set where byte i of `masks[k]` is FFh (each byte is 00h
+  // or FFh): each byte keeps its own bit of a byte, and pairwise sums
+  // gather eight neighbours into one byte.
+  static std::uint64_t BitPerByte(const uint8x16_t (&masks)[4]) {
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128,
+                                1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t low =
+        vpaddq_u8(vandq_u8(masks[0], weights), vandq_u8(masks[1], weights));
+    const uint8x16_t high =
+        vpaddq_u8(vandq_u8(masks[2], weights), vandq_u8(masks[3], weights));
+    uint8x16_t sums = vpaddq_u8(low, high);
+    sums = vpaddq_u8(sums, sums);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(sums), 0);
+  }
+};
+
+}  // namespace
+
+std::size_t StepOverPlainLinesNeon(const char* bytes, std::size_t line_start,
+                                   std::size_t filled,
+                                   PassedOverLines passed_over) {
+  return StepOverPlainLinesWith<NeonPlainChunk>(bytes, line_start, filled,
+                                                passed_over);
+}
+
+}  // namespace qav
