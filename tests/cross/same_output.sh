@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Two builds of qav40 for different machines write the same bytes: on the
+# example and on folders that make each kind of run failure, every file the
+# run leaves, its console output and diagnostics and its exit status are
+# compared, and so are the answers of --check, --help, --version and of an
+# unknown option. Only a report's address differs, being where the failing
+# call lies in each machine's code: it is compared as "SSSS:OOOO".
+# Prints one "ok:" or "FAILED:" line a case; exits 1 on a failure.
+# Usage: same_output.sh SOURCE_DIR QAV40_A QAV40_B
+# QAV_EMULATOR_A and QAV_EMULATOR_B, when set, are the commands (words apart)
+# that run each.
+set -euo pipefail
+source=$1 program_a=$2 program_b=$3
+read -r -a emulator_a <<< "${QAV_EMULATOR_A:-}"
+read -r -a emulator_b <<< "${QAV_EMULATOR_B:-}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+config() {  # config COUNT: the example's configuration for COUNT directories
+  local described=$(($1 < 3 ? $1 : 3))
+  printf '%s\r\n' "$1"
+  sed -n "2,$((1 + described))p; 5,\$p" "$source/examples/QAV.CFG"
+}
+long_line=$(printf 'x%.0s' $(seq 40000))
+
+# Each case makes its folder in the current one.
+case_example() { cp -r "$source/examples/." .; }
+case_no_configuration() { :; }
+case_count_out_of_range() { config 40000 > QAV.CFG; }
+case_configuration_line_too_long() { printf '1\r\n%s\r\n' "$long_line" > QAV.CFG; }
+case_listing_missing() { config 1 > QAV.CFG; }
+case_listing_line_too_long() { config 1 > QAV.CFG; printf '%s\r\n' "$long_line" > DIR1; }
+case_size_column() {
+  config 1 > QAV.CFG
+  printf 'NAME.TXT      99999%%  01-02-93\r\n' > DIR1
+}
+case_header_is_a_folder() { case_example; mkdir DIR2.HED; }
+case_header_disk_full() { case_example; ln -s /dev/full DIR3.HED; }
+# Long runs of continuation lines in each line-end form, with NUL bytes and
+# lone LF bytes among them, for the vector scans of each machine.
+case_long_listings() {
+  case_example
+  for n in 1 2 3; do
+    for i in $(seq 300); do
+      cat "$source/examples/DIR$n"
+      printf '   more about it, line %d\r\n   \0 and with a NUL\r%s\r\n' "$i" \
+        "% a note that runs on for longer than one chunk of the scan, to its end"
+      ((i % 50)) || printf 'ODD\nLINE.ZIP   %d  01-01-93  lone LF\r\n' "$i"
+    done > "DIR$n"
+  done
+}
+cases=(example no_configuration count_out_of_range configuration_line_too_long
+       listing_missing listing_line_too_long size_column header_is_a_folder
+       header_disk_full long_listings)
+
+run() {  # run SIDE FOLDER ARGUMENTS...: one run, its results beside the folder
+  local side=$1 folder=$2
+  shift 2
+  local -n emulator=emulator_$side
+  local program_var=program_$side
+  local status=0
+  (cd "$folder" && "${emulator[@]}" "${!program_var}" "$@" < /dev/null \
+     > ../out 2> ../err) || status=$?
+  echo "$status" > "$folder/../status"
+  sed -i 's/at address [0-9A-F]\{4\}:[0-9A-F]\{4\}/at address SSSS:OOOO/' \
+    "$folder/../out" "$folder/../err"
+}
+
+result=0
+compare() {  # compare NAME ARGUMENTS...: runs case NAME on both sides
+  local name=$1
+  shift
+  for side in a b; do
+    mkdir -p "$work/$name $*/$side/folder"
+    (cd "$work/$name $*/$side/folder" && "case_$name")
+    run "$side" "$work/$name $*/$side/folder" "$@"
+  done
+  if diff -r "$work/$name $*/a" "$work/$name $*/b" > "$work/diff"; then
+    echo "ok: $name $* ($(cat "$work/$name $*/a/status"))"
+  else
+    echo "FAILED: $name $*"
+    head -20 "$work/diff"
+    result=1
+  fi
+}
+
+for name in "${cases[@]}"; do compare "$name"; done
+compare example --check
+compare example --help
+compare example --version
+compare example --no-such-option
+compare no_configuration --check
+exit $result
