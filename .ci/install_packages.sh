@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what CI needs and is missing (Debian packages; runs as root).
+# Every step is skipped when its work is already done.
 set -euo pipefail
 
 # libansilove-dev draws qav40-view's pictures; tmux, chromium and libpng-dev
@@ -8,7 +9,15 @@ packages=(make cmake ninja-build g++ libgtest-dev clang-format clang-tidy-14
           strace binutils
           mandoc man-db groff-base lintian dpkg-dev file gzip
           clang libclang-rt-14-dev
-          libansilove-dev libpng-dev tmux chromium)
+          libansilove-dev libpng-dev tmux chromium
+          g++-aarch64-linux-gnu qemu-user)
+# The ARM64 build: the libraries it links and its tests run with, and the
+# fuzzer's runtime for its line-reading fuzz target.
+arm64_packages=(libc6:arm64 libstdc++6:arm64 libgtest-dev:arm64
+                libansilove-dev:arm64 libpng-dev:arm64 libclang-rt-14-dev:arm64)
+# (apt-get update below then lists them, as they are missing.)
+dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+packages+=("${arm64_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

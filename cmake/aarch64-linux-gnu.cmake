@@ -4,7 +4,12 @@
 # libpng-dev:arm64) and qemu-user to run what it builds.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+# The cross g++, unless clang++ is named instead (the fuzz targets): it is
+# then told the target and takes the cross g++'s libraries.
+if(NOT CMAKE_CXX_COMPILER)
+  set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+endif()
+set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-gnu)
 # The arm64 libraries sit beside the machine's own, in /usr/lib/aarch64-linux-gnu
 # (multiarch), so the search is the machine's with that folder.
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)

@@ -7,6 +7,15 @@
 #   fuzz/run.sh SECONDS        (BUILD=build-fuzz, JOBS and QAV_WERROR are
 #                               read too)
 #
+# TOOLCHAIN, a CMake toolchain file, builds the targets for another machine
+# (clang told the target) and runs them through the emulator that file
+# names, without the leak checker, which cannot run under emulation;
+# TARGETS, names apart, runs only those targets. The ARM64 line-reading
+# target, as CI runs it:
+#
+#   BUILD=build-fuzz-arm64 TOOLCHAIN=cmake/aarch64-linux-gnu.cmake \
+#     TARGETS=line_reading_fuzzer fuzz/run.sh 20
+#
 # Targets are found in the build: every executable named *_fuzzer. A target
 # whose source folder has <name>.dict (name without "_fuzzer") gets it as
 # its dictionary.
@@ -21,12 +30,23 @@ seconds=$1
 build=${BUILD:-build-fuzz}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-cmake -S . -B "$build" -G Ninja -DQAV_FUZZ=ON -DQAV_TESTS=OFF \
+toolchain=()
+[[ -n ${TOOLCHAIN:-} ]] && toolchain=(--toolchain "$TOOLCHAIN")
+cmake -S . -B "$build" -G Ninja "${toolchain[@]}" -DQAV_FUZZ=ON -DQAV_TESTS=OFF \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQAV_WERROR="${QAV_WERROR:-OFF}" >/dev/null
-cmake --build "$build" -j "$jobs"
+read -r -a wanted <<< "${TARGETS:-}"
+cmake --build "$build" -j "$jobs" ${wanted[@]/#/--target }
+# The build's emulator, a word a line, none for a native build.
+mapfile -t emulator < <(grep . "$build/fuzz/emulator.txt" || true)
+((${#emulator[@]} == 0)) || export ASAN_OPTIONS=detect_leaks=0
 
 mapfile -t targets < <(find "$build" -type f -name '*_fuzzer' -perm -u+x | sort)
+if ((${#wanted[@]})); then
+  mapfile -t targets < <(for target in "${wanted[@]}"; do
+                           find "$build" -type f -name "$target" -perm -u+x
+                         done)
+fi
 if ((${#targets[@]} == 0)); then
   echo "no fuzz target found in $build" >&2
   exit 1
@@ -63,7 +83,7 @@ for target in "${targets[@]}"; do
   echo "== $name for ${seconds}s"
   log="$build/$name.log"
   start=$SECONDS
-  if "$target" "${options[@]}" "$corpus" >"$log" 2>&1; then
+  if "${emulator[@]}" "$target" "${options[@]}" "$corpus" >"$log" 2>&1; then
     status=found-nothing
   else
     status=CRASH
