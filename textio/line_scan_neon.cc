@@ -3,6 +3,7 @@
 // an ARM64 build uses.
 #include <arm_neon.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "textio/line_scan.h"
@@ -23,10 +24,11 @@ struct NeonPlainChunk {
     };
     uint8x16_t breaks[kPlainChunkBytes / 16];
     uint8x16_t any_cr = vdupq_n_u8(0);
-    for (int i = 0; i < kPlainChunkBytes / 16; ++i) {
-      const uint8x16_t v = Load(p + 16 * i);
-      const uint8x16_t n1 = Load(p + 16 * i + 1);
-      const uint8x16_t n2 = Load(p + 16 * i + 2);
+    for (std::size_t i = 0; i < kPlainChunkBytes / 16; ++i) {
+      const char* block = p + 16 * i;
+      const uint8x16_t v = Load(block);
+      const uint8x16_t n1 = Load(block + 1);
+      const uint8x16_t n2 = Load(block + 2);
       const uint8x16_t is_cr = vceqq_u8(v, cr);
       const uint8x16_t lf_next = vceqq_u8(n1, lf);
       // Whether the line after a CR here begins with a passed-over byte:
