@@ -19,6 +19,26 @@ bool IsAsciiLetter(char c) {
   RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
 }
 
+// `name` with a mapped drive letter replaced by its folder; with an
+// unmapped one either raised (`real_drives` false) or left as it is.
+std::string MapDrive(std::string_view name, const DriveLookup& drives,
+                     bool real_drives) {
+  if (name.find('\0') != std::string_view::npos) {
+    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
+  }
+  std::string path;
+  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
+    const std::optional<std::string> folder = drives(name[0]);
+    if (!folder && real_drives) return std::string(name);
+    if (!folder) RaiseUnmappedDrive(name[0]);
+    path = *folder;
+    name.remove_prefix(2);
+    if (name.empty() || (name[0] != '\\' && name[0] != '/')) path += '/';
+  }
+  path += name;
+  return path;
+}
+
 }  // namespace
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -39,20 +59,13 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
 }
 
 std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
-  if (name.find('\0') != std::string_view::npos) {
-    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
-  }
-  std::string path;
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
-    const std::optional<std::string> folder = drives(name[0]);
-    if (!folder) RaiseUnmappedDrive(name[0]);
-    path = *folder;
-    name.remove_prefix(2);
-    if (name.empty() || (name[0] != '\\' && name[0] != '/')) path += '/';
-  }
-  path += name;
+  std::string path = MapDrive(name, drives, false);
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+std::string DriveHostPathFor(std::string_view name, const DriveLookup& drives) {
+  return MapDrive(name, drives, true);
 }
 
 }  // namespace qav

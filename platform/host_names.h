@@ -37,6 +37,12 @@ std::optional<std::string> DriveFromEnvironment(char letter);
 // REQUIRES: `name` is not empty.
 std::string HostPathFor(std::string_view name, const DriveLookup& drives);
 
+// The host path for `name` on a host whose own names carry drive letters:
+// a drive that `drives` maps is replaced as by `HostPathFor`, any other
+// drive letter is the host's own and stays, and backslashes stay. Raises 64
+// "Bad file name" for a name holding a NUL byte.
+std::string DriveHostPathFor(std::string_view name, const DriveLookup& drives);
+
 }  // namespace qav
 
 #endif  // QAV_PLATFORM_HOST_NAMES_H_

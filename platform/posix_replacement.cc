@@ -118,7 +118,7 @@ void PosixHost::PutInPlace(HostFile file, const Replacement& replacement) {
       0) {
     const int error_number = errno;
     ::unlink(replacement.temporary.c_str());
-    RaiseHostFailure(HostOperation::kTransfer, error_number);
+    RaiseRefusedReplacement(error_number);
   }
   if (replacement.new_name) {
     folder_names_.Add(replacement.folder, replacement.name);

@@ -3,12 +3,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix_host.h"
+#include "platform/native_host.h"
 #include "view/view_program.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0),
                                           argv + argc);
-  qav::PosixHost host;
+  qav::NativeHost host;
   return qav::RunViewer(host, arguments);
 }

@@ -11,6 +11,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
+#include "tests/support/native_error_code.h"
 
 namespace qav {
 namespace {
@@ -160,7 +161,9 @@ TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
         const std::string& diagnostic = base.standard_error;
         EXPECT_TRUE(diagnostic.starts_with("qav40: ") &&
                     diagnostic.ends_with(
-                        ": " + HostErrorText(row.error_number) + "\n") &&
+                        ": " +
+                        HostErrorText(NativeErrorCode(row.error_number)) +
+                        "\n") &&
                     diagnostic.find('\n') == diagnostic.size() - 1)
             << diagnostic;
         EXPECT_EQ(base.OpenCount(), 0u);
@@ -234,10 +237,10 @@ TEST(EndRunTest, AFailedCloseIsReportedDroppedAndDecidesTheStatus) {
   EXPECT_EQ(base.OpenCount(), 0u) << "every file closed";
   // Each report has its diagnostic line just before it; the failed close
   // names the file as it was opened.
-  EXPECT_EQ(base.both_streams, "qav40: Type mismatch\n" +
-                                   ReportLine("Type mismatch") +
-                                   "qav40: OUT: No space left on device\n" +
-                                   ReportLine("Disk full"));
+  EXPECT_EQ(base.both_streams,
+            "qav40: Type mismatch\n" + ReportLine("Type mismatch") +
+                "qav40: OUT: " + HostErrorText(NativeErrorCode(ENOSPC)) + "\n" +
+                ReportLine("Disk full"));
 }
 
 // The whole run: one diagnostic line per failure on standard error, just
@@ -284,8 +287,9 @@ TEST(RunProgramTest, ARefusedHeaderWriteNamesTheHeader) {
   FaultyHost host(base);
   host.FailCall(FileOperation::kStoreBlock, 2, EIO);
   EXPECT_EQ(RunProgram(host), 57);
-  EXPECT_EQ(base.standard_error,
-            "qav40: header DIR2.HED: Input/output error\n");
+  EXPECT_EQ(
+      base.standard_error,
+      "qav40: header DIR2.HED: " + HostErrorText(NativeErrorCode(EIO)) + "\n");
 }
 
 }  // namespace
