@@ -31,6 +31,9 @@ std::string CodePage437From(const std::wstring& path) {
 }  // namespace
 
 PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
+  if (prefix.find_first_of("\\/:") == std::string_view::npos) {
+    return {.drive_mapped = true, .folder = "", .folder_exists = true};
+  }
   // A name that follows the prefix, so that its folder is found as it is
   // for every listing and header name.
   const std::wstring folder =

@@ -31,12 +31,12 @@ bool HeldByAnother(DWORD error) {
 }
 
 // Whether the existing file at `path` can be replaced by a new one without
-// changing what a user set up on it: a plain file on a disk with one name,
-// not read-only and no reparse point, that may be written. A file that
-// cannot be looked at so is written in place, which reports its refusal.
+// changing what a user set up on it: a plain file on a disk with one name
+// and no reparse point, that may be written. A file that cannot be looked
+// at so is written in place, which reports its refusal.
 bool IsReplaceable(const std::wstring& path, DWORD attributes) {
-  if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT |
-                     FILE_ATTRIBUTE_DEVICE)) != 0) {
+  if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) !=
+      0) {
     return false;
   }
   HANDLE handle =
@@ -65,10 +65,38 @@ std::wstring LastComponent(const std::wstring& path) {
   return path.substr(FolderOf(path).size());
 }
 
+// `path` of an existing file with its last part as the folder holds it, so
+// that the file put in its place keeps the name's case as it was.
+std::wstring DiskNameOf(const std::wstring& path) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  ::FindClose(search);
+  return FolderOf(path) + found.cFileName;
+}
+
+// Whether another program holds the old file at `path` open without
+// sharing its deletion, which a replacement needs: ERROR_SUCCESS when it
+// can be replaced now, else the refusal. Asked before each try, since a
+// refused replacement may leave a backup file of its own behind.
+DWORD RefusalToReplace(const std::wstring& path) {
+  HANDLE handle =
+      ::CreateFileW(path.c_str(), DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+  }
+  ::CloseHandle(handle);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 HostFile Win32Host::OpenForWriting(std::string_view name) {
-  const std::wstring path = Win32PathFor(name, drives_);
+  std::wstring path = Win32PathFor(name, drives_);
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   bool new_name = false;
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -78,10 +106,15 @@ HostFile Win32Host::OpenForWriting(std::string_view name) {
       RaiseHostFailure(HostOperation::kOpenForWriting, static_cast<int>(error));
     }
     new_name = true;
-  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  } else if ((attributes &
+              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    // Refused as the open refuses it, whoever runs (a file system that
+    // lets the superuser write it, as under Wine, too).
     RaiseHostFailure(HostOperation::kOpenForWriting, ERROR_ACCESS_DENIED);
   } else if (!IsReplaceable(path, attributes)) {
     return OpenInPlace(path);
+  } else {
+    path = DiskNameOf(path);
   }
   SweepLeftovers(path);
   DWORD refusal = ERROR_SUCCESS;
@@ -167,15 +200,17 @@ void Win32Host::PutInPlace(OpenFile& file) {
   // program holds the old file open it is tried again for a moment.
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0;; ++attempt) {
+    error = file.new_name ? ERROR_SUCCESS : RefusalToReplace(file.target);
     const bool put =
-        file.new_name
-            ? ::MoveFileExW(file.temporary.c_str(), file.target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING) != 0
-            : ::ReplaceFileW(file.target.c_str(), file.temporary.c_str(),
-                             nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                             nullptr) != 0;
+        error == ERROR_SUCCESS &&
+        (file.new_name
+             ? ::MoveFileExW(file.temporary.c_str(), file.target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING) != 0
+             : ::ReplaceFileW(file.target.c_str(), file.temporary.c_str(),
+                              nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                              nullptr) != 0);
     if (put) return;
-    error = ::GetLastError();
+    if (error == ERROR_SUCCESS) error = ::GetLastError();
     // The old file gone meanwhile: the new one takes its name.
     if (!file.new_name && error == ERROR_FILE_NOT_FOUND) {
       file.new_name = true;
