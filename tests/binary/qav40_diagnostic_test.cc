@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "tests/support/failures.h"
@@ -35,11 +34,6 @@ std::string Entry(const std::string& size) {
 }
 
 const std::string kListing = Entry("    100") + "   continued\r\n";
-
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
 
 std::string Created(const std::string& name) {
   return "Creating & Updating  " + name + "\r\n";

@@ -38,12 +38,6 @@ const std::string kListing =
     "      (continued description)\r\n"
     "NOTES.TXT        987  01-03-93  Notes\r\n";
 
-// The report line with its address replaced by "SSSS:OOOO".
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
-
 std::string Report(const std::string& text) {
   return ReportLine(text, "SSSS:OOOO");
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "header/header_template.h"
@@ -31,11 +30,6 @@ std::string Config(int count, const std::string& path = "") {
 const std::string kListing =
     "UNPACK.ZIP     12345  01-02-93  Unpacks archives\r\n"
     "NOTES.TXT        987  01-03-93  Notes\r\n";
-
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
 
 std::string Created(const std::string& name) {
   return "Creating & Updating  " + name + "\r\n";
