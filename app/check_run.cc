@@ -12,12 +12,9 @@
 #include "app/program.h"
 #include "failure/failure.h"
 #include "header/config_file.h"
-#include "header/listing_scan.h"
+#include "header/directory_plan.h"
 #include "header/number_fields.h"
-#include "header/text_fields.h"
 #include "numtext/double_text.h"
-#include "numtext/int16.h"
-#include "numtext/numeric_value.h"
 #include "platform/host_names.h"
 #include "textio/cp437.h"
 #include "textio/line_files.h"
@@ -26,11 +23,6 @@ namespace qav {
 namespace {
 
 constexpr std::size_t kRoleWidth = 30;
-
-// The roles of the five colour lines, in their order after the titles.
-constexpr std::string_view kColourRoles[] = {
-    "colour of the frame", "colour of the ornaments", "colour of the titles",
-    "colour of the values", "colour of the labels"};
 
 // The report as it grows, and the step under way, which a failure names.
 class CheckReport final {
@@ -69,10 +61,7 @@ class CheckReport final {
 // `text` in double quotes, each byte as the code page 437 character it
 // shows, control bytes too.
 std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char byte : text) AppendShownAsUtf8(byte, out);
-  out += '"';
-  return out;
+  return '"' + ShownAsUtf8(text) + '"';
 }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -88,10 +77,6 @@ std::string Unsigned(std::string number_text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 bool IsPlainWholeNumber(std::string_view text) {
   if (text.empty()) return false;
   for (const char c : text) {
@@ -100,56 +85,18 @@ bool IsPlainWholeNumber(std::string_view text) {
   return true;
 }
 
-bool IsColourCode(std::string_view code) {
-  return code.size() == kColourCodeBytes && code[0] == '@' && code[1] == 'X' &&
-         IsHexDigit(code[2]) && IsHexDigit(code[3]);
-}
-
-bool StartsWithDrive(std::string_view name) {
-  const char c = name.empty() ? '\0' : name[0];
-  return name.size() >= 2 && name[1] == ':' &&
-         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
-}
-
-// What a line does for a configuration of `count` directories.
-struct LineRole {
-  enum class Kind { kCount, kDescription, kPath, kTitle, kColour, kUnused };
-  Kind kind;
-  std::string name;
-  int width = 0;  // of the field a description or title fills
-};
-
-LineRole RoleOf(int line, int count) {
-  using enum LineRole::Kind;
-  if (line == 1) return {kCount, "count"};
-  if (line <= count + 1) {
-    return {kDescription,
-            "description of directory " + std::to_string(line - 1),
-            kDescriptionWidth};
-  }
-  const int after = line - count - 1;  // 1 for the path prefix
-  if (after == 1) return {kPath, "path prefix"};
-  if (after == 2) return {kTitle, "title 1", kTitle1Width};
-  if (after == 3) return {kTitle, "title 2", kTitle2Width};
-  if (after <= kLinesAfterDescriptions) {
-    return {kColour,
-            std::string(kColourRoles[static_cast<std::size_t>(after - 4)])};
-  }
-  return {kUnused, "not used"};
-}
-
 // The text of a line as its role uses it.
-std::string ShownLine(const LineRole& role, const std::string& text) {
-  if (role.kind != LineRole::Kind::kColour || text.size() <= kColourCodeBytes) {
+std::string ShownLine(const ConfigLineRole& role, const std::string& text) {
+  if (role.kind != ConfigLineKind::kColour || text.size() <= kColourCodeBytes) {
     return Quoted(text);
   }
   return Quoted(text.substr(0, kColourCodeBytes)) +
          ", then ignored: " + Quoted(text.substr(kColourCodeBytes));
 }
 
-void WarnFieldText(CheckReport& report, const LineRole& role,
+void WarnFieldText(CheckReport& report, const ConfigLineRole& role,
                    const std::string& text) {
-  if (role.kind == LineRole::Kind::kDescription && text.empty()) {
+  if (role.kind == ConfigLineKind::kDescription && text.empty()) {
     report.Warn("empty: the header shows no description");
   }
   const auto width = static_cast<std::size_t>(role.width);
@@ -176,23 +123,26 @@ void WarnColourCode(CheckReport& report, const std::string& text) {
 
 void AddLine(CheckReport& report, const ConfigLines& lines, int line,
              int count) {
-  const LineRole role = RoleOf(line, count);
+  const ConfigLineRole role = ConfigLineRoleOf(line, count);
   const bool present = static_cast<std::size_t>(line) <= lines.size();
   const std::string text =
       present ? lines[static_cast<std::size_t>(line - 1)] : "";
   report.Add("Line " + Padded(std::to_string(line), 5) +
              Padded(role.name, kRoleWidth) +
              (present ? ShownLine(role, text) : "no such line: read as empty"));
-  if (role.kind == LineRole::Kind::kColour) WarnColourCode(report, text);
-  if (role.width > 0) WarnFieldText(report, role, text);
+  if (role.kind == ConfigLineKind::kColour) WarnColourCode(report, text);
+  if (role.kind == ConfigLineKind::kDescription ||
+      role.kind == ConfigLineKind::kTitle) {
+    WarnFieldText(report, role, text);
+  }
 }
 
 // Reports line 1 and gives the count a run reads from it; raises what a
 // run raises for it.
-int AddCountLine(CheckReport& report, const ConfigLines& lines) {
+std::int16_t AddCountLine(CheckReport& report, const ConfigLines& lines) {
   AddLine(report, lines, 1, 0);
   const std::string text = lines.empty() ? "" : lines[0];
-  const int count = RoundToInt16(NumericValue(text));
+  const std::int16_t count = DirectoryCountOf(lines);
   if (!IsPlainWholeNumber(text)) {
     report.Warn("not a plain whole number: read as " + std::to_string(count));
   }
@@ -203,9 +153,9 @@ HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
   const ConfigLines& lines = read.lines;
   const std::size_t total = lines.size() + read.lines_past_room;
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
-  const int count = AddCountLine(report, lines);
+  const std::int16_t count = AddCountLine(report, lines);
   report.SetStep("loading QAV.CFG, whose count is " + std::to_string(count));
-  HeaderConfig config = DeriveHeaderConfig(lines);
+  HeaderConfig config = DeriveHeaderConfig(lines, count);
   const int last = std::max(static_cast<int>(lines.size()),
                             count + 1 + kLinesAfterDescriptions);
   for (int line = 2; line <= last; ++line) {
@@ -230,7 +180,7 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
   report.SetStep("looking up the path prefix");
   const PrefixPlace place = host.InspectPrefix(prefix);
   std::string line = "Path prefix " + Quoted(prefix) + ": ";
-  if (StartsWithDrive(prefix)) {
+  if (StartsWithDriveLetter(prefix)) {
     const std::string variable = DriveVariableName(prefix[0]);
     if (!place.drive_mapped) {
       report.Add(line + "drive " + prefix.substr(0, 2) +
@@ -250,19 +200,20 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
 }
 
 // How a byte total was made to fit its field, when it was.
-std::string FittingNote(const std::string& field, double byte_total) {
-  if (Unsigned(field) == Unsigned(DoubleText(byte_total))) return "";
-  const char last = field.empty() ? ' ' : field.back();
-  for (const ByteUnit& unit : kByteUnits) {
-    if (last == unit.letter) {
-      return " (in " + std::string(1, unit.letter) + ", units of " +
-             std::to_string(static_cast<std::uint64_t>(unit.bytes)) + " bytes)";
-    }
+std::string FittingNote(const FittedByteTotal& fitted) {
+  switch (fitted.form) {
+    case ByteTotalForm::kAsWritten:
+      return "";
+    case ByteTotalForm::kFractionCut:
+      return " (fraction digits dropped to fit)";
+    case ByteTotalForm::kInUnit:
+      return " (in " + std::string(1, fitted.unit->letter) + ", units of " +
+             std::to_string(static_cast<std::uint64_t>(fitted.unit->bytes)) +
+             " bytes)";
+    case ByteTotalForm::kExponentForm:
+      return " (in exponent form, rounded to fit)";
   }
-  if (field.find('D') != std::string::npos) {
-    return " (in exponent form, rounded to fit)";
-  }
-  return " (fraction digits dropped to fit)";
+  return "";
 }
 
 std::string OutlookText(WritingOutlook outlook) {
@@ -293,15 +244,15 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
   const std::string number = std::to_string(directory);
   const std::string listing = ListingFileName(config, directory);
   report.SetStep("at directory " + number + ", reading " + Quoted(listing));
-  const ListingTotals totals = ScanListing(files, config, directory);
+  const DirectoryPlan plan = PlanDirectory(files, config, directory);
+  const ListingTotals& totals = plan.totals;
   report.Add("Directory " + number + ": listing " + Quoted(listing) +
              " exists: entries " + std::to_string(totals.file_count) +
              ", bytes " + Unsigned(DoubleText(totals.byte_total)));
-  const std::string bytes = ByteTotalField(totals.byte_total);
-  report.Add("    Files " + Quoted(FileCountField(totals.file_count)) +
-             ", Bytes " + Quoted(bytes) +
-             FittingNote(bytes, totals.byte_total));
-  const std::string header = HeaderFileName(config, directory);
+  report.Add("    Files " + Quoted(plan.file_count_field) + ", Bytes " +
+             Quoted(plan.byte_total_field.text) +
+             FittingNote(plan.byte_total_field));
+  const std::string& header = plan.header_name;
   report.SetStep("at directory " + number + ", writing " + Quoted(header));
   const WritingPlace place = host.InspectWriting(header);
   report.Add("    header " + Quoted(header) + ": " +

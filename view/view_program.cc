@@ -29,16 +29,10 @@ void WriteError(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// A name as the user reads it in a message: each byte as its code page 437
-// character, so that no byte of it steers the terminal.
-std::string ShownName(std::string_view name) {
-  std::string shown;
-  for (const char c : name) AppendShownAsUtf8(c, shown);
-  return shown;
-}
-
+// A name shows each byte as its code page 437 character, so that no byte of
+// it steers the terminal.
 void ReportFileProblem(std::string_view name, std::string_view reason) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(name) + ": " +
+  WriteError(std::string(kViewerName) + ": " + ShownAsUtf8(name) + ": " +
              std::string(reason) + "\n");
 }
 
@@ -213,7 +207,7 @@ class Viewer {
 };
 
 int ReportBadCommandLine(const ViewFailure& failure) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(failure.what()) +
+  WriteError(std::string(kViewerName) + ": " + ShownAsUtf8(failure.what()) +
              "\nTry '" + std::string(kViewerName) + " --help'.\n");
   return 2;
 }
