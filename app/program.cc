@@ -2,9 +2,11 @@
 
 #include <new>
 
+#include "failure/failure_report.h"
+#include "failure/failure_scope.h"
 #include "header/config_file.h"
-#include "header/header_compose.h"
 #include "header/directory_plan.h"
+#include "header/header_compose.h"
 #include "numtext/date_text.h"
 
 namespace qav {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "failure/failure_scope.h"
 #include "numtext/int16.h"
 #include "numtext/numeric_value.h"
 

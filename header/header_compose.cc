@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "failure/failure.h"
+#include "failure/failure_scope.h"
 #include "header/text_fields.h"
 
 namespace qav {

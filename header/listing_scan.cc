@@ -6,6 +6,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "failure/failure_scope.h"
 #include "numtext/numeric_value.h"
 
 namespace qav {

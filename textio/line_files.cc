@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "failure/failure_scope.h"
+#include "failure/service_call.h"
 
 namespace qav {
 namespace {
