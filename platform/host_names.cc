@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "failure/failure.h"
 
@@ -28,6 +30,12 @@ bool StartsWithDriveLetter(std::string_view name) {
   const char c = name.empty() ? '\0' : name[0];
   return name.size() >= 2 && name[1] == ':' &&
          ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
 }
 
 std::string DriveVariableName(char letter) {
