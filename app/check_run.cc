@@ -162,8 +162,9 @@ void WarnColourCode(CheckReport& report, const std::string& text) {
 }
 
 void WarnUtf8(CheckReport& report, std::string_view text) {
-  if (text.starts_with(kByteOrderMark))
+  if (text.starts_with(kByteOrderMark)) {
     text.remove_prefix(kByteOrderMark.size());
+  }
   if (!IsMultiByteUtf8(text)) return;
   report.Warn(
       "UTF-8 text: the header shows each character of more than one byte as "
@@ -181,7 +182,8 @@ std::string ZeroCountReason(const ConfigLines& lines, std::string_view text) {
   if (text.find_first_not_of(' ') == std::string_view::npos) {
     return "line 1 is empty";
   }
-  if (text.find_first_of("Oo") != std::string_view::npos) {
+  if (text.find_first_of("Oo") != std::string_view::npos &&
+      text.find_first_not_of(" 0123456789Oo") == std::string_view::npos) {
     return "line 1 holds the letter O where a digit 0 may be meant";
   }
   if (IsPlainWholeNumber(text)) return "line 1 says 0";

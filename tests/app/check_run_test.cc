@@ -549,7 +549,9 @@ TEST(CheckRunTest, ACountOfZeroSaysThatNoHeaderIsWrittenAndWhy) {
       {"\r\n" + CleanRest(0), "line 1 is empty"},
       {"O\r\n" + CleanRest(0),
        "line 1 holds the letter O where a digit 0 may be meant"},
-      {"three\r\n" + CleanRest(0), "line 1 does not begin with a number"},
+      {"O1\r\n" + CleanRest(0),
+       "line 1 holds the letter O where a digit 0 may be meant"},
+      {"two\r\n" + CleanRest(0), "line 1 does not begin with a number"},
       {"0\r\n" + CleanRest(0), "line 1 says 0"},
   };
   for (const auto& c : kCases) {
