@@ -3,8 +3,8 @@
 # wine) on the bundled example and on each failure case, each in a copy of
 # its own with standard input and output redirected, and fails unless both
 # leave the same files byte for byte, write the same console bytes and
-# report (the report's address, which is where the code was loaded, aside)
-# and end with the same exit status.
+# report (the report's address, which is where the code was loaded, aside,
+# and the host's words for a refusal) and end with the same exit status.
 #
 # usage: same_as_linux.sh LINUX_QAV40 WINDOWS_QAV40_EXE EMULATOR EXAMPLES_DIR
 set -euo pipefail
@@ -29,7 +29,12 @@ cases=(
   "the dry run of a failure|rm DIR2|--check"
 )
 
-mask() { sed -E 's/at address [0-9A-F]{4}:[0-9A-F]{4}/at address SSSS:OOOO/g' "$1"; }
+# The report's address aside, and the host's own words for a refusal that
+# the dry run quotes from the diagnostic line (each host has its texts).
+mask() {
+  sed -E -e 's/at address [0-9A-F]{4}:[0-9A-F]{4}/at address SSSS:OOOO/g' \
+    -e 's/^( *qav40: [^:]+: ).*/\1(the host'"'"'s reason)/' "$1"
+}
 
 failed=0
 for entry in "${cases[@]}"; do
