@@ -279,6 +279,10 @@ std::string OutlookText(WritingOutlook outlook) {
       return "missing, and its folder refuses new files";
     case WritingOutlook::kMissingFolder:
       return "missing, and so is its folder";
+    case WritingOutlook::kForeignLink:
+      return "a symbolic link owned by another user: a run would refuse it";
+    case WritingOutlook::kFifo:
+      return "a FIFO: a run would fail at once unless a process reads it";
   }
   return "";
 }

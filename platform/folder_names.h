@@ -43,9 +43,11 @@ class FolderNames final {
   // first in byte order of several); from the first component that matches
   // nothing on, the rest is kept as given. Worked out once a run per
   // folder. A refused look-up (other than a missing entry) raises the
-  // failure of `operation`, the file operation it serves.
+  // failure of `operation`, the file operation it serves. The first
+  // `literal` bytes are a host path given as it is, kept unmatched.
   const std::string& MatchFolderCase(const std::string& folder,
-                                     HostOperation operation);
+                                     HostOperation operation,
+                                     std::size_t literal = 0);
 
   // True when `folder` has been read this run.
   bool HasRead(const std::string& folder) const;
@@ -108,7 +110,7 @@ class FolderNames final {
                           int& error_number);
   const Listing& At(const std::string& folder) const;
   std::string MatchComponents(const std::string& folder,
-                              HostOperation operation);
+                              HostOperation operation, std::size_t literal);
 
   std::unordered_map<std::string, Listing> listings_;
   std::map<std::string, std::string> matched_folders_;

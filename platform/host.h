@@ -39,6 +39,8 @@ enum class WritingOutlook {
   kReadOnlyFile,    // there and not writable
   kRefusingFolder,  // missing, and its folder refuses new files
   kMissingFolder,   // missing, and so is its folder
+  kForeignLink,     // a symbolic link that is not followed (its owner)
+  kFifo,            // a FIFO: refused at once when no process reads it
 };
 
 struct WritingPlace {

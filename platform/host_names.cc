@@ -38,21 +38,30 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
   return std::string(folder);
 }
 
-std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
+HostPath HostPathOf(std::string_view name, const DriveLookup& drives) {
   if (name.find('\0') != std::string_view::npos) {
     RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
   }
-  std::string path;
+  HostPath host;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
     const std::optional<std::string> folder = drives(name[0]);
     if (!folder) RaiseUnmappedDrive(name[0]);
-    path = *folder;
+    // The drive's folder is a host path: a backslash in it is a byte of a
+    // name, and its case is its own.
+    host.path = *folder;
+    host.literal = host.path.size();
     name.remove_prefix(2);
-    if (name.empty() || (name[0] != '\\' && name[0] != '/')) path += '/';
+    if (name.empty() || (name[0] != '\\' && name[0] != '/')) host.path += '/';
   }
-  path += name;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  const std::size_t rest = host.path.size();
+  host.path += name;
+  std::replace(host.path.begin() + static_cast<std::ptrdiff_t>(rest),
+               host.path.end(), '\\', '/');
+  return host;
+}
+
+std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
+  return HostPathOf(name, drives).path;
 }
 
 }  // namespace qav

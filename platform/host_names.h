@@ -5,6 +5,7 @@
 #ifndef QAV_PLATFORM_HOST_NAMES_H_
 #define QAV_PLATFORM_HOST_NAMES_H_
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,11 +31,22 @@ std::string DriveVariableName(char letter);
 // Reads the drive mapping from the environment.
 std::optional<std::string> DriveFromEnvironment(char letter);
 
+// A program file name as a host path: `path`, whose first `literal` bytes
+// are the folder a drive letter is mapped to, a host path taken as it is.
+struct HostPath {
+  std::string path;
+  std::size_t literal = 0;
+};
+
 // The host path for `name`: backslashes become slashes and "X:" is replaced
 // by the folder mapped to drive X (then "X:NAME" and "X:\NAME" both name
-// NAME inside that folder). Raises 64 "Bad file name" for a name holding a
-// NUL byte and 68 "Device unavailable" for a drive that is not mapped.
+// NAME inside that folder). The mapped folder is taken as it is: its
+// backslashes stay. Raises 64 "Bad file name" for a name holding a NUL byte
+// and 68 "Device unavailable" for a drive that is not mapped.
 // REQUIRES: `name` is not empty.
+HostPath HostPathOf(std::string_view name, const DriveLookup& drives);
+
+// `HostPathOf(name, drives).path`.
 std::string HostPathFor(std::string_view name, const DriveLookup& drives);
 
 }  // namespace qav

@@ -32,6 +32,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,8 +139,27 @@ class PosixHost final : public Host {
   // creates that file).
   HostFile OpenInPlace(const std::string& folder, const std::string& name,
                        bool missing);
+  // Opens `name` in `folder` for writing in place, created when `create`
+  // (else -1 when it is missing). A symbolic link is followed only when
+  // `FollowsLink` allows it, one at a time, the last part of each looked
+  // at without following it; a link to a missing file creates that file.
+  // A FIFO that no process reads refuses at once. Raises every refusal.
+  int OpenFollowingOwnLinks(const std::string& folder, const std::string& name,
+                            bool create);
+  // The owner of the first link that following `name` in `folder` meets
+  // and `FollowsLink` refuses, found without opening anything to write.
+  std::optional<uid_t> RefusedLinkOwner(const std::string& folder,
+                                        const std::string& name);
+  // Locks the temporary file just created for as long as it is open, so
+  // that no sweep removes it: 0, EEXIST when a sweep took it first, or the
+  // refusal of a look-up.
+  static int Hold(int fd);
+  // Removes the plain file at `path` when no run holds its lock; false
+  // when it is kept.
+  static bool RemoveUnheld(const std::string& path);
   // Removes the temporary names of `name` in `folder` left by runs that
-  // have ended, found in the folder's one listing of the run.
+  // have ended, found in the folder's one listing of the run: those whose
+  // process is not alive here and whose lock no run holds.
   void SweepLeftovers(const std::string& folder, const std::string& name);
   // Closes the temporary file `file` and renames it over its target, or
   // removes it when a store was refused or the close or rename fails.
