@@ -7,8 +7,13 @@
 //   platform/posix_replacement.cc  files replaced whole: the temporary
 //                               file, its rename over the old one at the
 //                               close, leftovers of ended runs
-//   platform/whole_replacement.cc  the temporary names and when a file is
-//                               written in place instead
+//   platform/posix_links.cc     the open in place: a header's symbolic
+//                               links followed one at a time, only those
+//                               of the runner or the folder's owner; a FIFO
+//                               with no reader refused at once
+//   platform/whole_replacement.cc  the temporary names, when a file is
+//                               written in place instead, which links are
+//                               followed
 //   platform/posix_inspect.cc   InspectPrefix, InspectWriting (stat and
 //                               access, nothing opened)
 //   platform/host_names.cc      program file names to host paths: slashes

@@ -25,9 +25,9 @@ long Nanoseconds(const timespec& time) {
   return time.tv_sec * 1'000'000'000L + time.tv_nsec;
 }
 
-// An entry's bytes (none for a folder or a FIFO), mode, and modification and change
-// times to the nanosecond. Access times are left out: the dry run reads the
-// configuration and the listings as a run does.
+// An entry's bytes (none for a folder or a FIFO), mode, and modification and
+// change times to the nanosecond. Access times are left out: the dry run reads
+// the configuration and the listings as a run does.
 using EntryState = std::tuple<std::string, unsigned, long, long>;
 using FolderState = std::map<std::string, EntryState>;
 

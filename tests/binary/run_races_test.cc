@@ -192,12 +192,14 @@ TEST(RunRaces, ASweepLeavesTheFileOfALiveRunInAnotherProcessNamespace) {
   const pid_t free_pid = FreeProcessId();
   ASSERT_NE(free_pid, 0);
   // The shell is the namespace's first process; the next one made there,
-  // under strace, is the run.
+  // under strace, is the run. A traced process cannot be searched for
+  // leaks.
   const std::string command =
       "cd '" + folder.path().string() +
       "' && exec unshare --pid --fork sh -c 'echo " +
       std::to_string(free_pid - 2) +
-      " > /proc/sys/kernel/ns_last_pid; exec strace -f -qq -o /dev/null -e "
+      " > /proc/sys/kernel/ns_last_pid; ASAN_OPTIONS=detect_leaks=0 exec "
+      "strace -f -qq -o /dev/null -e "
       "trace=rename,renameat,renameat2 -e "
       "inject=rename,renameat,renameat2:delay_enter=1500000 " +
       QAV40_PROGRAM + "' </dev/null >'" + (outputs / "out") + "' 2>&1";
