@@ -128,6 +128,22 @@ TEST_F(PosixFilesTest, StoringOnAFullDeviceIsDiskFull) {
   files_.CloseAll();  // already dropped: nothing more to report
 }
 
+// A FIFO header is written while a process reads it; the open never
+// waits for one (the refusal without a reader is in posix_inspect_test).
+TEST_F(PosixFilesTest, AFifoHeaderIsWrittenToItsReader) {
+  ASSERT_EQ(::mkfifo((dir_ / "DIR1.HED").c_str(), 0666), 0);
+  const int reader =
+      ::open((dir_ / "DIR1.HED").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  WriteWhole(dir_ / "DIR1.HED", "to the reader");
+  char bytes[64];
+  const ssize_t got = ::read(reader, bytes, sizeof bytes);
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)),
+            "to the reader\r\n");
+}
+
 TEST_F(PosixFilesTest, BackslashesAndMappedDrivesNameHostPaths) {
   std::filesystem::create_directory(dir_.path() / "LISTS");
   dir_.Write("LISTS/DIR1", "one\r\ntwo");
