@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "failure/failure.h"
 
 namespace qav {
 namespace {
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 [[noreturn]] void RaiseUnmappedDrive(char letter) {
   const std::string reason = std::string("drive ") + AsciiUpper(letter) +
@@ -28,6 +26,18 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+bool StartsWithDriveLetter(std::string_view name) {
+  const char c = name.empty() ? '\0' : name[0];
+  return name.size() >= 2 && name[1] == ':' &&
+         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
+}
+
 std::string DriveVariableName(char letter) {
   return std::string("QAV40_DRIVE_") + AsciiUpper(letter);
 }
@@ -43,7 +53,7 @@ HostPath HostPathOf(std::string_view name, const DriveLookup& drives) {
     RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
   }
   HostPath host;
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
+  if (StartsWithDriveLetter(name)) {
     const std::optional<std::string> folder = drives(name[0]);
     if (!folder) RaiseUnmappedDrive(name[0]);
     // The drive's folder is a host path: a backslash in it is a byte of a

@@ -22,6 +22,13 @@ inline char AsciiUpper(char c) {
 // Whether `a` and `b` are the same name without regard to case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
+// Whether `name` begins with a drive: an ASCII letter and ":".
+bool StartsWithDriveLetter(std::string_view name);
+
+// The folder the program runs from, which relative names are found in, as
+// the host names it; empty when the host cannot say.
+std::string CurrentFolder();
+
 // Gives the host folder mapped to a drive letter ("C"), or nothing.
 using DriveLookup = std::function<std::optional<std::string>(char letter)>;
 

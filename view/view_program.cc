@@ -25,21 +25,16 @@ namespace {
 constexpr std::size_t kReadBlockBytes = std::size_t{64} * 1024;
 
 // Standard error is written whole lines at a time, unbuffered.
-void WriteError(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
+void WriteError(Host& host, std::string_view line) {
+  host.WriteStandardError(line);
 }
 
-// A name as the user reads it in a message: each byte as its code page 437
-// character, so that no byte of it steers the terminal.
-std::string ShownName(std::string_view name) {
-  std::string shown;
-  for (const char c : name) AppendShownAsUtf8(c, shown);
-  return shown;
-}
-
-void ReportFileProblem(std::string_view name, std::string_view reason) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(name) + ": " +
-             std::string(reason) + "\n");
+// A name shows each byte as its code page 437 character, so that no byte of
+// it steers the terminal.
+void ReportFileProblem(Host& host, std::string_view name,
+                       std::string_view reason) {
+  WriteError(host, std::string(kViewerName) + ": " + ShownAsUtf8(name) + ": " +
+                       std::string(reason) + "\n");
 }
 
 // Why `failure` happened: the host's own reason where it gave one.
@@ -57,7 +52,7 @@ bool Deliver(Host& host, std::string_view bytes) {
     host.StoreStandardOutput(bytes);
     return true;
   } catch (const Failure& failure) {
-    ReportFileProblem(kStandardOutputName, ReasonOf(failure));
+    ReportFileProblem(host, kStandardOutputName, ReasonOf(failure));
     return false;
   }
 }
@@ -127,7 +122,7 @@ class Viewer {
       return std::make_unique<ShownText>(
           ReadShownText(ReadWholeFile(host_, name)));
     } catch (const Failure& failure) {
-      ReportFileProblem(name, ReasonOf(failure));
+      ReportFileProblem(host_, name, ReasonOf(failure));
     }
     any_problem_ = true;
     return nullptr;
@@ -139,10 +134,10 @@ class Viewer {
     try {
       ShowText(name, *text);
     } catch (const Failure& failure) {
-      ReportFileProblem(request_.png_name, ReasonOf(failure));
+      ReportFileProblem(host_, request_.png_name, ReasonOf(failure));
       any_problem_ = true;
     } catch (const ViewFailure& failure) {
-      ReportFileProblem(name, failure.what());
+      ReportFileProblem(host_, name, failure.what());
       any_problem_ = true;
     }
   }
@@ -187,8 +182,9 @@ class Viewer {
 
   std::string PictureOf(std::string_view name, const ShownText& text) {
     if (text.Width() == 0) RaiseViewFailure("nothing to draw");
-    return PngPicture(AnsiFormOf(name, text), text.Width(),
-                      {request_.cell_width, request_.blink_bit});
+    return PngPicture(
+        AnsiFormOf(name, text), text.Width(),
+        {request_.cell_width, request_.blink_bit, request_.scale});
   }
 
   // One page for all files that can be read.
@@ -212,9 +208,10 @@ class Viewer {
   bool output_refused_ = false;  // nothing more can be shown
 };
 
-int ReportBadCommandLine(const ViewFailure& failure) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(failure.what()) +
-             "\nTry '" + std::string(kViewerName) + " --help'.\n");
+int ReportBadCommandLine(Host& host, const ViewFailure& failure) {
+  WriteError(host, std::string(kViewerName) + ": " +
+                       ShownAsUtf8(failure.what()) + "\nTry '" +
+                       std::string(kViewerName) + " --help'.\n");
   return 2;
 }
 
@@ -225,19 +222,21 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
   try {
     request = ReadViewRequest(arguments);
   } catch (const ViewFailure& failure) {
-    return ReportBadCommandLine(failure);
+    return ReportBadCommandLine(host, failure);
   }
   if (request.help) {
-    return Deliver(host, ViewUsage()) ? 0 : 1;
+    return Deliver(host, ViewUsage(PngFormAvailable())) ? 0 : 1;
   }
   if (request.version) {
     return Deliver(host, std::string(kViewerName) + " " QAV_VERSION "\n") ? 0
                                                                           : 1;
   }
   if (request.form == ViewForm::kPng && !PngFormAvailable()) {
-    return ReportBadCommandLine(ViewFailure(
-        "--png is not in this build (libansilove was not found when it was "
-        "configured)"));
+    return ReportBadCommandLine(
+        host,
+        ViewFailure(
+            "--png is not in this build (libansilove was not found when it was "
+            "configured)"));
   }
   if (request.form == ViewForm::kByOutput) {
     request.form = host.IsRedirected(StandardHandle::kOutput)
