@@ -19,6 +19,12 @@ bool IsAsciiLetter(char c) {
   RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
 }
 
+void RequireNoNulByte(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) {
+    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
+  }
+}
+
 }  // namespace
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -38,10 +44,13 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
   return std::string(folder);
 }
 
+std::string LiteralHostPath(std::string_view name) {
+  RequireNoNulByte(name);
+  return std::string(name);
+}
+
 std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
-  if (name.find('\0') != std::string_view::npos) {
-    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
-  }
+  RequireNoNulByte(name);
   std::string path;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
     const std::optional<std::string> folder = drives(name[0]);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,10 @@ bool Deliver(Host& host, std::string_view bytes) {
   }
 }
 
-// All bytes of file `name`. Raises the failure the host reports.
+constexpr std::string_view kOutOfMemory = "out of memory";
+
+// All bytes of file `name`. Raises the failure the host reports, and a
+// viewer failure for a file larger than `kLargestFile`.
 std::string ReadWholeFile(Host& host, std::string_view name) {
   if (name.empty()) RaiseFailure(FailureNumber::kBadFileName);
   const HostFile file = host.OpenForReading(name);
@@ -71,6 +75,10 @@ std::string ReadWholeFile(Host& host, std::string_view name) {
     std::vector<char> block(kReadBlockBytes);
     while (const std::size_t got =
                host.ReadBlock(file, block.data(), block.size())) {
+      if (got > kLargestFile - bytes.size()) {
+        RaiseViewFailure("larger than " + std::to_string(kLargestFile >> 20) +
+                         " MiB: not read");
+      }
       bytes.append(block.data(), got);
     }
   } catch (...) {
@@ -128,6 +136,10 @@ class Viewer {
           ReadShownText(ReadWholeFile(host_, name)));
     } catch (const Failure& failure) {
       ReportFileProblem(name, ReasonOf(failure));
+    } catch (const ViewFailure& failure) {
+      ReportFileProblem(name, failure.what());
+    } catch (const std::bad_alloc&) {
+      ReportFileProblem(name, kOutOfMemory);
     }
     any_problem_ = true;
     return nullptr;
@@ -143,6 +155,9 @@ class Viewer {
       any_problem_ = true;
     } catch (const ViewFailure& failure) {
       ReportFileProblem(name, failure.what());
+      any_problem_ = true;
+    } catch (const std::bad_alloc&) {
+      ReportFileProblem(name, kOutOfMemory);
       any_problem_ = true;
     }
   }
@@ -187,7 +202,7 @@ class Viewer {
 
   std::string PictureOf(std::string_view name, const ShownText& text) {
     if (text.Width() == 0) RaiseViewFailure("nothing to draw");
-    return PngPicture(AnsiFormOf(name, text), text.Width(),
+    return PngPicture(AnsiFormOf(name, text), text.Width(), text.lines.size(),
                       {request_.cell_width, request_.blink_bit});
   }
 
@@ -220,6 +235,12 @@ int ReportBadCommandLine(const ViewFailure& failure) {
 
 }  // namespace
 
+int ReportViewerOutOfMemory() {
+  WriteError(std::string(kViewerName) + ": " + std::string(kOutOfMemory) +
+             "\n");
+  return 1;
+}
+
 int RunViewer(Host& host, std::span<const std::string_view> arguments) {
   ViewRequest request;
   try {
@@ -244,7 +265,11 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
                        ? ViewForm::kPlain
                        : ViewForm::kTerminal;
   }
-  return Viewer(host, request).Run();
+  try {
+    return Viewer(host, request).Run();
+  } catch (const std::bad_alloc&) {
+    return ReportViewerOutOfMemory();
+  }
 }
 
 }  // namespace qav
