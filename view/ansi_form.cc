@@ -38,7 +38,10 @@ std::uint16_t FitsSixteenBits(std::size_t value) {
 std::string SauceRecord(const AnsiFormOptions& options, std::size_t art_size,
                         const ShownText& text) {
   std::string record = "SAUCE00";
-  AppendField(options.title, kSauceTitleBytes, ' ', record);
+  // The title (a file's name) is cleaned as the art is: no control byte.
+  std::string title(options.title.substr(0, kSauceTitleBytes));
+  for (char& byte : title) byte = AnsiArtByte(byte);
+  AppendField(title, kSauceTitleBytes, ' ', record);
   AppendField("", kSauceAuthorBytes, ' ', record);
   AppendField("", kSauceGroupBytes, ' ', record);
   AppendField(options.date, kSauceDateBytes, ' ', record);
