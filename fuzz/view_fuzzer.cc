@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (qav::PngFormAvailable() && size < 512 && text.Width() > 0 &&
         text.Width() < 200) {
       const std::string picture =
-          qav::PngPicture(art, text.Width(), text.lines.size(),
+          qav::PngPicture(art, text.Width(), text.LineCount(),
                           {qav::CellWidth::kNine, blink_bit});
       if (!picture.starts_with("\x89PNG")) std::abort();
     }

@@ -52,7 +52,7 @@ std::string SauceRecord(const AnsiFormOptions& options, std::size_t art_size,
   record += kFileTypeAnsi;
   AppendLittleEndian(FitsSixteenBits(static_cast<std::size_t>(text.Width())), 2,
                      record);
-  AppendLittleEndian(FitsSixteenBits(text.lines.size()), 2, record);
+  AppendLittleEndian(FitsSixteenBits(text.LineCount()), 2, record);
   AppendLittleEndian(0, 4, record);  // the third and fourth number: unused
   record += '\0';                    // no comment lines
   record +=
@@ -85,8 +85,8 @@ char AnsiArtByte(char byte) {
 std::string AnsiForm(const ShownText& text, const AnsiFormOptions& options) {
   std::string art;
   std::optional<TextAttribute> in_force;
-  for (const ShownLine& line : text.lines) {
-    for (const ShownCell& cell : line) {
+  for (std::size_t i = 0; i < text.LineCount(); ++i) {
+    for (const ShownCell& cell : text.Line(i)) {
       if (cell.attribute != in_force) {
         art += AnsiArtSgr(cell.attribute);
         in_force = cell.attribute;

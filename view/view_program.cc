@@ -202,7 +202,7 @@ class Viewer {
 
   std::string PictureOf(std::string_view name, const ShownText& text) {
     if (text.Width() == 0) RaiseViewFailure("nothing to draw");
-    return PngPicture(AnsiFormOf(name, text), text.Width(), text.lines.size(),
+    return PngPicture(AnsiFormOf(name, text), text.Width(), text.LineCount(),
                       {request_.cell_width, request_.blink_bit});
   }
 

@@ -18,12 +18,12 @@ namespace {
 ShownText ParseAnsiArt(std::string_view art) {
   static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   ShownText text;
-  ShownLine line;
+  std::vector<ShownCell> line;
   TextAttribute attribute = kDefaultAttribute;
   std::size_t at = 0;
   while (at < art.size() && art[at] != kEndOfArt) {
     if (art.substr(at).starts_with("\r\n")) {
-      text.lines.push_back(std::move(line));
+      text.AddLine(line);
       line.clear();
       at += 2;
     } else if (art.substr(at).starts_with("\x1b[")) {
@@ -83,7 +83,7 @@ TEST(AnsiFormTest, SampleRoundTripsWithItsSauceRecord) {
        {BlinkBit::kBlink, BlinkBit::kBrightBackground}) {
     const std::string art =
         AnsiForm(header, {"SAMPLE.HED", "19930102", blink_bit});
-    EXPECT_EQ(ParseAnsiArt(art).lines, header.lines);
+    EXPECT_EQ(ParseAnsiArt(art), header);
 
     const std::size_t end = art.find(kEndOfArt);
     ASSERT_EQ(art.size(), end + 1 + kSauceRecordBytes);
