@@ -127,15 +127,14 @@ TEST(PngPictureTest, APictureThatCannotBeDrawnLeavesTheOldFile) {
 // letter leads elsewhere.
 TEST(PngPictureTest, ThePicturesNameIsTakenAsGiven) {
   ScratchDir dir;
-  std::filesystem::create_directory(dir.path() / "a");
-  std::filesystem::create_directory(dir.path() / "drive");
+  const std::string drive = MakeNameTraps(dir);
   dir.Write("ART", "@X1Fart");
   dir.Write("Photo.PNG", "the user's picture");
-  const ViewRun run = RunCommand(
-      dir, "QAV40_DRIVE_C='" + dir.path().string() + "/drive' '" +
-               QAV_VIEW_PROGRAM "' --png photo.png ART && '" QAV_VIEW_PROGRAM
-                                "' --png 'a\\b.png' ART && '" QAV_VIEW_PROGRAM
-                                "' --png c:x.png ART");
+  const ViewRun run =
+      RunCommand(dir, drive + "'" QAV_VIEW_PROGRAM
+                              "' --png photo.png ART && '" QAV_VIEW_PROGRAM
+                              "' --png 'a\\b.png' ART && '" QAV_VIEW_PROGRAM
+                              "' --png c:x.png ART");
   ASSERT_EQ(run.exit_status, 0) << run.errors;
   EXPECT_EQ(dir.Read("Photo.PNG"), "the user's picture");
   for (const char* made : {"photo.png", "a\\b.png", "c:x.png"}) {

@@ -101,13 +101,10 @@ TEST(ViewProgramTest, BinaryFileShowsWithoutControlBytes) {
 // regard to case, no backslash as a separator, no drive letter.
 TEST(ViewProgramTest, NamesAreHostPathsTakenAsGiven) {
   ScratchDir dir;
-  std::filesystem::create_directory(dir.path() / "a");
-  std::filesystem::create_directory(dir.path() / "drive");
+  const std::string drive = MakeNameTraps(dir);
   dir.Write("Photo.HED", "other case");
   dir.Write("a/b.hed", "in a folder");
   dir.Write("drive/x.hed", "on drive C");
-  const std::string drive =
-      "QAV40_DRIVE_C='" + dir.path().string() + "/drive' ";
   const struct {
     const char* name;
     const char* literal;  // a file of exactly that name

@@ -23,6 +23,12 @@ ViewRun RunViewer(const ScratchDir& dir, const std::string& arguments) {
   return RunCommand(dir, "'" QAV_VIEW_PROGRAM "' " + arguments);
 }
 
+std::string MakeNameTraps(const ScratchDir& dir) {
+  std::filesystem::create_directory(dir.path() / "a");
+  std::filesystem::create_directory(dir.path() / "drive");
+  return "QAV40_DRIVE_C='" + dir.path().string() + "/drive' ";
+}
+
 bool ToolExists(const std::string& tool) {
   const std::string line = "command -v '" + tool + "' >/dev/null 2>&1";
   return std::system(line.c_str()) == 0;
