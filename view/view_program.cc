@@ -190,10 +190,11 @@ class Viewer {
     any_problem_ = true;
   }
 
-  // The record's title is the file's name without its folder.
+  // The record's title is the file's name without its folder: what follows
+  // its last slash (a backslash is a byte of the name).
   std::string AnsiFormOf(std::string_view name, const ShownText& text) {
     const std::string date = DateDigits(host_);
-    const std::size_t folder_end = name.find_last_of("/\\");
+    const std::size_t folder_end = name.rfind('/');
     if (folder_end != std::string_view::npos) {
       name.remove_prefix(folder_end + 1);
     }

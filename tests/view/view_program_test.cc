@@ -127,6 +127,31 @@ TEST(ViewProgramTest, NamesAreHostPathsTakenAsGiven) {
   }
 }
 
+// The ANSI form's title is the name after its last slash, cleaned of
+// control bytes as the art is.
+TEST(ViewProgramTest, TheAnsiTitleIsTheNameWithoutItsFolder) {
+  ScratchDir dir;
+  MakeNameTraps(dir);
+  const struct {
+    const char* name;  // a shell word
+    const char* path;  // the file it names
+    std::string title;
+  } kCases[] = {
+      {"a/c.hed", "a/c.hed", "c.hed"},
+      {"'a\\b.hed'", "a\\b.hed", "a\\b.hed"},
+      {"\"$(printf 'e\\033]0;x\\007')\"", "e\x1b]0;x\x07", "e\xFE]0;x\xFE"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    dir.Write(c.path, "art");
+    const ViewRun run = RunViewer(dir, std::string("--ansi ") + c.name);
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    ASSERT_GE(run.output.size(), 128u);
+    EXPECT_EQ(run.output.substr(run.output.size() - 128 + 7, 35),
+              c.title + std::string(35 - c.title.size(), ' '));
+  }
+}
+
 // No file larger than 16 MiB is read, however it grows (a device without an
 // end too); the others are shown all the same. One of exactly 16 MiB is.
 TEST(ViewProgramTest, AFileLargerThanTheLimitIsRefused) {
