@@ -10,10 +10,11 @@
 namespace qav {
 namespace {
 
-// The drawing library takes fewer columns than this, and a picture at most
-// this many lines tall (a million pixels of 16-pixel cells).
+// The drawing library takes fewer columns than this, and encodes a picture
+// at most this many pixels tall.
 constexpr int kMostColumns = 4096;
-constexpr std::size_t kMostLines = 62'500;
+constexpr std::size_t kMostPixelRows = 1'000'000;
+constexpr std::size_t kCellHeight = 16;
 
 // Owns a drawing context; releases the picture it made.
 class DrawingContext final {
@@ -53,15 +54,21 @@ std::string PngPicture(std::string_view ansi_form, int columns,
                      std::to_string(kMostColumns - 1) + " columns, not " +
                      std::to_string(columns));
   }
-  if (lines > kMostLines) {
-    RaiseViewFailure("a picture takes at most " + std::to_string(kMostLines) +
-                     " lines, not " + std::to_string(lines));
+  const std::size_t most_lines =
+      kMostPixelRows / (kCellHeight * static_cast<std::size_t>(options.scale));
+  if (lines > most_lines) {
+    RaiseViewFailure("a picture takes at most " + std::to_string(most_lines) +
+                     " lines at this scale, not " + std::to_string(lines));
   }
   ansilove_options drawing{};
   DrawingContext context(ansi_form, drawing);
   drawing.font = ANSILOVE_FONT_CP437;
   drawing.bits = static_cast<std::uint8_t>(options.cell_width);
   drawing.icecolors = options.blink_bit == BlinkBit::kBrightBackground;
+  // The library leaves the picture at its size for a factor of 0 and
+  // enlarges it for 2 to 8.
+  drawing.scale_factor = static_cast<std::uint8_t>(
+      options.scale > kLeastScale ? options.scale : 0);
   // A line that fills the drawing width wraps before its CR LF, so the art
   // is drawn one column wider and cut back to its widest line ("diz").
   drawing.columns = static_cast<std::int16_t>(columns + 1);

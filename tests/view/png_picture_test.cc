@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fixtures.h"
@@ -76,6 +77,40 @@ TEST(PngPictureTest, SampleHasItsSizeAndPaletteColours) {
   }
 }
 
+// A scaled picture is the picture at its size with each pixel made a square
+// of scale x scale pixels.
+TEST(PngPictureTest, ScaledPictureRepeatsEachPixel) {
+  const std::string sample = (FixturesDir() / "sample_dir7.hed").string();
+  for (const auto& [bits, scale] : {std::pair{8, 2}, std::pair{9, 3}}) {
+    SCOPED_TRACE("cells of " + std::to_string(bits) + ", scale " +
+                 std::to_string(scale));
+    ScratchDir dir;
+    const std::string cells =
+        " --bits " + std::to_string(bits) + " '" + sample + "'";
+    ASSERT_EQ(RunViewer(dir, "--png ONE.png" + cells).exit_status, 0);
+    const ViewRun run = RunViewer(
+        dir, "--scale " + std::to_string(scale) + " --png SCALED.png" + cells);
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    const Picture one = DecodePng(dir.Read("ONE.png"));
+    const Picture scaled = DecodePng(dir.Read("SCALED.png"));
+    ASSERT_EQ(scaled.width, 78 * bits * scale);
+    ASSERT_EQ(scaled.height, 7 * kCellHeight * scale);
+    int differing = 0;
+    for (int y = 0; y < scaled.height; ++y) {
+      for (int x = 0; x < scaled.width; ++x) {
+        differing += scaled.HexAt(x, y) != one.HexAt(x / scale, y / scale);
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  // The largest scale is drawn too.
+  ScratchDir dir;
+  ASSERT_EQ(
+      RunViewer(dir, "--png BIG.png --scale=8 '" + sample + "'").exit_status,
+      0);
+  EXPECT_EQ(DecodePng(dir.Read("BIG.png")).width, 78 * 8 * 8);
+}
+
 // The names in the folder, sorted.
 std::vector<std::string> NamesIn(const ScratchDir& dir) {
   std::vector<std::string> names;
@@ -94,11 +129,15 @@ TEST(PngPictureTest, APictureThatCannotBeDrawnLeavesTheOldFile) {
   const struct {
     const char* what;
     std::string art;
+    const char* options;
     const char* reason;
   } kCases[] = {
-      {"empty", "", "nothing to draw"},
-      {"62,501 lines", tall, "a picture takes at most 62500 lines, not 62501"},
-      {"4096 columns", std::string(4096, 'x'),
+      {"empty", "", "", "nothing to draw"},
+      {"62,501 lines", tall, "",
+       "a picture takes at most 62500 lines at this scale, not 62501"},
+      {"31,251 lines at twice the size", tall.substr(31'250 * 3), "--scale 2",
+       "a picture takes at most 31250 lines at this scale, not 31251"},
+      {"4096 columns", std::string(4096, 'x'), "",
        "a picture takes 1 to 4095 columns, not 4096"},
   };
   for (const auto& c : kCases) {
@@ -106,11 +145,16 @@ TEST(PngPictureTest, APictureThatCannotBeDrawnLeavesTheOldFile) {
     ScratchDir dir;
     dir.Write("ART", c.art);
     dir.Write("OUT.png", "the old picture");
-    const ViewRun run = RunViewer(dir, "--png OUT.png ART");
+    const std::string command = std::string(c.options) + " --png OUT.png ART";
+    const ViewRun run = RunViewer(dir, command);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.errors, "qav40-view: ART: " + std::string(c.reason) + "\n");
     EXPECT_EQ(dir.Read("OUT.png"), "the old picture");
     EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"ART", "OUT.png"}));
+    // Without an old picture, none is made.
+    std::filesystem::remove(dir.path() / "OUT.png");
+    EXPECT_EQ(RunViewer(dir, command).exit_status, 1);
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"ART"}));
   }
   // One line fewer is drawn: a million pixels tall.
   ScratchDir dir;
