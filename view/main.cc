@@ -1,5 +1,6 @@
 // qav40-view: shows header files as their readers will see them, on the
 // terminal, as ANSI art, as a web page or as a picture.
+#include <cstdio>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     qav::PosixHost host(qav::NameRules::kAsGiven);
     return qav::RunViewer(host, arguments);
   } catch (const std::bad_alloc&) {
-    return qav::ReportViewerOutOfMemory();
+    // Only before the viewer runs, which reports its own: the C library's
+    // standard error is all there is.
+    std::fputs("qav40-view: out of memory\n", stderr);
+    return 1;
   }
 }

@@ -26,8 +26,8 @@ namespace {
 constexpr std::size_t kReadBlockBytes = std::size_t{64} * 1024;
 
 // Standard error is written whole lines at a time, unbuffered.
-void WriteError(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
+void WriteError(Host& host, std::string_view line) {
+  host.WriteStandardError(line);
 }
 
 // A name as the user reads it in a message: each byte as its code page 437
@@ -38,9 +38,10 @@ std::string ShownName(std::string_view name) {
   return shown;
 }
 
-void ReportFileProblem(std::string_view name, std::string_view reason) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(name) + ": " +
-             std::string(reason) + "\n");
+void ReportFileProblem(Host& host, std::string_view name,
+                       std::string_view reason) {
+  WriteError(host, std::string(kViewerName) + ": " + ShownName(name) + ": " +
+                       std::string(reason) + "\n");
 }
 
 // Why `failure` happened: the host's own reason where it gave one.
@@ -58,7 +59,7 @@ bool Deliver(Host& host, std::string_view bytes) {
     host.StoreStandardOutput(bytes);
     return true;
   } catch (const Failure& failure) {
-    ReportFileProblem(kStandardOutputName, ReasonOf(failure));
+    ReportFileProblem(host, kStandardOutputName, ReasonOf(failure));
     return false;
   }
 }
@@ -135,11 +136,11 @@ class Viewer {
       return std::make_unique<ShownText>(
           ReadShownText(ReadWholeFile(host_, name)));
     } catch (const Failure& failure) {
-      ReportFileProblem(name, ReasonOf(failure));
+      ReportFileProblem(host_, name, ReasonOf(failure));
     } catch (const ViewFailure& failure) {
-      ReportFileProblem(name, failure.what());
+      ReportFileProblem(host_, name, failure.what());
     } catch (const std::bad_alloc&) {
-      ReportFileProblem(name, kOutOfMemory);
+      ReportFileProblem(host_, name, kOutOfMemory);
     }
     any_problem_ = true;
     return nullptr;
@@ -151,13 +152,13 @@ class Viewer {
     try {
       ShowText(name, *text);
     } catch (const Failure& failure) {
-      ReportFileProblem(request_.png_name, ReasonOf(failure));
+      ReportFileProblem(host_, request_.png_name, ReasonOf(failure));
       any_problem_ = true;
     } catch (const ViewFailure& failure) {
-      ReportFileProblem(name, failure.what());
+      ReportFileProblem(host_, name, failure.what());
       any_problem_ = true;
     } catch (const std::bad_alloc&) {
-      ReportFileProblem(name, kOutOfMemory);
+      ReportFileProblem(host_, name, kOutOfMemory);
       any_problem_ = true;
     }
   }
@@ -229,26 +230,26 @@ class Viewer {
   bool output_refused_ = false;  // nothing more can be shown
 };
 
-int ReportBadCommandLine(const ViewFailure& failure) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(failure.what()) +
-             "\nTry '" + std::string(kViewerName) + " --help'.\n");
+int ReportBadCommandLine(Host& host, const ViewFailure& failure) {
+  WriteError(host, std::string(kViewerName) + ": " + ShownName(failure.what()) +
+                       "\nTry '" + std::string(kViewerName) + " --help'.\n");
   return 2;
 }
 
-}  // namespace
-
-int ReportViewerOutOfMemory() {
-  WriteError(std::string(kViewerName) + ": " + std::string(kOutOfMemory) +
-             "\n");
+int ReportOutOfMemory(Host& host) {
+  WriteError(
+      host, std::string(kViewerName) + ": " + std::string(kOutOfMemory) + "\n");
   return 1;
 }
+
+}  // namespace
 
 int RunViewer(Host& host, std::span<const std::string_view> arguments) {
   ViewRequest request;
   try {
     request = ReadViewRequest(arguments);
   } catch (const ViewFailure& failure) {
-    return ReportBadCommandLine(failure);
+    return ReportBadCommandLine(host, failure);
   }
   if (request.help) {
     return Deliver(host, ViewUsage(PngFormAvailable())) ? 0 : 1;
@@ -258,9 +259,11 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
                                                                           : 1;
   }
   if (request.form == ViewForm::kPng && !PngFormAvailable()) {
-    return ReportBadCommandLine(ViewFailure(
-        "--png is not in this build (libansilove was not found when it was "
-        "configured)"));
+    return ReportBadCommandLine(
+        host,
+        ViewFailure(
+            "--png is not in this build (libansilove was not found when it was "
+            "configured)"));
   }
   if (request.form == ViewForm::kByOutput) {
     request.form = host.IsRedirected(StandardHandle::kOutput)
@@ -270,7 +273,7 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
   try {
     return Viewer(host, request).Run();
   } catch (const std::bad_alloc&) {
-    return ReportViewerOutOfMemory();
+    return ReportOutOfMemory(host);
   }
 }
 

@@ -25,10 +25,6 @@ inline constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
 // for a bad command line.
 int RunViewer(Host& host, std::span<const std::string_view> arguments);
 
-// Says on standard error that memory ran out, and gives the exit status 1:
-// for the program entry, where nothing more can be done.
-int ReportViewerOutOfMemory();
-
 }  // namespace qav
 
 #endif  // QAV_VIEW_VIEW_PROGRAM_H_

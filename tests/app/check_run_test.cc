@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/builders.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/forwarding_host.h"
 
@@ -23,7 +24,7 @@ const std::string kCleanRest =
 std::string CleanRest(int count) {
   std::string rest;
   for (int i = 1; i <= count; ++i) rest += "D" + std::to_string(i) + "\r\n";
-  return rest + "\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+  return rest + "\r\nT1\r\nT2\r\n" + kColourLines;
 }
 
 // The lines of `text`, without their line ends.
@@ -104,28 +105,26 @@ TEST(CheckRunTest, EachConfigurationGivesItsLinesAndWarnings) {
     int warnings;
   } kCases[] = {
       {"a first title past its field",
-       "3\r\nOne\r\nTwo\r\nThree\r\n\r\n" + k40 +
-           "\r\nTitle two\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       "3\r\nOne\r\nTwo\r\nThree\r\n\r\n" + k40 + "\r\nTitle two\r\n" +
+           kColourLines,
        {"        warning: 6 characters cut to fit 34 columns: the header shows "
         "\"Forty characters of title text, an\""},
        1},
       {"a second title past its field",
        "3\r\nOne\r\nTwo\r\nThree\r\n\r\nTitle one\r\nSecond title, longer"
-       "\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       "\r\n" +
+           kColourLines,
        {"        warning: 6 characters cut to fit 14 columns: the header shows "
         "\"Second title, \""},
        1},
       {"a description past its field",
-       "3\r\n" + k50 +
-           "\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
-           "@X4C\r\n@X5B\r\n",
+       "3\r\n" + k50 + "\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n" + kColourLines,
        {"        warning: 14 characters cut to fit 36 columns: the header "
         "shows \"" +
         std::string(36, 'd') + "\""},
        1},
       {"an empty description",
-       "3\r\nOne\r\n\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
-       "@X4C\r\n@X5B\r\n",
+       "3\r\nOne\r\n\r\nThree\r\n\r\nT1\r\nT2\r\n" + kColourLines,
        {"Line 3    description of directory 2    \"\"",
         "        warning: empty: the header shows no description"},
        1},
@@ -145,8 +144,8 @@ TEST(CheckRunTest, EachConfigurationGivesItsLinesAndWarnings) {
         "the header as it stands"},
        1},
       {"control bytes shown as their glyphs",
-       "3\r\nOne\tTab\r\nTwo\x1b[2J\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n"
-       "@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       "3\r\nOne\tTab\r\nTwo\x1b[2J\r\nThree\r\n\r\nT1\r\nT2\r\n" +
+           kColourLines,
        {"Line 2    description of directory 1    \"One○Tab\"",
         "Line 3    description of directory 2    \"Two←[2J\""},
        0},
@@ -160,8 +159,7 @@ TEST(CheckRunTest, EachConfigurationGivesItsLinesAndWarnings) {
         "Headers a run would write: 1; a run would end normally"},
        5},
       {"a count too small leaves lines unused",
-       "2\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
-       "@X4C\r\n@X5B\r\n",
+       "2\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n" + kColourLines,
        {"Line 4    path prefix                   \"Three\"",
         "Line 12   not used                      \"@X5B\"",
         "        note: it does not end in a backslash or slash, so every name "
@@ -240,9 +238,7 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
 
 TEST(CheckRunTest, LinesPastTheStoreAreIgnoredAndLinesAfterTheRolesUnused) {
   FakeHost host;
-  std::string config =
-      "0\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n"
-      "@X5B\r\n";
+  std::string config = "0\r\n\r\nT1\r\nT2\r\n" + kColourLines;
   for (int line = 10; line <= 115; ++line) {
     config += "extra " + std::to_string(line) + "\r\n";
   }
