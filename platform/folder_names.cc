@@ -70,7 +70,10 @@ const std::string& FolderNames::MatchFolderCase(const std::string& folder,
 
 std::string FolderNames::MatchComponents(const std::string& folder,
                                          HostOperation operation) {
-  if (folder.empty() || Exists(folder, operation)) return folder;
+  if (folder.empty() || rules_ == NameRules::kAsGiven ||
+      Exists(folder, operation)) {
+    return folder;
+  }
   std::string matched = folder[0] == '/' ? "/" : "";
   std::size_t start = matched.size();
   while (start < folder.size()) {
@@ -202,6 +205,7 @@ std::optional<std::string> FolderNames::Find(const std::string& folder,
   if (held != name && listing.others.contains(std::string(name))) {
     return std::string(name);
   }
+  if (held != name && rules_ == NameRules::kAsGiven) return std::nullopt;
   return std::string(held);
 }
 

@@ -17,6 +17,12 @@ namespace {
   RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
 }
 
+void RequireNoNulByte(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) {
+    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
+  }
+}
+
 }  // namespace
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -48,10 +54,13 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
   return std::string(folder);
 }
 
+std::string LiteralHostPath(std::string_view name) {
+  RequireNoNulByte(name);
+  return std::string(name);
+}
+
 std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
-  if (name.find('\0') != std::string_view::npos) {
-    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
-  }
+  RequireNoNulByte(name);
   std::string path;
   if (StartsWithDriveLetter(name)) {
     const std::optional<std::string> folder = drives(name[0]);

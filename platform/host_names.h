@@ -28,6 +28,11 @@ bool StartsWithDriveLetter(std::string_view name);
 // the host names it; empty when the host cannot say.
 std::string CurrentFolder();
 
+// How the names given to the host become host paths: as file names of the
+// configuration (`HostPathFor`, then matched without regard to case), or
+// as host paths taken as given, byte for byte (a name on a command line).
+enum class NameRules { kConfigured, kAsGiven };
+
 // Gives the host folder mapped to a drive letter ("C"), or nothing.
 using DriveLookup = std::function<std::optional<std::string>(char letter)>;
 
@@ -43,6 +48,10 @@ std::optional<std::string> DriveFromEnvironment(char letter);
 // NUL byte and 68 "Device unavailable" for a drive that is not mapped.
 // REQUIRES: `name` is not empty.
 std::string HostPathFor(std::string_view name, const DriveLookup& drives);
+
+// `name` as a host path taken as given. Raises 64 "Bad file name" for a
+// name holding a NUL byte.
+std::string LiteralHostPath(std::string_view name);
 
 }  // namespace qav
 

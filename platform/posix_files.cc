@@ -101,7 +101,9 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
 
 FolderAndName PosixHost::Locate(std::string_view name,
                                 HostOperation operation) {
-  FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
+  FolderAndName path =
+      SplitHostPath(rules_ == NameRules::kAsGiven ? LiteralHostPath(name)
+                                                  : HostPathFor(name, drives_));
   path.folder = folder_names_.MatchFolderCase(path.folder, operation);
   return path;
 }
