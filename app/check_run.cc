@@ -254,7 +254,7 @@ HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
 
 std::string PlaceText(const PrefixPlace& place) {
   if (place.folder.empty()) return "the current folder";
-  return "the folder " + place.folder +
+  return "the folder " + Quoted(place.folder) +
          (place.folder_exists ? ", which exists" : ", which does not exist");
 }
 

@@ -77,7 +77,10 @@ const std::string& FolderNames::MatchFolderCase(const std::string& folder,
 std::string FolderNames::MatchComponents(const std::string& folder,
                                          HostOperation operation,
                                          std::size_t literal) {
-  if (folder.empty() || Exists(folder, operation)) return folder;
+  if (folder.empty() || rules_ == NameRules::kAsGiven ||
+      Exists(folder, operation)) {
+    return folder;
+  }
   std::size_t start = literal > 0 ? std::min(literal, folder.size())
                                   : (folder[0] == '/' ? 1 : 0);
   std::string matched = folder.substr(0, start);
@@ -214,6 +217,7 @@ std::optional<std::string> FolderNames::Find(const std::string& folder,
   if (held != name && listing.others.contains(std::string(name))) {
     return std::string(name);
   }
+  if (held != name && rules_ == NameRules::kAsGiven) return std::nullopt;
   return std::string(held);
 }
 

@@ -17,6 +17,12 @@ namespace {
   RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
 }
 
+void RequireNoNulByte(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) {
+    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
+  }
+}
+
 }  // namespace
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -48,10 +54,13 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
   return std::string(folder);
 }
 
+std::string LiteralHostPath(std::string_view name) {
+  RequireNoNulByte(name);
+  return std::string(name);
+}
+
 HostPath HostPathOf(std::string_view name, const DriveLookup& drives) {
-  if (name.find('\0') != std::string_view::npos) {
-    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
-  }
+  RequireNoNulByte(name);
   HostPath host;
   if (StartsWithDriveLetter(name)) {
     const std::optional<std::string> folder = drives(name[0]);
@@ -68,10 +77,6 @@ HostPath HostPathOf(std::string_view name, const DriveLookup& drives) {
   std::replace(host.path.begin() + static_cast<std::ptrdiff_t>(rest),
                host.path.end(), '\\', '/');
   return host;
-}
-
-std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
-  return HostPathOf(name, drives).path;
 }
 
 }  // namespace qav

@@ -29,6 +29,11 @@ bool StartsWithDriveLetter(std::string_view name);
 // the host names it; empty when the host cannot say.
 std::string CurrentFolder();
 
+// How the names given to the host become host paths: as file names of the
+// configuration (`HostPathOf`, then matched without regard to case), or
+// as host paths taken as given, byte for byte (a name on a command line).
+enum class NameRules { kConfigured, kAsGiven };
+
 // Gives the host folder mapped to a drive letter ("C"), or nothing.
 using DriveLookup = std::function<std::optional<std::string>(char letter)>;
 
@@ -53,8 +58,9 @@ struct HostPath {
 // REQUIRES: `name` is not empty.
 HostPath HostPathOf(std::string_view name, const DriveLookup& drives);
 
-// `HostPathOf(name, drives).path`.
-std::string HostPathFor(std::string_view name, const DriveLookup& drives);
+// `name` as a host path taken as given. Raises 64 "Bad file name" for a
+// name holding a NUL byte.
+std::string LiteralHostPath(std::string_view name);
 
 }  // namespace qav
 

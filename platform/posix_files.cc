@@ -101,7 +101,9 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
 
 FolderAndName PosixHost::Locate(std::string_view name,
                                 HostOperation operation) {
-  const HostPath host = HostPathOf(name, drives_);
+  const HostPath host = rules_ == NameRules::kAsGiven
+                            ? HostPath{LiteralHostPath(name), 0}
+                            : HostPathOf(name, drives_);
   FolderAndName path = SplitHostPath(host.path);
   path.folder =
       folder_names_.MatchFolderCase(path.folder, operation, host.literal);

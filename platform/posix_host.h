@@ -59,9 +59,13 @@ void OpenClosedStandardHandles();
 class PosixHost final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
-  // drive mapping from the environment.
+  // drive mapping from the environment. File names follow `rules`: with
+  // `NameRules::kAsGiven` a name is a host path taken as given (no drive
+  // letter, no backslash as a separator, no match without regard to case).
   PosixHost();
-  explicit PosixHost(DriveLookup drives);
+  explicit PosixHost(DriveLookup drives,
+                     NameRules rules = NameRules::kConfigured);
+  explicit PosixHost(NameRules rules);
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
@@ -116,9 +120,9 @@ class PosixHost final : public Host {
     struct stat info {};
   };
 
-  // Program file name `name` as a host path: its folder as matched on disk
-  // without regard to case (refusals raise the failure of `operation`), and
-  // its last part as given.
+  // File name `name` as a host path by the run's name rules: its folder as
+  // matched on disk without regard to case, when names are configured ones
+  // (refusals raise the failure of `operation`), and its last part as given.
   FolderAndName Locate(std::string_view name, HostOperation operation);
   // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
   // or by the name the folder holds it under; -1 when it is missing.
@@ -173,6 +177,7 @@ class PosixHost final : public Host {
   static int OpenRetrying(const std::string& path, int flags, mode_t mode = 0);
 
   DriveLookup drives_;
+  NameRules rules_;
   FolderNames folder_names_;
   bool stdin_redirected_;
   bool stdout_redirected_;
