@@ -39,12 +39,14 @@ namespace qav {
 // somewhere to go.
 void OpenClosedStandardHandles();
 
-// `name`, a program file name in code page 437, as the full UTF-16 path the
-// host opens: a mapped drive replaced by its folder, the path made full
-// from the current drive and folder. Raises 64 "Bad file name" for a name
-// the host cannot take, and for a device name (CON, NUL, COM1, ...), which
-// names no file.
-std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives);
+// `name` as the full UTF-16 path the host opens, made full from the current
+// drive and folder: a program file name in code page 437 with a mapped
+// drive replaced by its folder, or with `NameRules::kAsGiven` a host path
+// as given in the system's own code page (a name on a command line).
+// Raises 64 "Bad file name" for a name the host cannot take, and for a
+// device name (CON, NUL, COM1, ...), which names no file.
+std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
+                          NameRules rules = NameRules::kConfigured);
 
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
@@ -52,9 +54,11 @@ std::wstring FolderOf(const std::wstring& path);
 class Win32Host final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
-  // drive mapping from the environment.
+  // drive mapping from the environment. File names follow `rules`.
   Win32Host();
-  explicit Win32Host(DriveLookup drives);
+  explicit Win32Host(DriveLookup drives,
+                     NameRules rules = NameRules::kConfigured);
+  explicit Win32Host(NameRules rules);
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
 
@@ -121,7 +125,11 @@ class Win32Host final : public Host {
   // deletes it when a store was refused or the host refuses the change.
   void PutInPlace(OpenFile& file);
 
+  // The host path of `name`, by the host's rules for names.
+  std::wstring PathOf(std::string_view name) const;
+
   DriveLookup drives_;
+  NameRules rules_;
   bool stdin_redirected_;
   bool stdout_redirected_;
   std::map<HostFile, OpenFile> files_;

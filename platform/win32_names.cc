@@ -34,14 +34,14 @@ bool IsDeviceName(std::string_view component) {
          upper[3] >= '1' && upper[3] <= '9';
 }
 
-std::wstring WideFromCodePage437(const std::string& name) {
+std::wstring WideFrom(UINT code_page, const std::string& name) {
   const int size = static_cast<int>(name.size());
-  const int wide_size = ::MultiByteToWideChar(
-      kNameCodePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  const int wide_size = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS,
+                                              name.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
   if (wide_size == 0 ||
-      ::MultiByteToWideChar(kNameCodePage, MB_ERR_INVALID_CHARS, name.data(),
-                            size, wide.data(), wide_size) != wide_size) {
+      ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name.data(), size,
+                            wide.data(), wide_size) != wide_size) {
     RaiseFailure(FailureNumber::kBadFileName,
                  "the name cannot be given to the host");
   }
@@ -50,8 +50,11 @@ std::wstring WideFromCodePage437(const std::string& name) {
 
 }  // namespace
 
-std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives) {
-  const std::string path = DriveHostPathFor(name, drives);
+std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
+                          NameRules rules) {
+  const bool as_given = rules == NameRules::kAsGiven;
+  const std::string path =
+      as_given ? LiteralHostPath(name) : DriveHostPathFor(name, drives);
   std::size_t last = path.size();
   while (last > 0 && path[last - 1] != '/' && path[last - 1] != '\\' &&
          !(last == 2 && path[1] == ':')) {
@@ -63,7 +66,7 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives) {
                  "\"" + std::string(component) +
                      "\" is the name of a device, not of a file");
   }
-  const std::wstring wide = WideFromCodePage437(path);
+  const std::wstring wide = WideFrom(as_given ? CP_ACP : kNameCodePage, path);
   const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   std::wstring full(size, L'\0');
   const DWORD written =
