@@ -6,6 +6,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
+#include "platform/temporary_names.h"
 #include "platform/win32_host.h"
 
 namespace qav {
@@ -77,6 +78,16 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                  "the host cannot make a full path of the name");
   }
   full.resize(written);
+  // A drive that does not exist is no path at all.
+  if (full.size() >= 3 && full[1] == L':' && IsPathSeparator(full[2])) {
+    const std::wstring root = full.substr(0, 3);
+    if (::GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) {
+      RaiseFailure(FailureNumber::kDeviceUnavailable,
+                   std::string("drive ") +
+                       AsciiUpper(static_cast<char>(full[0])) +
+                       ": does not exist");
+    }
+  }
   return full;
 }
 
