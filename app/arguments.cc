@@ -7,6 +7,7 @@
 #include "app/check_run.h"
 #include "app/program.h"
 #include "failure/failure.h"
+#include "failure/failure_report.h"
 #include "qav_version.h"
 
 #ifndef QAV_MANUAL_PATH

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "failure/failure.h"
-#include "header/number_fields.h"
+#include "failure/failure_scope.h"
 #include "header/text_fields.h"
 
 namespace qav {
@@ -142,15 +142,20 @@ void LayTexts(const LaidTexts& texts, HeaderLines& lines) {
 HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
                           const ListingTotals& totals,
                           std::string_view today_text) {
+  return ComposeHeader(config, directory,
+                       PlanOfTotals(config, directory, totals), today_text);
+}
+
+HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
+                          const DirectoryPlan& plan,
+                          std::string_view today_text) {
   const DirectoryText& entry =
       config.directories[static_cast<std::size_t>(directory - 1)];
-  const std::string file_count = FileCountField(totals.file_count);
-  const std::string byte_total = ByteTotalField(totals.byte_total);
   const LaidTexts texts = {
-      config.title_text1,  config.title_text2,  entry.number_text,
-      entry.description,   file_count,          byte_total,
-      today_text,          config.frame_colour, config.ornament_colour,
-      config.title_colour, config.value_colour, config.label_colour,
+      config.title_text1,  config.title_text2,    entry.number_text,
+      entry.description,   plan.file_count_field, plan.byte_total_field.text,
+      today_text,          config.frame_colour,   config.ornament_colour,
+      config.title_colour, config.value_colour,   config.label_colour,
       kResetColourCode,    kOrnamentMark};
   HeaderLines lines = HeaderTemplate();
   LayTexts(texts, lines);

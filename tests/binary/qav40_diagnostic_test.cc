@@ -2,13 +2,14 @@
 // failure, naming the file, the line and the reason, written before the
 // report, which stays on standard output as it was.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "tests/binary/binary_run.h"
@@ -41,7 +42,7 @@ std::string Created(const std::string& name) {
   return "Creating & Updating  " + name + "\r\n";
 }
 
-enum class Way { kPlain, kUnlessRoot, kAsRootByFault };
+enum class Way { kPlain, kUnlessRoot, kAsRootByFault, kOnlyAsRoot };
 
 struct Case {
   const char* name;
@@ -77,7 +78,9 @@ std::vector<Case> Cases() {
        "", "Path not found", 76,
        "qav40: listing gone/DIR1: No such file or directory\n"},
       {"missing configuration", [](const ScratchDir&) {}, "", "File not found",
-       53, "qav40: QAV.CFG: No such file or directory\n"},
+       53,
+       "qav40: QAV.CFG (looked for in \"{folder}\", the folder the program "
+       "runs from): No such file or directory\n"},
       {"header that is a folder",
        [](const ScratchDir& dir) {
          dir.Write("QAV.CFG", Config(3));
@@ -114,6 +117,31 @@ std::vector<Case> Cases() {
        },
        Created("DIR1.HED"), "Disk full", 61,
        "qav40: header DIR1.HED: No space left on device\n"},
+      {"header that is a FIFO no process reads",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(2));
+         dir.Write("DIR1", kListing);
+         dir.Write("DIR2", kListing);
+         ::mkfifo((dir / "DIR2.HED").c_str(), 0666);
+       },
+       Created("DIR1.HED"), "Device unavailable", 68,
+       "qav40: header DIR2.HED: a FIFO that no process has open for reading: "
+       "not waited for\n"},
+      {"header that is a link of another user's, to no file yet",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1));
+         dir.Write("DIR1", kListing);
+         ::chmod(dir.path().c_str(), 0775);
+         std::filesystem::create_symlink(dir / "planted", dir / "dir1.hed");
+         const passwd* nobody = ::getpwnam("nobody");
+         if (nobody == nullptr) return;
+         ::lchown((dir / "dir1.hed").c_str(), nobody->pw_uid, nobody->pw_gid);
+       },
+       "", "Path/File access error", 75,
+       "qav40: header DIR1.HED: symbolic link not followed: it is owned by "
+       "user 65534, who is neither the user the run runs as nor the owner of "
+       "its folder\n",
+       Way::kOnlyAsRoot},
       {"unmapped drive",
        [](const ScratchDir& dir) {
          dir.Write("QAV.CFG", Config(1, "C:\\LISTS\\"));
@@ -152,12 +180,21 @@ std::vector<Case> Cases() {
   };
 }
 
+// `diagnostic` with "{folder}" standing for the folder the run ran from.
+std::string WithFolder(std::string diagnostic, const std::string& folder) {
+  const std::string mark = "{folder}";
+  const std::size_t at = diagnostic.find(mark);
+  if (at != std::string::npos) diagnostic.replace(at, mark.size(), folder);
+  return diagnostic;
+}
+
 TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
   ::unsetenv("QAV40_DRIVE_C");
   const bool root = ::geteuid() == 0;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    if (c.way == Way::kUnlessRoot && root) continue;  // root may write it
+    if (c.way == Way::kUnlessRoot && root) continue;   // root may write it
+    if (c.way == Way::kOnlyAsRoot && !root) continue;  // gives a link away
     ScratchDir dir;
     c.make(dir);
     // Root may write any file: the refusals a read-only header meets (the
@@ -170,7 +207,8 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(MaskedReports(run.output),
               c.console + ReportLine(c.report, "SSSS:OOOO"));
-    EXPECT_EQ(run.errors, c.diagnostic);
+    EXPECT_EQ(run.errors, WithFolder(c.diagnostic, dir.path().string()));
+    EXPECT_FALSE(dir.Exists("planted")) << "nothing created behind a link";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "failure/failure_report.h"
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 
