@@ -7,6 +7,7 @@
 #include <string>
 
 #include "header/header_template.h"
+#include "qav_version.h"
 #include "tests/support/failures.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
