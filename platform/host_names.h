@@ -21,6 +21,11 @@ inline char AsciiUpper(char c) {
 // Whether `a` and `b` are the same name without regard to case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
+// How the names given to the host become host paths: as file names of the
+// configuration (`HostPathFor`, then matched without regard to case), or
+// as host paths taken as given, byte for byte (a name on a command line).
+enum class NameRules { kConfigured, kAsGiven };
+
 // Gives the host folder mapped to a drive letter ("C"), or nothing.
 using DriveLookup = std::function<std::optional<std::string>(char letter)>;
 

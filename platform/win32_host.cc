@@ -35,10 +35,14 @@ void OpenClosedStandardHandles() {
 
 Win32Host::Win32Host() : Win32Host(DriveFromEnvironment) {}
 
+Win32Host::Win32Host(NameRules rules)
+    : Win32Host(DriveFromEnvironment, rules) {}
+
 // A redirected handle is a file, a pipe or a device other than the console
 // (the null device too, which the C library would call a terminal).
-Win32Host::Win32Host(DriveLookup drives)
+Win32Host::Win32Host(DriveLookup drives, NameRules rules)
     : drives_(std::move(drives)),
+      rules_(rules),
       stdin_redirected_(!IsConsole(STD_INPUT_HANDLE)),
       stdout_redirected_(!IsConsole(STD_OUTPUT_HANDLE)),
       process_(::GetCurrentProcessId()) {}

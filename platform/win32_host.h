@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,15 +47,26 @@ void OpenClosedStandardHandles();
 // names no file.
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives);
 
+// `name`, a host path as given in its 8-bit form (`NarrowFromWide`), as the
+// full UTF-16 path the host opens, made full as the host makes a name it is
+// given. Raises 64 "Bad file name" for a name that is no such form or holds
+// a NUL.
+std::wstring Win32LiteralPath(std::string_view name);
+
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
 
 class Win32Host final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
-  // drive mapping from the environment.
+  // drive mapping from the environment. File names follow `rules`: with
+  // `NameRules::kAsGiven` a name is a host path as given (`Win32LiteralPath`).
   Win32Host();
-  explicit Win32Host(DriveLookup drives);
+  explicit Win32Host(DriveLookup drives,
+                     NameRules rules = NameRules::kConfigured);
+  explicit Win32Host(NameRules rules);
+  // Puts back the console mode that `PrepareColourTerminal` changed.
+  ~Win32Host() override;
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
 
@@ -80,6 +92,9 @@ class Win32Host final : public Host {
   bool IsRedirected(StandardHandle handle) override;
   // True on a console: text is shown through the console's UTF-16 calls.
   bool TerminalTakesUtf8() override;
+  // Switches the console to take control sequences; where it cannot, the 16
+  // colours' sequences become the console's character attributes.
+  TerminalColourRange PrepareColourTerminal() override;
   void WriteStandardOutput(std::string_view bytes) override;
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
@@ -108,6 +123,10 @@ class Win32Host final : public Host {
     std::wstring target;
   };
 
+  // The host path of `name` by the host's name rules.
+  std::wstring PathFor(std::string_view name) const;
+  // Writes to standard output; gives the refusal's error code, or 0.
+  unsigned long WriteOutput(std::string_view bytes) const;
   HostFile Add(OpenFile file);
   OpenFile& At(HostFile file);
   // Opens `path` for writing in place, creating it when missing.
@@ -122,11 +141,17 @@ class Win32Host final : public Host {
   void PutInPlace(OpenFile& file);
 
   DriveLookup drives_;
+  NameRules rules_;
   bool stdin_redirected_;
   bool stdout_redirected_;
   std::map<HostFile, OpenFile> files_;
   HostFile next_file_ = 3;
   std::uint32_t process_;
+  // The console mode of standard output before `PrepareColourTerminal`,
+  // while it is changed.
+  std::optional<unsigned long> saved_console_mode_;
+  // Set when standard output is a console shown through attributes.
+  bool console_attributes_ = false;
 };
 
 }  // namespace qav

@@ -2,10 +2,12 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
+#include "platform/wide_text.h"
 #include "platform/win32_host.h"
 
 namespace qav {
@@ -48,6 +50,21 @@ std::wstring WideFromCodePage437(const std::string& name) {
   return wide;
 }
 
+// `wide` made a full path as the host makes a name it is given to open.
+std::wstring FullPathOf(const std::wstring& wide) {
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD written =
+      size == 0 ? 0
+                : ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size) {
+    RaiseFailure(FailureNumber::kBadFileName,
+                 "the host cannot make a full path of the name");
+  }
+  full.resize(written);
+  return full;
+}
+
 }  // namespace
 
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives) {
@@ -63,18 +80,21 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives) {
                  "\"" + std::string(component) +
                      "\" is the name of a device, not of a file");
   }
-  const std::wstring wide = WideFromCodePage437(path);
-  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  std::wstring full(size, L'\0');
-  const DWORD written =
-      size == 0 ? 0
-                : ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (written == 0 || written >= size) {
+  return FullPathOf(WideFromCodePage437(path));
+}
+
+std::wstring Win32LiteralPath(std::string_view name) {
+  const std::optional<std::u16string> units = WideFromNarrow(name);
+  if (!units || units->find(u'\0') != std::u16string::npos) {
     RaiseFailure(FailureNumber::kBadFileName,
-                 "the host cannot make a full path of the name");
+                 "the name cannot be given to the host");
   }
-  full.resize(written);
-  return full;
+  return FullPathOf(std::wstring(units->begin(), units->end()));
+}
+
+std::wstring Win32Host::PathFor(std::string_view name) const {
+  return rules_ == NameRules::kAsGiven ? Win32LiteralPath(name)
+                                       : Win32PathFor(name, drives_);
 }
 
 std::wstring FolderOf(const std::wstring& path) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/console_attributes.h"
 #include "platform/host_errors.h"
 #include "platform/win32_host.h"
 
@@ -55,6 +56,24 @@ DWORD WriteAll(HANDLE handle, std::string_view bytes) {
     bytes.remove_prefix(put);
   }
   return ERROR_SUCCESS;
+}
+
+// Writes `bytes`, text with SGR sequences, to `console` in the character
+// attributes the sequences select, and puts the console's own attribute
+// back after it. Gives what `WriteAll` gives.
+DWORD WriteInAttributes(HANDLE console, std::string_view bytes) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(console, &info) == 0) {
+    return WriteAll(console, bytes);
+  }
+  DWORD error = ERROR_SUCCESS;
+  for (const ConsoleRun& run : ConsoleRunsOf(bytes, info.wAttributes)) {
+    ::SetConsoleTextAttribute(console, run.attributes);
+    error = WriteAll(console, run.text);
+    if (error != ERROR_SUCCESS) break;
+  }
+  ::SetConsoleTextAttribute(console, info.wAttributes);
+  return error;
 }
 
 void Clear(HANDLE console) {
@@ -130,12 +149,48 @@ bool Win32Host::IsRedirected(StandardHandle handle) {
 
 bool Win32Host::TerminalTakesUtf8() { return !stdout_redirected_; }
 
+// A console that takes control sequences shows 24-bit colour (Windows 10
+// and later); an older one shows its 16 colours, as attributes.
+TerminalColourRange Win32Host::PrepareColourTerminal() {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (stdout_redirected_ || console_attributes_ ||
+      ::GetConsoleMode(output, &mode) == 0) {
+    return console_attributes_ ? TerminalColourRange::kSixteen
+                               : TerminalColourRange::kTrueColour;
+  }
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    return TerminalColourRange::kTrueColour;
+  }
+  if (::SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) !=
+      0) {
+    saved_console_mode_ = mode;
+    return TerminalColourRange::kTrueColour;
+  }
+  console_attributes_ = true;
+  return TerminalColourRange::kSixteen;
+}
+
+Win32Host::~Win32Host() {
+  if (saved_console_mode_) {
+    ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), *saved_console_mode_);
+  }
+}
+
+// Standard output as the console takes it: in attributes where it takes no
+// control sequences, else the bytes as they are.
+DWORD Win32Host::WriteOutput(std::string_view bytes) const {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  return console_attributes_ ? WriteInAttributes(output, bytes)
+                             : WriteAll(output, bytes);
+}
+
 void Win32Host::WriteStandardOutput(std::string_view bytes) {
-  WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+  WriteOutput(bytes);
 }
 
 void Win32Host::StoreStandardOutput(std::string_view bytes) {
-  const DWORD error = WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+  const DWORD error = WriteOutput(bytes);
   if (error != ERROR_SUCCESS) {
     RaiseHostFailure(HostOperation::kTransfer, static_cast<int>(error));
   }

@@ -1,14 +1,43 @@
 // qav40-view: shows header files as their readers will see them, on the
 // terminal, as ANSI art, as a web page or as a picture.
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/native_host.h"
 #include "view/view_program.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0),
-                                          argv + argc);
+namespace {
+
+// A name on the command line is a host path, taken as given.
+int View(const std::vector<std::string_view>& arguments) {
+#ifdef _WIN32
+  qav::NativeHost host(qav::NameRules::kAsGiven);
+#else
   qav::NativeHost host;
+#endif
   return qav::RunViewer(host, arguments);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+#include "platform/wide_text.h"
+
+// The command line of Windows is UTF-16: each argument is taken whole, in
+// its 8-bit form, whatever the code page.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view word = argv[i];
+    words.push_back(
+        qav::NarrowFromWide(std::u16string(word.begin(), word.end())));
+  }
+  return View(std::vector<std::string_view>(words.begin(), words.end()));
+}
+#else
+int main(int argc, char** argv) {
+  return View(
+      std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+#endif

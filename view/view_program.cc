@@ -24,9 +24,10 @@ namespace {
 
 constexpr std::size_t kReadBlockBytes = std::size_t{64} * 1024;
 
-// Standard error is written whole lines at a time, unbuffered.
-void WriteError(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
+// Standard error is written whole lines at a time, through the host (a
+// console shows them as text, a file takes the bytes as they are).
+void WriteError(Host& host, std::string_view line) {
+  host.WriteStandardError(line);
 }
 
 // A name as the user reads it in a message: each byte as its code page 437
@@ -37,9 +38,10 @@ std::string ShownName(std::string_view name) {
   return shown;
 }
 
-void ReportFileProblem(std::string_view name, std::string_view reason) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(name) + ": " +
-             std::string(reason) + "\n");
+void ReportFileProblem(Host& host, std::string_view name,
+                       std::string_view reason) {
+  WriteError(host, std::string(kViewerName) + ": " + ShownName(name) + ": " +
+                       std::string(reason) + "\n");
 }
 
 // Why `failure` happened: the host's own reason where it gave one.
@@ -57,7 +59,7 @@ bool Deliver(Host& host, std::string_view bytes) {
     host.StoreStandardOutput(bytes);
     return true;
   } catch (const Failure& failure) {
-    ReportFileProblem(kStandardOutputName, ReasonOf(failure));
+    ReportFileProblem(host, kStandardOutputName, ReasonOf(failure));
     return false;
   }
 }
@@ -127,7 +129,7 @@ class Viewer {
       return std::make_unique<ShownText>(
           ReadShownText(ReadWholeFile(host_, name)));
     } catch (const Failure& failure) {
-      ReportFileProblem(name, ReasonOf(failure));
+      ReportFileProblem(host_, name, ReasonOf(failure));
     }
     any_problem_ = true;
     return nullptr;
@@ -139,10 +141,10 @@ class Viewer {
     try {
       ShowText(name, *text);
     } catch (const Failure& failure) {
-      ReportFileProblem(request_.png_name, ReasonOf(failure));
+      ReportFileProblem(host_, request_.png_name, ReasonOf(failure));
       any_problem_ = true;
     } catch (const ViewFailure& failure) {
-      ReportFileProblem(name, failure.what());
+      ReportFileProblem(host_, name, failure.what());
       any_problem_ = true;
     }
   }
@@ -213,9 +215,9 @@ class Viewer {
   bool output_refused_ = false;  // nothing more can be shown
 };
 
-int ReportBadCommandLine(const ViewFailure& failure) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(failure.what()) +
-             "\nTry '" + std::string(kViewerName) + " --help'.\n");
+int ReportBadCommandLine(Host& host, const ViewFailure& failure) {
+  WriteError(host, std::string(kViewerName) + ": " + ShownName(failure.what()) +
+                       "\nTry '" + std::string(kViewerName) + " --help'.\n");
   return 2;
 }
 
@@ -226,7 +228,7 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
   try {
     request = ReadViewRequest(arguments);
   } catch (const ViewFailure& failure) {
-    return ReportBadCommandLine(failure);
+    return ReportBadCommandLine(host, failure);
   }
   if (request.help) {
     return Deliver(host, ViewUsage(PngFormAvailable())) ? 0 : 1;
@@ -236,14 +238,21 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
                                                                           : 1;
   }
   if (request.form == ViewForm::kPng && !PngFormAvailable()) {
-    return ReportBadCommandLine(ViewFailure(
-        "--png is not in this build (libansilove was not found when it was "
-        "configured)"));
+    return ReportBadCommandLine(
+        host,
+        ViewFailure(
+            "--png is not in this build (libansilove was not found when it was "
+            "configured)"));
   }
   if (request.form == ViewForm::kByOutput) {
     request.form = host.IsRedirected(StandardHandle::kOutput)
                        ? ViewForm::kPlain
                        : ViewForm::kTerminal;
+  }
+  // A console that shows only its 16 colours gets them.
+  if (request.form == ViewForm::kTerminal &&
+      host.PrepareColourTerminal() == TerminalColourRange::kSixteen) {
+    request.colours = TerminalColours::kSixteen;
   }
   return Viewer(host, request).Run();
 }

@@ -33,6 +33,7 @@ class FakeHost final : public Host {
   bool stdin_redirected = true;
   bool stdout_redirected = true;
   bool utf8 = true;
+  TerminalColourRange colour_range = TerminalColourRange::kTrueColour;
   CalendarDate today = {1993, 1, 2};
   // The most bytes one ReadBlock gives.
   std::size_t read_block_limit = static_cast<std::size_t>(-1);
@@ -51,6 +52,7 @@ class FakeHost final : public Host {
   WritingPlace InspectWriting(std::string_view name) override;
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override { return utf8; }
+  TerminalColourRange PrepareColourTerminal() override { return colour_range; }
   void WriteStandardOutput(std::string_view bytes) override;
   void StoreStandardOutput(std::string_view bytes) override {
     WriteStandardOutput(bytes);
