@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "failure/failure.h"
 
 namespace qav {
 namespace {
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 [[noreturn]] void RaiseUnmappedDrive(char letter) {
   const std::string reason = std::string("drive ") + AsciiUpper(letter) +
@@ -27,7 +25,7 @@ std::string MapDrive(std::string_view name, const DriveLookup& drives,
     RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
   }
   std::string path;
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
+  if (StartsWithDriveLetter(name)) {
     const std::optional<std::string> folder = drives(name[0]);
     if (!folder && real_drives) return std::string(name);
     if (!folder) RaiseUnmappedDrive(name[0]);
@@ -46,6 +44,18 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return AsciiUpper(x) == AsciiUpper(y);
          });
+}
+
+bool StartsWithDriveLetter(std::string_view name) {
+  const char c = name.empty() ? '\0' : name[0];
+  return name.size() >= 2 && name[1] == ':' &&
+         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
 }
 
 std::string DriveVariableName(char letter) {

@@ -21,6 +21,13 @@ inline char AsciiUpper(char c) {
 // Whether `a` and `b` are the same name without regard to case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
+// Whether `name` begins with a drive: an ASCII letter and ":".
+bool StartsWithDriveLetter(std::string_view name);
+
+// The folder the program runs from, which relative names are found in, as
+// the host names it; empty when the host cannot say.
+std::string CurrentFolder();
+
 // How the names given to the host become host paths: as file names of the
 // configuration (`HostPathFor`, then matched without regard to case), or
 // as host paths taken as given, byte for byte (a name on a command line).

@@ -42,9 +42,7 @@ int AccessRefusal(const std::string& path, int mode) {
 }
 
 bool StartsWithDrive(std::string_view name) {
-  const char c = name.empty() ? '\0' : name[0];
-  return name.size() >= 2 && name[1] == ':' &&
-         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+  return StartsWithDriveLetter(name);
 }
 
 // What creating a file in `folder` (as matched, read) would meet.

@@ -1,6 +1,5 @@
-// The one translation of a refused Windows request into a failure number:
-// the request's GetLastError code, for the operation it served, and the
-// host's English text for it.
+// The Windows host's refusals: each GetLastError code's failure, for the
+// operation it served, and the host's English text for it.
 #include <windows.h>
 
 #include <array>
@@ -14,17 +13,9 @@ namespace {
 
 using enum FailureNumber;
 
-struct ErrorRow {
-  DWORD error_code;
-  FailureNumber open_for_reading;
-  FailureNumber open_for_writing;
-  FailureNumber create;
-  FailureNumber transfer;
-};
-
 // Codes not listed fall to the last row's failure for each operation.
 // clang-format off
-constexpr std::array<ErrorRow, 33> kErrorRows = {{
+constexpr std::array<HostErrorRow, 33> kErrorRows = {{
     // GetLastError                  open to read          open to write         create                read/store/close
     {ERROR_FILE_NOT_FOUND,           kFileNotFound,        kPathNotFound,        kPathNotFound,        kPathFileAccessError},
     {ERROR_PATH_NOT_FOUND,           kPathNotFound,        kPathNotFound,        kPathNotFound,        kPathFileAccessError},
@@ -62,29 +53,9 @@ constexpr std::array<ErrorRow, 33> kErrorRows = {{
 }};
 // clang-format on
 
-FailureNumber Column(const ErrorRow& row, HostOperation operation) {
-  switch (operation) {
-    case HostOperation::kOpenForReading:
-      return row.open_for_reading;
-    case HostOperation::kOpenForWriting:
-      return row.open_for_writing;
-    case HostOperation::kCreate:
-      return row.create;
-    case HostOperation::kTransfer:
-      return row.transfer;
-  }
-  return row.transfer;
-}
-
 }  // namespace
 
-FailureNumber FailureFor(HostOperation operation, int error_number) {
-  const auto code = static_cast<DWORD>(error_number);
-  for (const ErrorRow& row : kErrorRows) {
-    if (row.error_code == code) return Column(row, operation);
-  }
-  return Column(kErrorRows.back(), operation);
-}
+std::span<const HostErrorRow> HostErrorTable() { return kErrorRows; }
 
 std::string HostErrorText(int error_number) {
   const auto code = static_cast<DWORD>(error_number);
@@ -112,12 +83,6 @@ std::string HostErrorText(int error_number) {
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), bytes,
                         nullptr, nullptr);
   return text;
-}
-
-void RaiseHostFailure(HostOperation operation, int error_number) {
-  const std::string text = HostErrorText(error_number);
-  RaiseFailure(FailureFor(operation, error_number),
-               HostError{error_number, text});
 }
 
 }  // namespace qav

@@ -46,9 +46,7 @@ void AppendEscaped(std::string_view text, std::string& out) {
 // A name as page text: each byte as its code page 437 character, so no
 // byte of a name can break the page.
 void AppendName(std::string_view name, std::string& out) {
-  std::string shown;
-  for (const char c : name) AppendShownAsUtf8(c, shown);
-  AppendEscaped(shown, out);
+  AppendEscaped(ShownAsUtf8(name), out);
 }
 
 void AppendPaletteClasses(std::string& out) {

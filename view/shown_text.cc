@@ -6,25 +6,6 @@
 namespace qav {
 namespace {
 
-std::optional<int> HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return std::nullopt;
-}
-
-// The attribute a colour code at the start of `rest` selects, if one is
-// there.
-std::optional<TextAttribute> ColourCodeAt(std::string_view rest) {
-  if (rest.size() < kColourCodeBytes || rest[0] != '@' || rest[1] != 'X') {
-    return std::nullopt;
-  }
-  const std::optional<int> high = HexDigitValue(rest[2]);
-  const std::optional<int> low = HexDigitValue(rest[3]);
-  if (!high || !low) return std::nullopt;
-  return static_cast<TextAttribute>(*high * 16 + *low);
-}
-
 // The number of bytes of the line end at the start of `rest`: 2 for CR LF,
 // 1 for LF, else 0.
 std::size_t LineEndAt(std::string_view rest) {

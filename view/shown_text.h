@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/colour_code.h"
+
 namespace qav {
 
 // A PC text attribute byte: the high four bits the background (bit 7 the
@@ -17,9 +19,6 @@ using TextAttribute = std::uint8_t;
 // The attribute of the text before the first colour code: light grey on
 // black.
 inline constexpr TextAttribute kDefaultAttribute = 0x07;
-
-// The length of a colour code: "@X" and two hexadecimal digits.
-inline constexpr int kColourCodeBytes = 4;
 
 struct ShownCell {
   char byte = ' ';  // the code page 437 character shown

@@ -24,23 +24,16 @@ namespace {
 
 constexpr std::size_t kReadBlockBytes = std::size_t{64} * 1024;
 
-// Standard error is written whole lines at a time, through the host (a
-// console shows them as text, a file takes the bytes as they are).
+// Standard error is written whole lines at a time, unbuffered.
 void WriteError(Host& host, std::string_view line) {
   host.WriteStandardError(line);
 }
 
-// A name as the user reads it in a message: each byte as its code page 437
-// character, so that no byte of it steers the terminal.
-std::string ShownName(std::string_view name) {
-  std::string shown;
-  for (const char c : name) AppendShownAsUtf8(c, shown);
-  return shown;
-}
-
+// A name shows each byte as its code page 437 character, so that no byte of
+// it steers the terminal.
 void ReportFileProblem(Host& host, std::string_view name,
                        std::string_view reason) {
-  WriteError(host, std::string(kViewerName) + ": " + ShownName(name) + ": " +
+  WriteError(host, std::string(kViewerName) + ": " + ShownAsUtf8(name) + ": " +
                        std::string(reason) + "\n");
 }
 
@@ -216,8 +209,9 @@ class Viewer {
 };
 
 int ReportBadCommandLine(Host& host, const ViewFailure& failure) {
-  WriteError(host, std::string(kViewerName) + ": " + ShownName(failure.what()) +
-                       "\nTry '" + std::string(kViewerName) + " --help'.\n");
+  WriteError(host, std::string(kViewerName) + ": " +
+                       ShownAsUtf8(failure.what()) + "\nTry '" +
+                       std::string(kViewerName) + " --help'.\n");
   return 2;
 }
 

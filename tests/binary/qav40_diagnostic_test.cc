@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 
+#include "tests/binary/binary_run.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -21,25 +23,18 @@ const std::string kProgram = QAV40_PROGRAM;
 
 // A configuration of `count` directories whose listings lie under `path`.
 std::string Config(int count, const std::string& path = "") {
-  std::string bytes = std::to_string(count) + "\r\n";
-  for (int i = 1; i <= count; ++i) bytes += "Directory\r\n";
-  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
-         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+  return ConfigFileText(
+      std::to_string(count),
+      std::vector<std::string>(static_cast<std::size_t>(count), "Directory"),
+      path);
 }
 
 // An entry line with `size` in columns 15 to 21.
 std::string Entry(const std::string& size) {
-  std::string line = "FILE.ZIP";
-  line.resize(14, ' ');
-  return line + size + "  01-02-93  A file\r\n";
+  return EntryLine("FILE.ZIP", size);
 }
 
 const std::string kListing = Entry("    100") + "   continued\r\n";
-
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
 
 std::string Created(const std::string& name) {
   return "Creating & Updating  " + name + "\r\n";
@@ -162,18 +157,17 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     if (c.way == Way::kUnlessRoot && root) continue;  // root may write it
-    if (c.way == Way::kAsRootByFault && !CanInjectSystemCallFaults()) continue;
     ScratchDir dir;
     c.make(dir);
     // Root may write any file: the refusals a read-only header meets (the
     // access check, then the open in place) are made by the calls.
-    const ProgramRun run =
+    const ChildRun run =
         c.way == Way::kAsRootByFault
-            ? RunWithSystemCallFault(kProgram, dir.path(), "DIR1.HED",
-                                     "faccessat2,openat", "EACCES", 1)
+            ? binary::RunWithFault(dir.path(),
+                                   {"access,open", 1, EACCES, "DIR1.HED"})
             : RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(Masked(run.output),
+    EXPECT_EQ(MaskedReports(run.output),
               c.console + ReportLine(c.report, "SSSS:OOOO"));
     EXPECT_EQ(run.errors, c.diagnostic);
   }
@@ -184,7 +178,7 @@ TEST(DiagnosticTest, ANormalRunLeavesStandardErrorEmpty) {
   dir.Write("QAV.CFG", Config(2));
   dir.Write("DIR1", kListing);
   dir.Write("DIR2", kListing);
-  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, Created("DIR1.HED") + Created("DIR2.HED"));
   EXPECT_EQ(run.errors, "");
@@ -194,7 +188,7 @@ TEST(DiagnosticTest, ANormalRunLeavesStandardErrorEmpty) {
 TEST(DiagnosticTest, ControlBytesOfANameAreShownAsHex) {
   ScratchDir dir;
   dir.Write("QAV.CFG", Config(1, "a\x01\x1b[2J\x7f\xe9/"));
-  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 76);
   EXPECT_EQ(run.errors,
             "qav40: listing a\\x01\\x1B[2J\\x7F\\xE9/DIR1: No such file or "
@@ -205,9 +199,10 @@ TEST(DiagnosticTest, ControlBytesOfANameAreShownAsHex) {
 // report and the status.
 TEST(DiagnosticTest, AClosedStandardErrorLosesOnlyTheDiagnostic) {
   ScratchDir dir;  // no QAV.CFG
-  const ProgramRun run = RunWithHandleClosed(kProgram, dir.path(), 2);
+  const ChildRun run = RunWithHandleClosed(kProgram, dir.path(), 2);
   EXPECT_EQ(run.exit_status, 53);
-  EXPECT_EQ(Masked(run.output), ReportLine("File not found", "SSSS:OOOO"));
+  EXPECT_EQ(MaskedReports(run.output),
+            ReportLine("File not found", "SSSS:OOOO"));
 }
 
 }  // namespace

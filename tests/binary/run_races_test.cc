@@ -23,7 +23,7 @@ constexpr int kRounds = 50;
 std::vector<std::string> CleanHeaders(int count) {
   ScratchDir folder;
   WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), count);
-  const RunResult run = RunToEnd({QAV40_PROGRAM, folder.path(), {}});
+  const ChildRun run = RunChild(ProgramRequest(folder.path()));
   EXPECT_EQ(run.exit_status, 0) << run.output;
   std::vector<std::string> headers(1);
   for (int n = 1; n <= count; ++n) {
@@ -45,15 +45,13 @@ TEST(RunRaces, TwoRunsStartedTogetherBothEndWellAndLeaveWholeHeaders) {
                        EarlierDayHeader(clean[static_cast<std::size_t>(n)]));
       }
     }
-    const RunRequest request{QAV40_PROGRAM, folder.path(), {}};
-    int first_fd = -1;
-    int second_fd = -1;
-    const pid_t first = StartRun(request, first_fd);
-    const pid_t second = StartRun(request, second_fd);
-    const RunResult first_run = FinishRun(first, first_fd, 20'000);
-    const RunResult second_run = FinishRun(second, second_fd, 20'000);
+    const ChildRequest request = ProgramRequest(folder.path());
+    const StartedChild first = StartChild(request);
+    const StartedChild second = StartChild(request);
+    const ChildRun first_run = FinishChild(first);
+    const ChildRun second_run = FinishChild(second);
     std::vector<std::string> problems;
-    for (const RunResult* run : {&first_run, &second_run}) {
+    for (const ChildRun* run : {&first_run, &second_run}) {
       if (!run->exited || run->exit_status != 0) {
         problems.push_back("a run ended with status " +
                            std::to_string(run->exit_status) + ", signal " +
@@ -131,16 +129,13 @@ TEST(RunRaces, AReaderNeverSeesAPartialHeader) {
       }
     }
   });
-  const RunRequest request{QAV40_PROGRAM, folder.path(), {}};
+  const ChildRequest request = ProgramRequest(folder.path());
   int failed_runs = 0;
   for (int round = 0; round < kRounds; ++round) {
     // Two runs at a time, so that rewrites overlap too.
-    int first_fd = -1;
-    int second_fd = -1;
-    const pid_t first = StartRun(request, first_fd);
-    const pid_t second = StartRun(request, second_fd);
-    for (const RunResult& run : {FinishRun(first, first_fd, 20'000),
-                                 FinishRun(second, second_fd, 20'000)}) {
+    const StartedChild first = StartChild(request);
+    const StartedChild second = StartChild(request);
+    for (const ChildRun& run : {FinishChild(first), FinishChild(second)}) {
       if (!run.exited || run.exit_status != 0) ++failed_runs;
     }
   }

@@ -35,6 +35,9 @@ class FakeHost final : public Host {
   bool utf8 = true;
   TerminalColourRange colour_range = TerminalColourRange::kTrueColour;
   CalendarDate today = {1993, 1, 2};
+  // When not 0, the host error number with which StoreStandardOutput
+  // refuses every write, as a full disk or a closed pipe would.
+  int standard_output_refusal = 0;
   // The most bytes one ReadBlock gives.
   std::size_t read_block_limit = static_cast<std::size_t>(-1);
 
@@ -54,9 +57,7 @@ class FakeHost final : public Host {
   bool TerminalTakesUtf8() override { return utf8; }
   TerminalColourRange PrepareColourTerminal() override { return colour_range; }
   void WriteStandardOutput(std::string_view bytes) override;
-  void StoreStandardOutput(std::string_view bytes) override {
-    WriteStandardOutput(bytes);
-  }
+  void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override { ++terminal_clears; }
   void WaitForKey() override { ++keys_waited; }

@@ -5,7 +5,6 @@
 #include "tests/support/native_error_code.h"
 
 namespace qav {
-namespace {
 
 HostOperation HostOperationOf(FileOperation operation) {
   switch (operation) {
@@ -17,8 +16,6 @@ HostOperation HostOperationOf(FileOperation operation) {
       return HostOperation::kTransfer;
   }
 }
-
-}  // namespace
 
 void FaultyHost::FailCall(FileOperation operation, int nth, int error_number) {
   failing_operation_ = operation;

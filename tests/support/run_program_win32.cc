@@ -1,18 +1,18 @@
-// Running the built program on Windows: a process of its own in a folder,
-// with standard input from the null device and standard output and error
-// each into a pipe. What needs a POSIX system (a pseudo-terminal, strace)
-// is not offered here.
+// Running a program as a child on Windows: a process of its own in a
+// folder, with standard input from the null device and standard output
+// and error caught through pipes. What needs a POSIX system (a
+// pseudo-terminal) is not offered here.
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/run_program.h"
 
 namespace qav {
 namespace {
-
-constexpr DWORD kWaitMilliseconds = 60'000;
 
 // One argument as the C runtime's command line parser reads it back.
 void AppendQuoted(const std::wstring& word, std::wstring& line) {
@@ -49,76 +49,108 @@ void Drain(HANDLE pipe, std::string& out) {
   }
 }
 
-// Runs `program` with `arguments` in `folder`; standard handle `closed`
-// (0, 1 or 2) is given none at all when it is not -1.
-ProgramRun Run(const std::string& program, const std::filesystem::path& folder,
-               const ProgramArguments& arguments, int closed) {
+// The environment block of this process with `added` ("NAME=value") put
+// after it, a later one of a name winning as the C runtime reads it.
+std::wstring EnvironmentWith(const std::vector<std::string>& added) {
+  std::wstring block;
+  wchar_t* const inherited = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = inherited; *entry != L'\0';
+       entry += std::wcslen(entry) + 1) {
+    block.append(entry);
+    block += L'\0';
+  }
+  ::FreeEnvironmentStringsW(inherited);
+  for (const std::string& variable : added) {
+    block += Wide(variable);
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
+}  // namespace
+
+// On Windows the tests run as the host's own programs (under Wine too), so
+// the build's programs start as they are, with no emulator before them.
+ChildRun RunChild(const ChildRequest& request) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE out_read = nullptr;
   HANDLE out_write = nullptr;
   HANDLE err_read = nullptr;
   HANDLE err_write = nullptr;
   ::CreatePipe(&out_read, &out_write, &inherit, 0);
-  ::CreatePipe(&err_read, &err_write, &inherit, 0);
   ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-  ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  if (request.errors_apart) {
+    ::CreatePipe(&err_read, &err_write, &inherit, 0);
+    ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  }
   HANDLE null_input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ,
                                     &inherit, OPEN_EXISTING, 0, nullptr);
 
+  const int closed = request.closed_handle;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = closed == 0 ? nullptr : null_input;
   startup.hStdOutput = closed == 1 ? nullptr : out_write;
-  startup.hStdError = closed == 2 ? nullptr : err_write;
+  startup.hStdError =
+      closed == 2 ? nullptr : (request.errors_apart ? err_write : out_write);
 
   std::wstring line;
-  AppendQuoted(Wide(program), line);
-  for (const std::string& argument : arguments) {
-    line += L' ';
-    AppendQuoted(Wide(argument), line);
+  for (const std::string& word : request.command) {
+    if (!line.empty()) line += L' ';
+    AppendQuoted(Wide(word), line);
   }
+  std::wstring environment = EnvironmentWith(request.environment);
   PROCESS_INFORMATION process{};
-  ProgramRun run;
+  ChildRun run;
   const bool started =
       ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, folder.wstring().c_str(),
+                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                       environment.data(), request.folder.wstring().c_str(),
                        &startup, &process) != 0;
   ::CloseHandle(out_write);
-  ::CloseHandle(err_write);
+  if (err_write != nullptr) ::CloseHandle(err_write);
   ::CloseHandle(null_input);
   if (started) {
-    std::thread errors(Drain, err_read, std::ref(run.errors));
+    std::thread errors;
+    if (err_read != nullptr) {
+      errors = std::thread(Drain, err_read, std::ref(run.errors));
+    }
     Drain(out_read, run.output);
-    errors.join();
-    if (::WaitForSingleObject(process.hProcess, kWaitMilliseconds) ==
-        WAIT_OBJECT_0) {
+    if (errors.joinable()) errors.join();
+    const auto limit = static_cast<DWORD>(request.time_limit_ms);
+    if (::WaitForSingleObject(process.hProcess, limit) == WAIT_OBJECT_0) {
       DWORD status = 0;
       ::GetExitCodeProcess(process.hProcess, &status);
       run.exit_status = static_cast<int>(status);
+      run.exited = true;
+    } else {
+      ::TerminateProcess(process.hProcess, 1);
+      run.timed_out = true;
     }
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
   }
   ::CloseHandle(out_read);
-  ::CloseHandle(err_read);
+  if (err_read != nullptr) ::CloseHandle(err_read);
   return run;
 }
 
-}  // namespace
-
-ProgramRun RunRedirected(const std::string& program,
-                         const std::filesystem::path& folder,
-                         const ProgramArguments& arguments) {
-  return Run(program, folder, arguments, -1);
+ChildRun RunRedirected(const std::string& program,
+                       const std::filesystem::path& folder,
+                       const ProgramArguments& arguments) {
+  ChildRequest request({program}, folder);
+  request.command.insert(request.command.end(), arguments.begin(),
+                         arguments.end());
+  return RunChild(request);
 }
 
-ProgramRun RunWithHandleClosed(const std::string& program,
-                               const std::filesystem::path& folder,
-                               int closed) {
-  return Run(program, folder, {}, closed);
+ChildRun RunWithHandleClosed(const std::string& program,
+                             const std::filesystem::path& folder, int closed) {
+  ChildRequest request({program}, folder);
+  request.closed_handle = closed;
+  return RunChild(request);
 }
-
-bool CanInjectSystemCallFaults() { return false; }
 
 }  // namespace qav

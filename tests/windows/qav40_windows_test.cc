@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "header/header_template.h"
@@ -32,11 +31,6 @@ const std::string kListing =
     "UNPACK.ZIP     12345  01-02-93  Unpacks archives\r\n"
     "NOTES.TXT        987  01-03-93  Notes\r\n";
 
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
-
 std::string Created(const std::string& name) {
   return "Creating & Updating  " + name + "\r\n";
 }
@@ -44,7 +38,7 @@ std::string Created(const std::string& name) {
 TEST(WindowsProgramTest, TheExampleGivesItsHeadersAndConsoleLinesAsBytes) {
   ScratchDir dir;
   std::filesystem::copy(kExamples, dir.path());
-  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 0);
   // Redirected: the bytes as they are, CR LF and no more.
   EXPECT_EQ(run.output,
@@ -57,7 +51,7 @@ TEST(WindowsProgramTest, TheExampleGivesItsHeadersAndConsoleLinesAsBytes) {
     EXPECT_EQ(header.substr(header.size() - 4), "@X07");
   }
   // The dry run reports the example as on every host.
-  const ProgramRun check = RunRedirected(kProgram, dir.path(), {"--check"});
+  const ChildRun check = RunRedirected(kProgram, dir.path(), {"--check"});
   std::string expected = ReadFixture("example_check.txt");
   for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
     const std::string missing =
@@ -103,7 +97,7 @@ TEST(WindowsProgramTest, FailuresEndWithTheDiagnosticTheReportAndTheStatus) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     c.arrange(dir);
-    const ProgramRun run = RunRedirected(kProgram, dir.path());
+    const ChildRun run = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(Masked(run.output),
               c.console + ReportLine(c.report, "SSSS:OOOO"));
@@ -121,7 +115,7 @@ TEST(WindowsProgramTest, ListingsOnAFullDrivePathAndTheirHeaders) {
   dir.Write("QAV.CFG", Config(1, lists));
   dir.Write("Lists\\DIR1", kListing);
   dir.Write("Lists\\dir1.hed", "an old header, longer than nothing");
-  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.errors;
   // A name too long for the line's 80 columns starts on the next one.
   EXPECT_EQ(run.output, "Creating & Updating  \r\n" + lists + "DIR1.HED\r\n");
@@ -155,7 +149,7 @@ TEST(WindowsProgramTest, AClosedStandardHandleLeavesTheHeadersExact) {
 
 TEST(WindowsProgramTest, ALoneOptionIsAnsweredWithNoFileTouched) {
   ScratchDir dir;
-  const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--version"});
+  const ChildRun run = RunRedirected(kProgram, dir.path(), {"--version"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, std::string("qav40 ") + QAV_VERSION + "\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
