@@ -53,6 +53,13 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives);
 // a NUL.
 std::wstring Win32LiteralPath(std::string_view name);
 
+// Writes `bytes`, text with SGR sequences, to `console` in the character
+// attributes that the 16 colours' sequences select (`ConsoleRunsOf`), and
+// puts the console's own attribute back after it: how standard output is
+// shown on a console that takes no control sequences. Gives the refusal's
+// error code, or 0.
+unsigned long WriteInConsoleAttributes(void* console, std::string_view bytes);
+
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
 

@@ -58,10 +58,9 @@ DWORD WriteAll(HANDLE handle, std::string_view bytes) {
   return ERROR_SUCCESS;
 }
 
-// Writes `bytes`, text with SGR sequences, to `console` in the character
-// attributes the sequences select, and puts the console's own attribute
-// back after it. Gives what `WriteAll` gives.
-DWORD WriteInAttributes(HANDLE console, std::string_view bytes) {
+}  // namespace
+
+DWORD WriteInConsoleAttributes(HANDLE console, std::string_view bytes) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (::GetConsoleScreenBufferInfo(console, &info) == 0) {
     return WriteAll(console, bytes);
@@ -75,6 +74,8 @@ DWORD WriteInAttributes(HANDLE console, std::string_view bytes) {
   ::SetConsoleTextAttribute(console, info.wAttributes);
   return error;
 }
+
+namespace {
 
 void Clear(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -181,7 +182,7 @@ Win32Host::~Win32Host() {
 // control sequences, else the bytes as they are.
 DWORD Win32Host::WriteOutput(std::string_view bytes) const {
   HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  return console_attributes_ ? WriteInAttributes(output, bytes)
+  return console_attributes_ ? WriteInConsoleAttributes(output, bytes)
                              : WriteAll(output, bytes);
 }
 

@@ -25,9 +25,10 @@ std::filesystem::path PathOf(const std::filesystem::path& folder,
 // Names outside code page 437 and the ANSI code page, one of them outside
 // the 16-bit range (a surrogate pair in UTF-16).
 const std::string kWideNames[] = {
-    "\xe8\xa6\x8b\xe5\x87\xba\xe3\x81\x97.HED",        // 見出し.HED
-    "\xf0\x9f\x93\x81 \xce\xa9\xe2\x98\x83.HED",       // 📁 Ω☃.HED
-    "\xc3\x9c" "berblick f\xc3\xbcr heute.hed",         // Überblick für heute
+    "\xe8\xa6\x8b\xe5\x87\xba\xe3\x81\x97.HED",   // 見出し.HED
+    "\xf0\x9f\x93\x81 \xce\xa9\xe2\x98\x83.HED",  // 📁 Ω☃.HED
+    "\xc3\x9c"
+    "berblick f\xc3\xbcr heute.hed",  // Überblick für heute
 };
 
 TEST(ViewerOnWindowsTest, NamesOnlyUtf16CarriesAreReadAndShown) {
@@ -60,8 +61,8 @@ TEST(ViewerOnWindowsTest, NamesOnlyUtf16CarriesAreReadAndShown) {
 TEST(ViewerOnWindowsTest, AMissingWideNameIsAProblemAndTheOthersAreShown) {
   ScratchDir dir;
   dir.Write("A.HED", "one");
-  const ChildRun run = RunRedirected(
-      kViewer, dir.path(), {"--plain", kWideNames[0], "A.HED"});
+  const ChildRun run =
+      RunRedirected(kViewer, dir.path(), {"--plain", kWideNames[0], "A.HED"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "one\n");
   // One line, LF-ended: no text-mode translation.
@@ -113,7 +114,9 @@ TEST(ViewerOnWindowsTest, FormsGiveTheirBytesAsTheyAre) {
   EXPECT_TRUE(ansi.output.find("a\x1b[0m\r\n") != std::string::npos ||
               ansi.output.find("a\r\n") != std::string::npos)
       << ansi.output;
-  EXPECT_NE(ansi.output.find("\x1a" "SAUCE00"), std::string::npos);
+  EXPECT_NE(ansi.output.find("\x1a"
+                             "SAUCE00"),
+            std::string::npos);
 }
 
 TEST(ViewerOnWindowsTest, ThePictureFormSaysItIsNotInThisBuild) {
