@@ -254,7 +254,7 @@ HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
 
 std::string PlaceText(const PrefixPlace& place) {
   if (place.folder.empty()) return "the current folder";
-  return "the folder " + place.folder +
+  return "the folder " + Quoted(place.folder) +
          (place.folder_exists ? ", which exists" : ", which does not exist");
 }
 
@@ -312,6 +312,10 @@ std::string OutlookText(WritingOutlook outlook) {
       return "missing, and its folder refuses new files";
     case WritingOutlook::kMissingFolder:
       return "missing, and so is its folder";
+    case WritingOutlook::kForeignLink:
+      return "a symbolic link owned by another user: a run would refuse it";
+    case WritingOutlook::kFifo:
+      return "a FIFO: a run would fail at once unless a process reads it";
   }
   return "";
 }

@@ -17,24 +17,10 @@ namespace {
   RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
 }
 
-// `name` with a mapped drive letter replaced by its folder; with an
-// unmapped one either raised (`real_drives` false) or left as it is.
-std::string MapDrive(std::string_view name, const DriveLookup& drives,
-                     bool real_drives) {
+void RequireNoNulByte(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) {
     RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
   }
-  std::string path;
-  if (StartsWithDriveLetter(name)) {
-    const std::optional<std::string> folder = drives(name[0]);
-    if (!folder && real_drives) return std::string(name);
-    if (!folder) RaiseUnmappedDrive(name[0]);
-    path = *folder;
-    name.remove_prefix(2);
-    if (name.empty() || (name[0] != '\\' && name[0] != '/')) path += '/';
-  }
-  path += name;
-  return path;
 }
 
 }  // namespace
@@ -68,14 +54,36 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
   return std::string(folder);
 }
 
-std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
-  std::string path = MapDrive(name, drives, false);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+std::string LiteralHostPath(std::string_view name) {
+  RequireNoNulByte(name);
+  return std::string(name);
+}
+
+HostPath HostPathOf(std::string_view name, const DriveLookup& drives) {
+  RequireNoNulByte(name);
+  HostPath host;
+  if (StartsWithDriveLetter(name)) {
+    const std::optional<std::string> folder = drives(name[0]);
+    if (!folder) RaiseUnmappedDrive(name[0]);
+    // The drive's folder is a host path: a backslash in it is a byte of a
+    // name, and its case is its own.
+    host.path = *folder;
+    host.literal = host.path.size();
+    name.remove_prefix(2);
+    if (name.empty() || (name[0] != '\\' && name[0] != '/')) host.path += '/';
+  }
+  const std::size_t rest = host.path.size();
+  host.path += name;
+  std::replace(host.path.begin() + static_cast<std::ptrdiff_t>(rest),
+               host.path.end(), '\\', '/');
+  return host;
 }
 
 std::string DriveHostPathFor(std::string_view name, const DriveLookup& drives) {
-  return MapDrive(name, drives, true);
+  if (StartsWithDriveLetter(name) && !drives(name[0])) {
+    return LiteralHostPath(name);
+  }
+  return HostPathOf(name, drives).path;
 }
 
 }  // namespace qav

@@ -5,6 +5,7 @@
 #ifndef QAV_PLATFORM_HOST_NAMES_H_
 #define QAV_PLATFORM_HOST_NAMES_H_
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,7 +30,7 @@ bool StartsWithDriveLetter(std::string_view name);
 std::string CurrentFolder();
 
 // How the names given to the host become host paths: as file names of the
-// configuration (`HostPathFor`, then matched without regard to case), or
+// configuration (`HostPathOf`, then matched without regard to case), or
 // as host paths taken as given, byte for byte (a name on a command line).
 enum class NameRules { kConfigured, kAsGiven };
 
@@ -42,17 +43,29 @@ std::string DriveVariableName(char letter);
 // Reads the drive mapping from the environment.
 std::optional<std::string> DriveFromEnvironment(char letter);
 
+// A program file name as a host path: `path`, whose first `literal` bytes
+// are the folder a drive letter is mapped to, a host path taken as it is.
+struct HostPath {
+  std::string path;
+  std::size_t literal = 0;
+};
+
 // The host path for `name`: backslashes become slashes and "X:" is replaced
 // by the folder mapped to drive X (then "X:NAME" and "X:\NAME" both name
-// NAME inside that folder). Raises 64 "Bad file name" for a name holding a
-// NUL byte and 68 "Device unavailable" for a drive that is not mapped.
+// NAME inside that folder). The mapped folder is taken as it is: its
+// backslashes stay. Raises 64 "Bad file name" for a name holding a NUL byte
+// and 68 "Device unavailable" for a drive that is not mapped.
 // REQUIRES: `name` is not empty.
-std::string HostPathFor(std::string_view name, const DriveLookup& drives);
+HostPath HostPathOf(std::string_view name, const DriveLookup& drives);
 
-// The host path for `name` on a host whose own names carry drive letters:
-// a drive that `drives` maps is replaced as by `HostPathFor`, any other
-// drive letter is the host's own and stays, and backslashes stay. Raises 64
-// "Bad file name" for a name holding a NUL byte.
+// `name` as a host path taken as given. Raises 64 "Bad file name" for a
+// name holding a NUL byte.
+std::string LiteralHostPath(std::string_view name);
+
+// The host path for `name` on a host whose own names carry drive letters
+// and take either slash: a drive that `drives` maps is replaced as by
+// `HostPathOf`, and a name with any other drive letter, the host's own, is
+// taken as given. Raises 64 "Bad file name" for a name holding a NUL byte.
 std::string DriveHostPathFor(std::string_view name, const DriveLookup& drives);
 
 }  // namespace qav

@@ -37,7 +37,7 @@ HostFile Win32Host::Add(OpenFile file) {
 Win32Host::OpenFile& Win32Host::At(HostFile file) { return files_.at(file); }
 
 HostFile Win32Host::OpenForReading(std::string_view name) {
-  const std::wstring path = PathFor(name);
+  const std::wstring path = PathOf(name);
   // A folder does not open as a file: refused as access to it.
   HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, kSharing, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

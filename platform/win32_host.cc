@@ -47,6 +47,10 @@ Win32Host::Win32Host(DriveLookup drives, NameRules rules)
       stdout_redirected_(!IsConsole(STD_OUTPUT_HANDLE)),
       process_(::GetCurrentProcessId()) {}
 
+std::wstring Win32Host::PathOf(std::string_view name) const {
+  return Win32PathFor(name, drives_, rules_);
+}
+
 CalendarDate Win32Host::Today() {
   SYSTEMTIME local{};
   ::GetLocalTime(&local);

@@ -40,18 +40,15 @@ namespace qav {
 // somewhere to go.
 void OpenClosedStandardHandles();
 
-// `name`, a program file name in code page 437, as the full UTF-16 path the
-// host opens: a mapped drive replaced by its folder, the path made full
-// from the current drive and folder. Raises 64 "Bad file name" for a name
-// the host cannot take, and for a device name (CON, NUL, COM1, ...), which
-// names no file.
-std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives);
-
-// `name`, a host path as given in its 8-bit form (`NarrowFromWide`), as the
-// full UTF-16 path the host opens, made full as the host makes a name it is
-// given. Raises 64 "Bad file name" for a name that is no such form or holds
-// a NUL.
-std::wstring Win32LiteralPath(std::string_view name);
+// `name` as the full UTF-16 path the host opens, made full from the current
+// drive and folder: a program file name in code page 437 with a mapped
+// drive replaced by its folder, or with `NameRules::kAsGiven` a host path
+// as given, in the 8-bit form of its UTF-16 (`NarrowFromWide`: a name on a
+// command line).
+// Raises 64 "Bad file name" for a name the host cannot take, and for a
+// device name (CON, NUL, COM1, ...), which names no file.
+std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
+                          NameRules rules = NameRules::kConfigured);
 
 // Writes `bytes`, text with SGR sequences, to `console` in the character
 // attributes that the 16 colours' sequences select (`ConsoleRunsOf`), and
@@ -66,8 +63,7 @@ std::wstring FolderOf(const std::wstring& path);
 class Win32Host final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
-  // drive mapping from the environment. File names follow `rules`: with
-  // `NameRules::kAsGiven` a name is a host path as given (`Win32LiteralPath`).
+  // drive mapping from the environment. File names follow `rules`.
   Win32Host();
   explicit Win32Host(DriveLookup drives,
                      NameRules rules = NameRules::kConfigured);
@@ -130,8 +126,6 @@ class Win32Host final : public Host {
     std::wstring target;
   };
 
-  // The host path of `name` by the host's name rules.
-  std::wstring PathFor(std::string_view name) const;
   // Writes to standard output; gives the refusal's error code, or 0.
   unsigned long WriteOutput(std::string_view bytes) const;
   HostFile Add(OpenFile file);
@@ -146,6 +140,9 @@ class Win32Host final : public Host {
   // Closes the temporary file and puts it in place of its target, or
   // deletes it when a store was refused or the host refuses the change.
   void PutInPlace(OpenFile& file);
+
+  // The host path of `name`, by the host's rules for names.
+  std::wstring PathOf(std::string_view name) const;
 
   DriveLookup drives_;
   NameRules rules_;

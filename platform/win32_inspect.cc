@@ -36,8 +36,7 @@ PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
   }
   // A name that follows the prefix, so that its folder is found as it is
   // for every listing and header name.
-  const std::wstring folder =
-      FolderOf(Win32PathFor(std::string(prefix) + "D", drives_));
+  const std::wstring folder = FolderOf(PathOf(std::string(prefix) + "D"));
   return {.drive_mapped = true,
           .folder = CodePage437From(folder),
           .folder_exists = IsFolder(folder)};
@@ -45,7 +44,7 @@ PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
 
 WritingPlace Win32Host::InspectWriting(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
-  const std::wstring path = Win32PathFor(name, drives_);
+  const std::wstring path = PathOf(name);
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();

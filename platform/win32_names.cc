@@ -7,6 +7,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
+#include "platform/temporary_names.h"
 #include "platform/wide_text.h"
 #include "platform/win32_host.h"
 
@@ -36,39 +37,37 @@ bool IsDeviceName(std::string_view component) {
          upper[3] >= '1' && upper[3] <= '9';
 }
 
-std::wstring WideFromCodePage437(const std::string& name) {
+std::wstring WideFrom(UINT code_page, const std::string& name) {
   const int size = static_cast<int>(name.size());
-  const int wide_size = ::MultiByteToWideChar(
-      kNameCodePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  const int wide_size = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS,
+                                              name.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
   if (wide_size == 0 ||
-      ::MultiByteToWideChar(kNameCodePage, MB_ERR_INVALID_CHARS, name.data(),
-                            size, wide.data(), wide_size) != wide_size) {
+      ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name.data(), size,
+                            wide.data(), wide_size) != wide_size) {
     RaiseFailure(FailureNumber::kBadFileName,
                  "the name cannot be given to the host");
   }
   return wide;
 }
 
-// `wide` made a full path as the host makes a name it is given to open.
-std::wstring FullPathOf(const std::wstring& wide) {
-  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  std::wstring full(size, L'\0');
-  const DWORD written =
-      size == 0 ? 0
-                : ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (written == 0 || written >= size) {
+// A host path as given, in the 8-bit form of its UTF-16.
+std::wstring WideOfHostPath(const std::string& path) {
+  const std::optional<std::u16string> units = WideFromNarrow(path);
+  if (!units) {
     RaiseFailure(FailureNumber::kBadFileName,
-                 "the host cannot make a full path of the name");
+                 "the name cannot be given to the host");
   }
-  full.resize(written);
-  return full;
+  return {units->begin(), units->end()};
 }
 
 }  // namespace
 
-std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives) {
-  const std::string path = DriveHostPathFor(name, drives);
+std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
+                          NameRules rules) {
+  const bool as_given = rules == NameRules::kAsGiven;
+  const std::string path =
+      as_given ? LiteralHostPath(name) : DriveHostPathFor(name, drives);
   std::size_t last = path.size();
   while (last > 0 && path[last - 1] != '/' && path[last - 1] != '\\' &&
          !(last == 2 && path[1] == ':')) {
@@ -80,21 +79,29 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives) {
                  "\"" + std::string(component) +
                      "\" is the name of a device, not of a file");
   }
-  return FullPathOf(WideFromCodePage437(path));
-}
-
-std::wstring Win32LiteralPath(std::string_view name) {
-  const std::optional<std::u16string> units = WideFromNarrow(name);
-  if (!units || units->find(u'\0') != std::u16string::npos) {
+  const std::wstring wide =
+      as_given ? WideOfHostPath(path) : WideFrom(kNameCodePage, path);
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD written =
+      size == 0 ? 0
+                : ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size) {
     RaiseFailure(FailureNumber::kBadFileName,
                  "the name cannot be given to the host");
   }
-  return FullPathOf(std::wstring(units->begin(), units->end()));
-}
-
-std::wstring Win32Host::PathFor(std::string_view name) const {
-  return rules_ == NameRules::kAsGiven ? Win32LiteralPath(name)
-                                       : Win32PathFor(name, drives_);
+  full.resize(written);
+  // A drive that does not exist is no path at all.
+  if (full.size() >= 3 && full[1] == L':' && IsPathSeparator(full[2])) {
+    const std::wstring root = full.substr(0, 3);
+    if (::GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) {
+      RaiseFailure(FailureNumber::kDeviceUnavailable,
+                   std::string("drive ") +
+                       AsciiUpper(static_cast<char>(full[0])) +
+                       ": does not exist");
+    }
+  }
+  return full;
 }
 
 std::wstring FolderOf(const std::wstring& path) {

@@ -96,7 +96,7 @@ DWORD RefusalToReplace(const std::wstring& path) {
 }  // namespace
 
 HostFile Win32Host::OpenForWriting(std::string_view name) {
-  std::wstring path = PathFor(name);
+  std::wstring path = PathOf(name);
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   bool new_name = false;
   if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,10 @@ bool Deliver(Host& host, std::string_view bytes) {
   }
 }
 
-// All bytes of file `name`. Raises the failure the host reports.
+constexpr std::string_view kOutOfMemory = "out of memory";
+
+// All bytes of file `name`. Raises the failure the host reports, and a
+// viewer failure for a file larger than `kLargestFile`.
 std::string ReadWholeFile(Host& host, std::string_view name) {
   if (name.empty()) RaiseFailure(FailureNumber::kBadFileName);
   const HostFile file = host.OpenForReading(name);
@@ -66,6 +70,10 @@ std::string ReadWholeFile(Host& host, std::string_view name) {
     std::vector<char> block(kReadBlockBytes);
     while (const std::size_t got =
                host.ReadBlock(file, block.data(), block.size())) {
+      if (got > kLargestFile - bytes.size()) {
+        RaiseViewFailure("larger than " + std::to_string(kLargestFile >> 20) +
+                         " MiB: not read");
+      }
       bytes.append(block.data(), got);
     }
   } catch (...) {
@@ -123,6 +131,10 @@ class Viewer {
           ReadShownText(ReadWholeFile(host_, name)));
     } catch (const Failure& failure) {
       ReportFileProblem(host_, name, ReasonOf(failure));
+    } catch (const ViewFailure& failure) {
+      ReportFileProblem(host_, name, failure.what());
+    } catch (const std::bad_alloc&) {
+      ReportFileProblem(host_, name, kOutOfMemory);
     }
     any_problem_ = true;
     return nullptr;
@@ -138,6 +150,9 @@ class Viewer {
       any_problem_ = true;
     } catch (const ViewFailure& failure) {
       ReportFileProblem(host_, name, failure.what());
+      any_problem_ = true;
+    } catch (const std::bad_alloc&) {
+      ReportFileProblem(host_, name, kOutOfMemory);
       any_problem_ = true;
     }
   }
@@ -170,10 +185,11 @@ class Viewer {
     any_problem_ = true;
   }
 
-  // The record's title is the file's name without its folder.
+  // The record's title is the file's name without its folder: what follows
+  // its last slash (a backslash is a byte of the name).
   std::string AnsiFormOf(std::string_view name, const ShownText& text) {
     const std::string date = DateDigits(host_);
-    const std::size_t folder_end = name.find_last_of("/\\");
+    const std::size_t folder_end = name.rfind('/');
     if (folder_end != std::string_view::npos) {
       name.remove_prefix(folder_end + 1);
     }
@@ -183,7 +199,7 @@ class Viewer {
   std::string PictureOf(std::string_view name, const ShownText& text) {
     if (text.Width() == 0) RaiseViewFailure("nothing to draw");
     return PngPicture(
-        AnsiFormOf(name, text), text.Width(),
+        AnsiFormOf(name, text), text.Width(), text.LineCount(),
         {request_.cell_width, request_.blink_bit, request_.scale});
   }
 
@@ -213,6 +229,12 @@ int ReportBadCommandLine(Host& host, const ViewFailure& failure) {
                        ShownAsUtf8(failure.what()) + "\nTry '" +
                        std::string(kViewerName) + " --help'.\n");
   return 2;
+}
+
+int ReportOutOfMemory(Host& host) {
+  WriteError(
+      host, std::string(kViewerName) + ": " + std::string(kOutOfMemory) + "\n");
+  return 1;
 }
 
 }  // namespace
@@ -248,7 +270,11 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
       host.PrepareColourTerminal() == TerminalColourRange::kSixteen) {
     request.colours = TerminalColours::kSixteen;
   }
-  return Viewer(host, request).Run();
+  try {
+    return Viewer(host, request).Run();
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(host);
+  }
 }
 
 }  // namespace qav

@@ -12,6 +12,7 @@
 
 #include "tests/support/builders.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/forwarding_host.h"
 
 namespace qav {
 namespace {
@@ -422,6 +423,64 @@ TEST(CheckRunTest, AFailedCountShowsTheRunsDiagnosticLine) {
                   "        qav40: QAV.CFG line 1: directory count \"40000\" "
                   "is outside -32768 to 32767"}))
       << host.standard_output;
+}
+
+// The first byte of `text`, read as UTF-8, that starts a control character
+// a terminal acts on: C0 but LF, DEL, and C1 as a raw byte or as UTF-8.
+std::size_t FirstControl(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next =
+        i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return i;
+    if (c >= 0x80 && c <= 0x9F) return i;  // not after a lead byte below
+    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) return i;
+    if (c >= 0xC0) {
+      while (i + 1 < text.size() &&
+             (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+        ++i;
+      }
+    }
+  }
+  return std::string::npos;
+}
+
+// A host that maps the path prefix to a folder of hostile bytes.
+class HostileFolderHost final : public ForwardingHost {
+ public:
+  HostileFolderHost(Host& target, std::string folder)
+      : ForwardingHost(target), folder_(std::move(folder)) {}
+  PrefixPlace InspectPrefix(std::string_view /*prefix*/) override {
+    return {.drive_mapped = true, .folder = folder_, .folder_exists = true};
+  }
+
+ private:
+  std::string folder_;
+};
+
+// Every text from QAV.CFG or the host shows quoted, byte by byte as its
+// glyph: no escape sequence, BEL or C1 control reaches the terminal.
+TEST(CheckRunTest, TextsFromTheConfigurationAndTheHostCarryNoControl) {
+  const std::string hostile =
+      "\x1b]0;title\x07\x1b[2J\x9b"
+      "31m\xc2\x9b";
+  for (const std::string& prefix : {"C:\\" + hostile + "\\", hostile}) {
+    SCOPED_TRACE(prefix);
+    FakeHost fake;
+    HostileFolderHost host(fake, "/srv/" + hostile + "/");
+    fake.files["QAV.CFG"] = "3\r\nOne\r\nTwo\r\nThree\r\n" + prefix +
+                            "\r\nTitle one\r\nTitle two\r\n"
+                            "@X1F\r\n@X2e\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+    for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+      fake.files[prefix + name] = "A.ZIP         100\r\n";
+    }
+    EXPECT_EQ(RunCheck(host), 0);
+    const std::string& report = fake.standard_output;
+    EXPECT_EQ(FirstControl(report), std::string::npos) << report;
+    EXPECT_NE(report.find("the folder \"/srv/←]0;title•←[2J¢31m┬¢/\""),
+              std::string::npos)
+        << report;
+  }
 }
 
 TEST(CheckRunTest, AMissingConfigurationSaysWhichFolderWasSearched) {

@@ -2,7 +2,9 @@
 // example, and the failure a run would meet, with nothing in the folder
 // written or changed.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -51,6 +53,8 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     void (*arrange)(const ScratchDir&);
     std::string last_line;
     int status;
+    std::string header_line = "";  // the report's line of the failing header
+    bool needs_root = false;
   } kCases[] = {
       {"a missing listing",
        [](const ScratchDir& d) { std::filesystem::remove(d / "DIR2"); },
@@ -65,9 +69,38 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        "Headers a run would write: 1; a run would fail at directory 2, "
        "writing \"DIR2.HED\": Path/File access error (75)\n",
        75},
+      {"a header that is a FIFO no process reads",
+       [](const ScratchDir& d) {
+         ASSERT_EQ(::mkfifo((d / "DIR2.HED").c_str(), 0666), 0);
+       },
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "writing \"DIR2.HED\": Device unavailable (68)\n",
+       68,
+       "    header \"DIR2.HED\": a FIFO: a run would fail at once unless a "
+       "process reads it\n"},
+      // In a folder that others of its group may write to, one of them
+      // aims the header at a file of the superuser's.
+      {"a header that is a link of another user's",
+       [](const ScratchDir& d) {
+         ASSERT_EQ(::chmod(d.path().c_str(), 0775), 0);
+         d.Write("victim", "precious");
+         std::filesystem::create_symlink(d / "victim", d / "DIR2.HED");
+         const passwd* nobody = ::getpwnam("nobody");
+         ASSERT_NE(nobody, nullptr);
+         ASSERT_EQ(
+             ::lchown((d / "DIR2.HED").c_str(), nobody->pw_uid, nobody->pw_gid),
+             0);
+       },
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "writing \"DIR2.HED\": Path/File access error (75)\n",
+       75,
+       "    header \"DIR2.HED\": a symbolic link owned by another user: a "
+       "run would refuse it\n",
+       true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) continue;
     ScratchDir dir;
     std::filesystem::copy(kExamples, dir.path());
     c.arrange(dir);
@@ -75,10 +108,19 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     const ChildRun run = RunRedirected(kProgram, dir.path(), {"--check"});
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(LastLine(run.output), c.last_line) << run.output;
+    EXPECT_NE(run.output.find(c.header_line), std::string::npos) << run.output;
     EXPECT_EQ(StateOf(dir.path()), before);
-    // A run meets the same failure.
+    // A run meets the same failure, at once, and writes nothing of the
+    // failing header.
     const ChildRun real = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(real.exit_status, c.status);
+    FolderSnapshot after = StateOf(dir.path());
+    after.erase("DIR1.HED");
+    after.erase(".");
+    FolderSnapshot expected = before;
+    expected.erase("DIR1.HED");
+    expected.erase(".");
+    EXPECT_EQ(after, expected);
   }
 }
 

@@ -2,6 +2,8 @@
 // failure, naming the file, the line and the reason, written before the
 // report, which stays on standard output as it was.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +42,7 @@ std::string Created(const std::string& name) {
   return "Creating & Updating  " + name + "\r\n";
 }
 
-enum class Way { kPlain, kUnlessRoot, kAsRootByFault };
+enum class Way { kPlain, kUnlessRoot, kAsRootByFault, kOnlyAsRoot };
 
 struct Case {
   const char* name;
@@ -113,6 +115,31 @@ std::vector<Case> Cases() {
        },
        Created("DIR1.HED"), "Disk full", 61,
        "qav40: header DIR1.HED: No space left on device\n"},
+      {"header that is a FIFO no process reads",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(2));
+         dir.Write("DIR1", kListing);
+         dir.Write("DIR2", kListing);
+         ::mkfifo((dir / "DIR2.HED").c_str(), 0666);
+       },
+       Created("DIR1.HED"), "Device unavailable", 68,
+       "qav40: header DIR2.HED: a FIFO that no process has open for reading: "
+       "not waited for\n"},
+      {"header that is a link of another user's, to no file yet",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1));
+         dir.Write("DIR1", kListing);
+         ::chmod(dir.path().c_str(), 0775);
+         std::filesystem::create_symlink(dir / "planted", dir / "dir1.hed");
+         const passwd* nobody = ::getpwnam("nobody");
+         if (nobody == nullptr) return;
+         ::lchown((dir / "dir1.hed").c_str(), nobody->pw_uid, nobody->pw_gid);
+       },
+       "", "Path/File access error", 75,
+       "qav40: header DIR1.HED: symbolic link not followed: it is owned by "
+       "user 65534, who is neither the user the run runs as nor the owner of "
+       "its folder\n",
+       Way::kOnlyAsRoot},
       {"unmapped drive",
        [](const ScratchDir& dir) {
          dir.Write("QAV.CFG", Config(1, "C:\\LISTS\\"));
@@ -156,7 +183,8 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
   const bool root = ::geteuid() == 0;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    if (c.way == Way::kUnlessRoot && root) continue;  // root may write it
+    if (c.way == Way::kUnlessRoot && root) continue;   // root may write it
+    if (c.way == Way::kOnlyAsRoot && !root) continue;  // gives a link away
     ScratchDir dir;
     c.make(dir);
     // Root may write any file: the refusals a read-only header meets (the
@@ -170,6 +198,7 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
     EXPECT_EQ(MaskedReports(run.output),
               c.console + ReportLine(c.report, "SSSS:OOOO"));
     EXPECT_EQ(run.errors, c.diagnostic);
+    EXPECT_FALSE(dir.Exists("planted")) << "nothing created behind a link";
   }
 }
 

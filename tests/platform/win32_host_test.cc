@@ -256,6 +256,27 @@ TEST_F(Win32HostTest, NamesAreCodePage437AndDrivesAreTheHostsOwn) {
   EXPECT_TRUE(mapped.InspectPrefix("Q:\\").folder_exists);
 }
 
+TEST_F(Win32HostTest, NamesAsGivenAreTheSystemsOwnWithNoDriveMapped) {
+  dir_.Write("DIR1.HED", kOld);
+  const std::string folder = dir_.path().string();
+  const auto drives = [&](char) -> std::optional<std::string> {
+    return folder;
+  };
+  Win32Host given(drives, NameRules::kAsGiven);
+  // A drive letter is the host's own drive, mapped or not.
+  const HostFile file = given.OpenForReading(Name("DIR1.HED"));
+  given.Close(file);
+  const std::optional<Failure> missing =
+      RaisedBy([&] { given.OpenForReading("Q:DIR1.HED"); });
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->number(), FailureNumber::kDeviceUnavailable);
+  EXPECT_EQ(missing->context().reason, "drive Q: does not exist");
+  Win32Host configured(drives);
+  const HostFile mapped = configured.OpenForReading("Q:DIR1.HED");
+  configured.Close(mapped);
+  EXPECT_FAILURE(given.OpenForReading("AUX"), FailureNumber::kBadFileName);
+}
+
 TEST_F(Win32HostTest, LeftoversOfEndedRunsGoAndHeldOnesStay) {
   dir_.Write("DIR1.HED", kOld);
   // No process has an id this large and odd; a live run's file is held

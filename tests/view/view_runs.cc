@@ -34,6 +34,12 @@ ViewRun RunViewer(const ScratchDir& dir, const std::string& arguments) {
                     command + ShellWord(QAV_VIEW_PROGRAM) + " " + arguments);
 }
 
+std::string MakeNameTraps(const ScratchDir& dir) {
+  std::filesystem::create_directory(dir.path() / "a");
+  std::filesystem::create_directory(dir.path() / "drive");
+  return "QAV40_DRIVE_C='" + dir.path().string() + "/drive' ";
+}
+
 bool ToolExists(const std::string& tool) {
   ChildRequest request({"/bin/sh", "-c", "command -v " + ShellWord(tool)});
   request.built_program = false;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/run_program.h"
+#include "tests/support/child_run.h"
 
 namespace qav {
 namespace {
@@ -116,44 +116,32 @@ ChildRun RunChild(const ChildRequest& request) {
   if (err_write != nullptr) ::CloseHandle(err_write);
   ::CloseHandle(null_input);
   if (started) {
+    // Both pipes are read while the time limit runs; a child killed at the
+    // limit closes them.
+    std::thread output(Drain, out_read, std::ref(run.output));
     std::thread errors;
     if (err_read != nullptr) {
       errors = std::thread(Drain, err_read, std::ref(run.errors));
     }
-    Drain(out_read, run.output);
-    if (errors.joinable()) errors.join();
     const auto limit = static_cast<DWORD>(request.time_limit_ms);
-    if (::WaitForSingleObject(process.hProcess, limit) == WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(process.hProcess, limit) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process.hProcess, 1);
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+      run.timed_out = true;
+    } else {
       DWORD status = 0;
       ::GetExitCodeProcess(process.hProcess, &status);
       run.exit_status = static_cast<int>(status);
       run.exited = true;
-    } else {
-      ::TerminateProcess(process.hProcess, 1);
-      run.timed_out = true;
     }
+    output.join();
+    if (errors.joinable()) errors.join();
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
   }
   ::CloseHandle(out_read);
   if (err_read != nullptr) ::CloseHandle(err_read);
   return run;
-}
-
-ChildRun RunRedirected(const std::string& program,
-                       const std::filesystem::path& folder,
-                       const ProgramArguments& arguments) {
-  ChildRequest request({program}, folder);
-  request.command.insert(request.command.end(), arguments.begin(),
-                         arguments.end());
-  return RunChild(request);
-}
-
-ChildRun RunWithHandleClosed(const std::string& program,
-                             const std::filesystem::path& folder, int closed) {
-  ChildRequest request({program}, folder);
-  request.closed_handle = closed;
-  return RunChild(request);
 }
 
 }  // namespace qav
