@@ -407,8 +407,10 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
 
 // When `failure` is that of a missing QAV.CFG, says where it was looked for.
 void AddMissingConfiguration(CheckReport& report, const Failure& failure) {
+  const FailureContext& context = failure.context();
   if (failure.number() != FailureNumber::kFileNotFound ||
-      failure.context().file_name != kConfigFileName) {
+      !context.role.empty() ||
+      !context.file_name.starts_with(kConfigFileName)) {
     return;
   }
   report.Add("QAV.CFG: missing from " + Quoted(CurrentFolder()) +

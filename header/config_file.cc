@@ -8,6 +8,7 @@
 #include "failure/failure_scope.h"
 #include "numtext/int16.h"
 #include "numtext/numeric_value.h"
+#include "platform/host_names.h"
 
 namespace qav {
 namespace {
@@ -81,6 +82,14 @@ void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
 }  // namespace
 
 ConfigFileRead ReadConfigLines(LineFiles& files) {
+  // A run reads QAV.CFG from the folder it runs from, so a missing one is
+  // most often a run started elsewhere: its diagnostic names that folder.
+  const FailureScopeOf where([](FailureNumber number, FailureContext& context) {
+    if (number != FailureNumber::kFileNotFound) return;
+    if (context.file_name != kConfigFileName) return;
+    context.file_name += " (looked for in \"" + CurrentFolder() +
+                         "\", the folder the program runs from)";
+  });
   const FileInUse file("", kConfigFileName);
   ConfigFileRead read;
   files.OpenInput(kInputFileNumber, kConfigFileName);

@@ -494,7 +494,9 @@ TEST(CheckRunTest, AMissingConfigurationSaysWhichFolderWasSearched) {
                 "from: run it from the folder that holds QAV.CFG, or write "
                 "QAV.CFG in this one\n"
                 "    a run fails here: File not found (53)\n"
-                "        qav40: QAV.CFG: File not found\n"
+                "        qav40: QAV.CFG (looked for in \"" +
+                std::filesystem::current_path().string() +
+                "\", the folder the program runs from): File not found\n"
                 "Headers a run would write: 0; a run would fail loading "
                 "QAV.CFG: File not found (53)\n");
 }

@@ -78,7 +78,9 @@ std::vector<Case> Cases() {
        "", "Path not found", 76,
        "qav40: listing gone/DIR1: No such file or directory\n"},
       {"missing configuration", [](const ScratchDir&) {}, "", "File not found",
-       53, "qav40: QAV.CFG: No such file or directory\n"},
+       53,
+       "qav40: QAV.CFG (looked for in \"{folder}\", the folder the program "
+       "runs from): No such file or directory\n"},
       {"header that is a folder",
        [](const ScratchDir& dir) {
          dir.Write("QAV.CFG", Config(3));
@@ -178,6 +180,14 @@ std::vector<Case> Cases() {
   };
 }
 
+// `diagnostic` with "{folder}" standing for the folder the run ran from.
+std::string WithFolder(std::string diagnostic, const std::string& folder) {
+  const std::string mark = "{folder}";
+  const std::size_t at = diagnostic.find(mark);
+  if (at != std::string::npos) diagnostic.replace(at, mark.size(), folder);
+  return diagnostic;
+}
+
 TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
   ::unsetenv("QAV40_DRIVE_C");
   const bool root = ::geteuid() == 0;
@@ -197,7 +207,7 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(MaskedReports(run.output),
               c.console + ReportLine(c.report, "SSSS:OOOO"));
-    EXPECT_EQ(run.errors, c.diagnostic);
+    EXPECT_EQ(run.errors, WithFolder(c.diagnostic, dir.path().string()));
     EXPECT_FALSE(dir.Exists("planted")) << "nothing created behind a link";
   }
 }
