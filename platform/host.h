@@ -21,6 +21,14 @@ struct CalendarDate {
 
 enum class StandardHandle { kInput, kOutput };
 
+// The bytes after which the last part of a host path begins, on the system
+// this build is for: its folder separators, and on Windows a drive's colon.
+#ifdef _WIN32
+inline constexpr std::string_view kHostFolderEnds = "\\/:";
+#else
+inline constexpr std::string_view kHostFolderEnds = "/";
+#endif
+
 // Which colours of the SGR sequences the terminal shows.
 enum class TerminalColourRange {
   kTrueColour,  // 24-bit colour and the 16 colours

@@ -186,10 +186,11 @@ class Viewer {
   }
 
   // The record's title is the file's name without its folder: what follows
-  // its last slash (a backslash is a byte of the name).
+  // its last slash (on POSIX a backslash is a byte of the name; on Windows
+  // it separates too, and so does a drive's colon).
   std::string AnsiFormOf(std::string_view name, const ShownText& text) {
     const std::string date = DateDigits(host_);
-    const std::size_t folder_end = name.rfind('/');
+    const std::size_t folder_end = name.find_last_of(kHostFolderEnds);
     if (folder_end != std::string_view::npos) {
       name.remove_prefix(folder_end + 1);
     }

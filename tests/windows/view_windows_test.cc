@@ -117,6 +117,16 @@ TEST(ViewerOnWindowsTest, FormsGiveTheirBytesAsTheyAre) {
   EXPECT_NE(ansi.output.find("\x1a"
                              "SAUCE00"),
             std::string::npos);
+  // The record's title is the name after its folder, either slash ending
+  // one, or after a drive.
+  std::filesystem::create_directory(dir.path() / "Sub");
+  dir.Write("Sub\\B.HED", "b");
+  for (const std::string& name :
+       {std::string("Sub\\B.HED"), std::string("Sub/B.HED"),
+        (dir.path() / "Sub" / "B.HED").string()}) {
+    const ChildRun run = RunRedirected(kViewer, dir.path(), {"--ansi", name});
+    EXPECT_NE(run.output.find("SAUCE00B.HED "), std::string::npos) << name;
+  }
 }
 
 TEST(ViewerOnWindowsTest, ThePictureFormSaysItIsNotInThisBuild) {
