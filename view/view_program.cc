@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "textio/cp437.h"
 #include "view/ansi_form.h"
 #include "view/html_form.h"
 #include "view/png_form.h"
+#include "view/shown_name.h"
 #include "view/shown_text.h"
 #include "view/terminal_form.h"
 #include "view/view_failure.h"
@@ -34,7 +34,7 @@ void WriteError(Host& host, std::string_view line) {
 // it steers the terminal.
 void ReportFileProblem(Host& host, std::string_view name,
                        std::string_view reason) {
-  WriteError(host, std::string(kViewerName) + ": " + ShownAsUtf8(name) + ": " +
+  WriteError(host, std::string(kViewerName) + ": " + ShownName(name) + ": " +
                        std::string(reason) + "\n");
 }
 
@@ -226,9 +226,8 @@ class Viewer {
 };
 
 int ReportBadCommandLine(Host& host, const ViewFailure& failure) {
-  WriteError(host, std::string(kViewerName) + ": " +
-                       ShownAsUtf8(failure.what()) + "\nTry '" +
-                       std::string(kViewerName) + " --help'.\n");
+  WriteError(host, std::string(kViewerName) + ": " + ShownName(failure.what()) +
+                       "\nTry '" + std::string(kViewerName) + " --help'.\n");
   return 2;
 }
 

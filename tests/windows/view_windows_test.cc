@@ -9,6 +9,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
+#include "view/shown_name.h"
 
 namespace qav {
 namespace {
@@ -53,8 +54,9 @@ TEST(ViewerOnWindowsTest, NamesOnlyUtf16CarriesAreReadAndShown) {
   html.insert(html.end(), names.begin(), names.end());
   const ChildRun page = RunRedirected(kViewer, dir.path(), html);
   EXPECT_EQ(page.exit_status, 0) << page.errors;
-  for (const char* text : {"file 1", "file 2", "file 3"}) {
-    EXPECT_NE(page.output.find(text), std::string::npos) << text;
+  // Each section is named as the name reads.
+  for (const std::string& name : kWideNames) {
+    EXPECT_NE(page.output.find(name), std::string::npos) << name;
   }
 }
 
@@ -65,10 +67,9 @@ TEST(ViewerOnWindowsTest, AMissingWideNameIsAProblemAndTheOthersAreShown) {
       RunRedirected(kViewer, dir.path(), {"--plain", kWideNames[0], "A.HED"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, "one\n");
-  // One line, LF-ended: no text-mode translation.
-  EXPECT_TRUE(run.errors.starts_with("qav40-view: ")) << run.errors;
-  EXPECT_TRUE(run.errors.ends_with(": File not found\n")) << run.errors;
-  EXPECT_EQ(run.errors.find('\r'), std::string::npos) << run.errors;
+  // One line, LF-ended (no text-mode translation), naming the file as its
+  // name reads.
+  EXPECT_EQ(run.errors, "qav40-view: " + kWideNames[0] + ": File not found\n");
 }
 
 // A name is the host's path: a drive letter is the real drive even where
@@ -126,6 +127,27 @@ TEST(ViewerOnWindowsTest, FormsGiveTheirBytesAsTheyAre) {
         (dir.path() / "Sub" / "B.HED").string()}) {
     const ChildRun run = RunRedirected(kViewer, dir.path(), {"--ansi", name});
     EXPECT_NE(run.output.find("SAUCE00B.HED "), std::string::npos) << name;
+  }
+}
+
+// A name shows as it reads, but nothing in it steers a terminal.
+TEST(ViewerOnWindowsTest, NamesShowAsTheyReadWithNoControlCharacter) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } kCases[] = {
+      {kWideNames[1], kWideNames[1]},
+      {"a\x1b[2Jb\x7f", "a\xe2\x86\x90[2Jb\xe2\x8c\x82"},  // ESC, DEL
+      {"c\xc2\x9b"
+       "d",
+       "c\xef\xbf\xbd"
+       "d"},                               // C1 CSI
+      {"e\xed\xa0\xbd", "e\xef\xbf\xbd"},  // lone surrogate
+      // No such form: each byte as its code page 437 character.
+      {"f\xff", "f\xc2\xa0"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ShownName(c.name), c.shown) << testing::PrintToString(c.name);
   }
 }
 
