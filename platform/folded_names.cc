@@ -1,6 +1,8 @@
 #include "platform/folded_names.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "failure/failure.h"
@@ -9,53 +11,93 @@
 namespace qav {
 namespace {
 
-// FNV-1a over the case-folded bytes.
-std::size_t FoldedHash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(AsciiUpper(c));
-    hash *= 1099511628211ull;
+constexpr std::size_t kFirstSlots = 64;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+// The eight bytes of `word` with each ASCII lower-case letter made upper
+// case, as `AsciiUpper` does one byte: bit 5 is cleared where the byte is
+// below 80h and from 'a' to 'z'. No byte's sum carries into the next.
+std::uint64_t FoldWord(std::uint64_t word) {
+  const std::uint64_t low7 = word & (kEveryByte * 0x7F);
+  const std::uint64_t from_a = low7 + kEveryByte * (0x80 - 'a');
+  const std::uint64_t past_z = low7 + kEveryByte * (0x80 - 'z' - 1);
+  const std::uint64_t lower = from_a & ~past_z & ~word & (kEveryByte * 0x80);
+  return word ^ (lower >> 2);
+}
+
+// A hash of the case-folded bytes of `name`, eight at a time.
+std::uint64_t FoldedHash(std::string_view name) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = name.size() * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = std::rotl((hash ^ FoldWord(word)) * kMultiplier, 29);
   }
-  return static_cast<std::size_t>(hash);
+  if (at < name.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, name.size() - at);
+    hash = std::rotl((hash ^ FoldWord(word)) * kMultiplier, 29);
+  }
+  return hash ^ (hash >> 32);
 }
 
 }  // namespace
 
-std::string_view FoldedNames::NameAt(std::uint32_t slot_value) const {
-  return std::string_view(names_.data() + slot_value - 1);
+std::string_view FoldedNames::NameIn(const Slot& slot) const {
+  return std::string_view(names_.data() + slot.offset - 1, slot.length);
 }
 
-std::size_t FoldedNames::SlotOf(std::string_view name) const {
+std::size_t FoldedNames::SlotOf(std::string_view name,
+                                std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = FoldedHash(name) & mask;
-  while (slots_[slot] != 0 && !SameIgnoringCase(NameAt(slots_[slot]), name)) {
-    slot = (slot + 1) & mask;
+  const auto low_bits = static_cast<std::uint32_t>(hash);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& held = slots_[slot];
+    if (held.offset == 0) return slot;
+    if (held.hash == low_bits && held.length == name.size() &&
+        SameIgnoringCase(NameIn(held), name)) {
+      return slot;
+    }
   }
-  return slot;
 }
 
-void FoldedNames::Grow() {
-  std::vector<std::uint32_t> old = std::exchange(
-      slots_,
-      std::vector<std::uint32_t>(std::max<std::size_t>(64, slots_.size() * 2)));
-  for (std::uint32_t value : old) {
-    if (value != 0) slots_[SlotOf(NameAt(value))] = value;
+void FoldedNames::Rehash(std::size_t slots) {
+  if (slots <= slots_.size()) return;
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+  const std::size_t mask = slots - 1;
+  for (const Slot& held : old) {
+    if (held.offset == 0) continue;
+    // The low bits kept are those that choose a slot.
+    std::size_t slot = held.hash & mask;
+    while (slots_[slot].offset != 0) slot = (slot + 1) & mask;
+    slots_[slot] = held;
   }
+}
+
+void FoldedNames::Reserve(std::size_t count, std::size_t name_bytes) {
+  names_.reserve(names_.size() + name_bytes);
+  // At most half the slots are used.
+  Rehash(std::bit_ceil(std::max(kFirstSlots, (used_ + count) * 2)));
 }
 
 void FoldedNames::Insert(std::string_view name) {
   // Offsets are 32 bits: names of more than 4 GiB in one folder do not fit.
-  if (names_.size() + name.size() + 2 > UINT32_MAX) {
+  if (names_.size() + name.size() + 1 > UINT32_MAX) {
     RaiseFailure(FailureNumber::kOutOfMemory,
                  "the names of one folder take more than 4 GiB");
   }
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
-  std::uint32_t& holder = slots_[SlotOf(name)];
-  if (holder != 0) {
+  if ((used_ + 1) * 2 > slots_.size()) {
+    Rehash(std::max(kFirstSlots, slots_.size() * 2));
+  }
+  const std::uint64_t hash = FoldedHash(name);
+  Slot& holder = slots_[SlotOf(name, hash)];
+  if (holder.offset != 0) {
     // Of several names equal ignoring case the first in byte order is
     // taken, so the choice does not depend on the order the folder lists
     // them in.
-    const std::string_view held = NameAt(holder);
+    const std::string_view held = NameIn(holder);
     if (name >= held) {
       others_.insert(std::string(name));
       return;
@@ -64,16 +106,17 @@ void FoldedNames::Insert(std::string_view name) {
   } else {
     ++used_;
   }
-  holder = static_cast<std::uint32_t>(names_.size() + 1);
+  holder = {static_cast<std::uint32_t>(names_.size() + 1),
+            static_cast<std::uint32_t>(name.size()),
+            static_cast<std::uint32_t>(hash)};
   names_.append(name);
-  names_.push_back('\0');
 }
 
 std::optional<std::string_view> FoldedNames::Find(std::string_view name) const {
   if (slots_.empty()) return std::nullopt;
-  const std::uint32_t holder = slots_[SlotOf(name)];
-  if (holder == 0) return std::nullopt;
-  const std::string_view held = NameAt(holder);
+  const Slot& holder = slots_[SlotOf(name, FoldedHash(name))];
+  if (holder.offset == 0) return std::nullopt;
+  const std::string_view held = NameIn(holder);
   if (held != name && others_.contains(std::string(name))) return name;
   return held;
 }

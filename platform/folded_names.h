@@ -1,8 +1,9 @@
 // The names of one folder, found again without regard to ASCII case. Every
 // name is kept once in one block of bytes; an open-addressing table over
 // the case-folded names holds, for each, where the first in byte order of
-// the names it folds lies. A folder of 100,000 names is a few allocations,
-// not 100,000.
+// the names it folds lies, its length and its folded hash, so a probe
+// compares bytes only for a name that is likely the one. A folder of
+// 100,000 names is a few allocations, not 100,000.
 #ifndef QAV_PLATFORM_FOLDED_NAMES_H_
 #define QAV_PLATFORM_FOLDED_NAMES_H_
 
@@ -18,6 +19,10 @@ namespace qav {
 
 class FoldedNames final {
  public:
+  // Makes room for `count` more names (the bytes of `name_bytes` in all),
+  // so that inserting them does not grow the table again.
+  void Reserve(std::size_t count, std::size_t name_bytes);
+
   // Adds `name`. Of several names equal ignoring case the first in byte
   // order is the one found for them, whatever the order they come in.
   // Raises 7 "Out of memory" past 4 GiB of names.
@@ -29,16 +34,22 @@ class FoldedNames final {
   std::optional<std::string_view> Find(std::string_view name) const;
 
  private:
-  std::string_view NameAt(std::uint32_t slot_value) const;
-  // The slot of `name`'s folded form: its holder, or an empty one.
-  std::size_t SlotOf(std::string_view name) const;
-  void Grow();
+  // One folded name's holder; offset 0 marks an empty slot.
+  struct Slot {
+    std::uint32_t offset = 0;  // in `names_`, plus one
+    std::uint32_t length = 0;
+    std::uint32_t hash = 0;  // the folded hash's low bits
+  };
 
-  // Each name followed by a NUL byte.
+  std::string_view NameIn(const Slot& slot) const;
+  // The slot of the folded form of `name`, whose folded hash is `hash`: its
+  // holder, or an empty one.
+  std::size_t SlotOf(std::string_view name, std::uint64_t hash) const;
+  // Makes the table hold at least `slots` slots, a power of two.
+  void Rehash(std::size_t slots);
+
   std::string names_;
-  // The offset (plus one) in `names_` of each folded name's holder; 0 for
-  // an empty slot.
-  std::vector<std::uint32_t> slots_;
+  std::vector<Slot> slots_;
   std::size_t used_ = 0;
   // The names that lost to another of the same folded name.
   std::unordered_set<std::string> others_;

@@ -1,6 +1,5 @@
 #include "platform/folder_names.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "platform/folder_entries.h"
 #include "platform/whole_replacement.h"
 
 namespace qav {
@@ -86,24 +86,17 @@ bool FolderNames::HasRead(const std::string& folder) const {
 
 bool FolderNames::ReadListing(const std::string& folder, Listing& listing,
                               int& error_number) {
-  const std::string where = folder.empty() ? "." : folder;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()), ::closedir);
-  if (!dir) {
-    error_number = errno;
-    return IsMissing(error_number);
-  }
+  FolderEntries entries;
+  error_number = ReadFolderEntries(folder, entries);
+  if (!entries.opened) return IsMissing(error_number);
   listing.is_folder = true;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) break;
-    const std::string_view name = entry->d_name;
+  listing.names.Reserve(entries.count, entries.names.size());
+  entries.ForEach([&listing](std::string_view name) {
     listing.names.Insert(name);
     if (name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos) {
       listing.temporaries.emplace_back(name);
     }
-  }
-  error_number = errno;
+  });
   return error_number == 0;
 }
 
