@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "failure/failure.h"
@@ -47,13 +48,18 @@ void CountEntry(std::string_view line, ListingTotals& totals) {
   }
   ++totals.file_count;
   const std::string_view column = SizeColumn(line);
-  const FailureScopeOf column_failure(
-      [column](FailureNumber number, FailureContext& context) {
-        if (context.reason.empty()) {
-          context.reason = SizeColumnReason(number, column);
-        }
-      });
-  totals.byte_total += NumericValue(column);
+  // Nearly every size column is spaces and digits alone.
+  if (const std::optional<double> value = SpacedDigitsValue(column)) {
+    totals.byte_total += *value;
+  } else {
+    const FailureScopeOf column_failure(
+        [column](FailureNumber number, FailureContext& context) {
+          if (context.reason.empty()) {
+            context.reason = SizeColumnReason(number, column);
+          }
+        });
+    totals.byte_total += NumericValue(column);
+  }
   if (!std::isfinite(totals.byte_total)) {
     RaiseFailure(FailureNumber::kOverflow,
                  "byte total passes the number range");
