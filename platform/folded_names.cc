@@ -76,40 +76,83 @@ void FoldedNames::Rehash(std::size_t slots) {
   }
 }
 
-void FoldedNames::Reserve(std::size_t count, std::size_t name_bytes) {
-  names_.reserve(names_.size() + name_bytes);
-  // At most half the slots are used.
-  Rehash(std::bit_ceil(std::max(kFirstSlots, (used_ + count) * 2)));
-}
-
-void FoldedNames::Insert(std::string_view name) {
+void FoldedNames::CheckRoomFor(std::size_t bytes) const {
   // Offsets are 32 bits: names of more than 4 GiB in one folder do not fit.
-  if (names_.size() + name.size() + 1 > UINT32_MAX) {
+  if (names_.size() + bytes + 1 > UINT32_MAX) {
     RaiseFailure(FailureNumber::kOutOfMemory,
                  "the names of one folder take more than 4 GiB");
   }
-  if ((used_ + 1) * 2 > slots_.size()) {
-    Rehash(std::max(kFirstSlots, slots_.size() * 2));
-  }
-  const std::uint64_t hash = FoldedHash(name);
-  Slot& holder = slots_[SlotOf(name, hash)];
-  if (holder.offset != 0) {
+}
+
+void FoldedNames::Place(const Slot& candidate) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = candidate.hash & mask;
+  for (; slots_[slot].offset != 0; slot = (slot + 1) & mask) {
+    Slot& holder = slots_[slot];
+    const std::string_view name = NameIn(candidate);
+    const std::string_view held = NameIn(holder);
+    if (holder.hash != candidate.hash || !SameIgnoringCase(held, name)) {
+      continue;
+    }
     // Of several names equal ignoring case the first in byte order is
     // taken, so the choice does not depend on the order the folder lists
     // them in.
-    const std::string_view held = NameIn(holder);
     if (name >= held) {
       others_.insert(std::string(name));
-      return;
+    } else {
+      others_.insert(std::string(held));
+      holder = candidate;
     }
-    others_.insert(std::string(held));
-  } else {
-    ++used_;
+    return;
   }
-  holder = {static_cast<std::uint32_t>(names_.size() + 1),
-            static_cast<std::uint32_t>(name.size()),
-            static_cast<std::uint32_t>(hash)};
+  slots_[slot] = candidate;
+  ++used_;
+}
+
+void FoldedNames::Insert(std::string_view name) {
+  CheckRoomFor(name.size());
+  if ((used_ + 1) * 2 > slots_.size()) {
+    Rehash(std::max(kFirstSlots, slots_.size() * 2));
+  }
+  const Slot candidate = {static_cast<std::uint32_t>(names_.size() + 1),
+                          static_cast<std::uint32_t>(name.size()),
+                          static_cast<std::uint32_t>(FoldedHash(name))};
   names_.append(name);
+  Place(candidate);
+}
+
+void FoldedNames::InsertAll(std::string_view block, std::size_t count) {
+  CheckRoomFor(block.size());
+  // At most half the slots are used.
+  Rehash(std::bit_ceil(std::max(kFirstSlots, (used_ + count) * 2)));
+  const std::size_t mask = slots_.size() - 1;
+  std::vector<Slot> candidates;
+  candidates.reserve(count);
+  const std::size_t base = names_.size();
+  for (std::size_t at = 0; at < block.size();) {
+    const std::size_t end = block.find('\0', at);
+    const std::string_view name = block.substr(at, end - at);
+    candidates.push_back({static_cast<std::uint32_t>(base + at + 1),
+                          static_cast<std::uint32_t>(name.size()),
+                          static_cast<std::uint32_t>(FoldedHash(name))});
+    at = end + 1;
+  }
+  names_.append(block);
+  // One pass of a counting sort by the high bits of each name's first slot
+  // puts them in slot order to within a few hundred slots.
+  constexpr int kOrderBits = 10;
+  const int slot_bits = std::countr_zero(slots_.size());
+  const int shift = std::max(0, slot_bits - kOrderBits);
+  std::vector<std::uint32_t> starts((std::size_t{1} << kOrderBits) + 1);
+  for (const Slot& candidate : candidates) {
+    ++starts[((candidate.hash & mask) >> shift) + 1];
+  }
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<Slot> ordered(candidates.size());
+  for (const Slot& candidate : candidates) {
+    ordered[starts[(candidate.hash & mask) >> shift]++] = candidate;
+  }
+  for (const Slot& candidate : ordered) Place(candidate);
 }
 
 std::optional<std::string_view> FoldedNames::Find(std::string_view name) const {

@@ -19,14 +19,16 @@ namespace qav {
 
 class FoldedNames final {
  public:
-  // Makes room for `count` more names (the bytes of `name_bytes` in all),
-  // so that inserting them does not grow the table again.
-  void Reserve(std::size_t count, std::size_t name_bytes);
-
   // Adds `name`. Of several names equal ignoring case the first in byte
   // order is the one found for them, whatever the order they come in.
   // Raises 7 "Out of memory" past 4 GiB of names.
   void Insert(std::string_view name);
+
+  // Adds the `count` names of `block`, each followed by a NUL byte, as
+  // `Insert` adds each: the table is sized once for them all, and they are
+  // placed in the order of their slots, so that the table is written from
+  // one end to the other rather than at random.
+  void InsertAll(std::string_view block, std::size_t count);
 
   // `name` itself when it is held with that exact case, else the first in
   // byte order of the names equal to it ignoring case, else nothing. The
@@ -42,6 +44,10 @@ class FoldedNames final {
   };
 
   std::string_view NameIn(const Slot& slot) const;
+  // Adds the name held at `candidate`'s offset in `names_`.
+  void Place(const Slot& candidate);
+  // Raises 7 past 4 GiB of names.
+  void CheckRoomFor(std::size_t bytes) const;
   // The slot of the folded form of `name`, whose folded hash is `hash`: its
   // holder, or an empty one.
   std::size_t SlotOf(std::string_view name, std::uint64_t hash) const;

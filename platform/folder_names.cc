@@ -90,9 +90,8 @@ bool FolderNames::ReadListing(const std::string& folder, Listing& listing,
   error_number = ReadFolderEntries(folder, entries);
   if (!entries.opened) return IsMissing(error_number);
   listing.is_folder = true;
-  listing.names.Reserve(entries.count, entries.names.size());
+  listing.names.InsertAll(entries.names, entries.count);
   entries.ForEach([&listing](std::string_view name) {
-    listing.names.Insert(name);
     if (name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos) {
       listing.temporaries.emplace_back(name);
     }

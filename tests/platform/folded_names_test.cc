@@ -10,6 +10,18 @@
 namespace qav {
 namespace {
 
+void CheckFinds(const FoldedNames& table, const char* asked,
+                const char* expected) {
+  SCOPED_TRACE(asked);
+  const std::optional<std::string_view> found = table.Find(asked);
+  if (expected == nullptr) {
+    EXPECT_FALSE(found.has_value());
+  } else {
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, expected);
+  }
+}
+
 // Every order of the same names finds the same name for each question:
 // the exact one, else the first in byte order, else nothing.
 TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
@@ -38,16 +50,18 @@ TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
   // clang-format on
   std::sort(names.begin(), names.end());
   do {
-    FoldedNames table;
-    for (const std::string& name : names) table.Insert(name);
+    // One by one, and all at once as a folder read gives them.
+    FoldedNames one_by_one;
+    FoldedNames all_at_once;
+    std::string block;
+    for (const std::string& name : names) {
+      one_by_one.Insert(name);
+      block += name + '\0';
+    }
+    all_at_once.InsertAll(block, names.size());
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.asked);
-      const std::optional<std::string_view> found = table.Find(c.asked);
-      if (c.found == nullptr) {
-        EXPECT_FALSE(found.has_value());
-      } else {
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(*found, c.found);
+      for (const FoldedNames* table : {&one_by_one, &all_at_once}) {
+        CheckFinds(*table, c.asked, c.found);
       }
     }
   } while (std::next_permutation(names.begin(), names.begin() + 5));
@@ -55,10 +69,17 @@ TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
 
 // A table that grew far past its first size still finds every name, and
 // only those, in any case.
+// A read folder's names, then names the run adds, past the first size.
 TEST(FoldedNamesTest, ManyNamesAreEachFoundInAnyCase) {
+  constexpr int kRead = 20000;
+  constexpr int kNames = 50000;
   FoldedNames table;
-  constexpr int kNames = 20000;
-  for (int n = 0; n < kNames; ++n) table.Insert("name" + std::to_string(n));
+  std::string block;
+  for (int n = 0; n < kRead; ++n) block += "name" + std::to_string(n) + '\0';
+  table.InsertAll(block, kRead);
+  for (int n = kRead; n < kNames; ++n) {
+    table.Insert("name" + std::to_string(n));
+  }
   for (int n = 0; n < kNames; ++n) {
     const std::string name = "NAME" + std::to_string(n);
     const std::optional<std::string_view> found = table.Find(name);
