@@ -3,8 +3,10 @@
 #ifndef QAV_NUMTEXT_NUMERIC_VALUE_H_
 #define QAV_NUMTEXT_NUMERIC_VALUE_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -30,12 +32,61 @@ double NumericValue(std::string_view text);
 // digits make a whole number that is exact as a double.
 inline constexpr std::size_t kSpacedDigitsBytes = 15;
 
+namespace spaced_digits {
+
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+inline constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
+
+// 80h in each byte of `word` that is zero, and 0 in every other byte.
+inline std::uint64_t ZeroBytes(std::uint64_t word) {
+  const std::uint64_t low7 = kEveryByte * 0x7F;
+  return ~(((word & low7) + low7) | word) & kHighBits;
+}
+
+// The value of the eight bytes of `word` (the first the lowest) when they
+// are spaces and digits, the spaces all before the digits; nothing for any
+// other word.
+inline std::optional<double> RightAlignedValue(std::uint64_t word) {
+  const std::uint64_t spaces = ZeroBytes(word ^ (kEveryByte * ' '));
+  // The spaces as "0" bytes, which the leading ones are worth.
+  const std::uint64_t zeroed = word | (spaces >> 3);
+  const bool digits_only = ZeroBytes((zeroed & (kEveryByte * 0xF0)) ^
+                                     (kEveryByte * '0')) == kHighBits &&
+                           (((zeroed & (kEveryByte * 0x0F)) + kEveryByte * 6) &
+                            (kEveryByte * 0x10)) == 0;
+  // A space after a digit is ignored, not worth a "0": that text is left
+  // to the byte loop.
+  const std::uint64_t digits = ~spaces & kHighBits;
+  if (!digits_only || (digits != 0 && spaces > (digits & (0 - digits)))) {
+    return std::nullopt;
+  }
+  // Byte k holds digit k, the first the most significant: pairs, then
+  // fours, then all eight are joined.
+  std::uint64_t value = zeroed - kEveryByte * '0';
+  value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFull;
+  value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFull;
+  value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFull;
+  return static_cast<double>(value);
+}
+
+}  // namespace spaced_digits
+
 // The value `NumericValue` gives a text of at most 15 bytes, each a space
 // or a digit: its digits read as one whole number, since spaces are ignored
 // inside a number ("  1 2" is 12, spaces alone are 0). Nothing for any
 // other text. Raises nothing. A listing's size column nearly always has
-// this form, so a scan reads it without the general rules.
+// this form, so a scan reads it without the general rules; one of at most
+// seven bytes whose spaces all lead is read eight bytes at once.
 inline std::optional<double> SpacedDigitsValue(std::string_view text) {
+  if (std::endian::native == std::endian::little && text.size() <= 7) {
+    std::uint64_t word = spaced_digits::kEveryByte * ' ';
+    std::memcpy(reinterpret_cast<char*>(&word) + 8 - text.size(), text.data(),
+                text.size());
+    if (const std::optional<double> value =
+            spaced_digits::RightAlignedValue(word)) {
+      return value;
+    }
+  }
   if (text.size() > kSpacedDigitsBytes) return std::nullopt;
   std::uint64_t whole = 0;
   for (const char byte : text) {

@@ -201,7 +201,10 @@ std::string InputFile::ReadLine() {
 bool InputFile::NextHead(std::span<char> head, PassedOverLines passed_over,
                          std::string_view& line_head) {
   for (;;) {
-    position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
+    // An entry line, the next line of a dense listing, is read at once.
+    if (position_ < filled_ && IsPassedOver(buffer_[position_], passed_over)) {
+      position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
+    }
     if (AtEnd()) return false;
     HeadSink sink{head};
     const std::size_t length = ReadLineInto(sink);
