@@ -1,5 +1,6 @@
-# Thin wrapper over the CMake build: `make run` builds qav40 and runs it on
-# the bundled example folder, `make test` builds and runs every test,
+# Thin wrapper over the CMake build: `make run` builds the two programs (not
+# the tests) and runs qav40 on the bundled example folder, `make test` builds
+# and runs every test,
 # `make install` installs under PREFIX (DESTDIR is honoured), `make deb`
 # builds the Debian package in $(DEB_BUILD).
 BUILD ?= build
@@ -8,7 +9,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DEB_BUILD ?= build-deb
 
-.PHONY: all build run test install deb clean
+# What `make run` needs: the programs, without the test suite.
+PROGRAMS := qav40 qav40-view
+
+.PHONY: all build programs run test install deb clean
 
 all: build
 
@@ -18,11 +22,14 @@ $(BUILD)/build.ninja:
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+programs: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
 # The example is copied into the build tree, so the source tree stays clean.
 # The headers are shown with qav40-view: in colour on a terminal, with the
 # colour codes taken out otherwise; it also writes them as a web page and
 # the first one as a picture.
-run: build
+run: programs
 	@rm -rf $(BUILD)/example && cp -r examples $(BUILD)/example
 	@cd $(BUILD)/example && ../app/qav40 < /dev/null; \
 	  status=$$?; echo "qav40 exit status $$status"; \

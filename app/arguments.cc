@@ -1,10 +1,12 @@
 #include "app/arguments.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "app/check_run.h"
 #include "app/program.h"
+#include "failure/failure.h"
 
 #ifndef QAV_VERSION
 #error "QAV_VERSION is set by the build from the project version"
@@ -30,7 +32,20 @@ constexpr std::array<LoneOption, 3> kLoneOptions = {{
 
 }  // namespace
 
+std::optional<std::string_view> UnknownOption(
+    std::span<const std::string_view> arguments) {
+  for (const std::string_view argument : arguments) {
+    if (!argument.starts_with("--")) continue;
+    const bool known = std::ranges::any_of(
+        kLoneOptions,
+        [&](const LoneOption& option) { return argument == option.name; });
+    if (!known) return argument;
+  }
+  return std::nullopt;
+}
+
 CommandRequest RequestFor(std::span<const std::string_view> arguments) {
+  if (UnknownOption(arguments)) return CommandRequest::kRefuse;
   if (arguments.size() != 1) return CommandRequest::kRun;
   for (const LoneOption& option : kLoneOptions) {
     if (arguments[0] == option.name) return option.request;
@@ -46,8 +61,9 @@ std::string UsageText() {
          "it reads QAV.CFG and the listings and writes only the headers.\n"
          "--check: a dry run that writes nothing: shows each line of QAV.CFG\n"
          "with its role and warnings, and what each header would show.\n"
-         "Exit status: 0 after a normal run, else the failure's number "
-         "(53 File not found, ...).\n"
+         "Exit status: 0 after a normal run, else the failure's number\n"
+         "(53 File not found, ...); 2 for an unknown option (an argument\n"
+         "that begins with -- and is none of these).\n"
          "Manual: man qav40 (" QAV_MANUAL_PATH ")\n";
 }
 
@@ -64,6 +80,11 @@ std::optional<int> AnswerLoneOption(Host& host, int argc,
       return DeliverAnswer(host, VersionText(), 0);
     case CommandRequest::kCheck:
       return RunCheck(host);
+    case CommandRequest::kRefuse:
+      host.WriteStandardError("qav40: unknown option '" +
+                              ShownSafely(*UnknownOption(arguments)) + "'\n" +
+                              UsageText());
+      return kRefusedCommandLineStatus;
     case CommandRequest::kRun:
       break;
   }

@@ -1,6 +1,8 @@
 // The command line. The program takes no arguments: a lone `--help`,
-// `--version` or `--check` is answered in place of a run, and any other
-// command line is ignored, so that scripts passing arguments keep working.
+// `--version` or `--check` is answered in place of a run, an argument that
+// begins with "--" and is none of these (a mistyped option) is refused
+// before anything is read, and any other command line is ignored, so that
+// scripts passing switches of another form keep working.
 #ifndef QAV_APP_ARGUMENTS_H_
 #define QAV_APP_ARGUMENTS_H_
 
@@ -14,11 +16,20 @@
 namespace qav {
 
 // What a command line asks for.
-enum class CommandRequest { kRun, kHelp, kVersion, kCheck };
+enum class CommandRequest { kRun, kHelp, kVersion, kCheck, kRefuse };
 
-// The request of the arguments after the program name: the lone option's
-// request when they are exactly one known option, else `kRun`.
+// The request of the arguments after the program name: `kRefuse` when one of
+// them is an unknown option, else the lone option's request when they are
+// exactly one known option, else `kRun`.
 CommandRequest RequestFor(std::span<const std::string_view> arguments);
+
+// The first argument that begins with "--" and is not one of the program's
+// options, matched exactly ("--chek", "--HELP", "--help=", "--").
+std::optional<std::string_view> UnknownOption(
+    std::span<const std::string_view> arguments);
+
+// The status of a refused command line, apart from every failure number.
+inline constexpr int kRefusedCommandLineStatus = 2;
 
 // The text `--help` prints: what the program does, where it reads, the exit
 // statuses in one line and where the manual is.
@@ -29,8 +40,10 @@ std::string VersionText();
 
 // Answers a lone `--help` or `--version` on standard output, touching no
 // file and leaving the screen as it is, and gives the exit status 0; a lone
-// `--check` runs the dry run and gives its status; gives nothing when the
-// command line asks for a run.
+// `--check` runs the dry run and gives its status; refuses a command line
+// with an unknown option with a line naming it and the usage on standard
+// error, touching no file, and gives `kRefusedCommandLineStatus`; gives
+// nothing when the command line asks for a run.
 std::optional<int> AnswerLoneOption(Host& host, int argc,
                                     const char* const* argv);
 

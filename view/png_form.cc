@@ -57,6 +57,10 @@ std::string PngPicture(std::string_view ansi_form, int columns,
   drawing.font = ANSILOVE_FONT_CP437;
   drawing.bits = static_cast<std::uint8_t>(options.cell_width);
   drawing.icecolors = options.blink_bit == BlinkBit::kBrightBackground;
+  // The library leaves the picture at its size for a factor of 0 and
+  // enlarges it for 2 to 8.
+  drawing.scale_factor = static_cast<std::uint8_t>(
+      options.scale > kLeastScale ? options.scale : 0);
   // A line that fills the drawing width wraps before its CR LF, so the art
   // is drawn one column wider and cut back to its widest line ("diz").
   drawing.columns = static_cast<std::int16_t>(columns + 1);

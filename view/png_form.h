@@ -15,18 +15,24 @@ namespace qav {
 // characters C0 to DF), as on a VGA text screen.
 enum class CellWidth { kEight = 8, kNine = 9 };
 
+// How many times larger than its cells the picture is drawn, each pixel
+// becoming a square of `scale` x `scale`.
+inline constexpr int kLeastScale = 1;
+inline constexpr int kMostScale = 8;
+
 struct PngOptions {
   CellWidth cell_width = CellWidth::kEight;
   BlinkBit blink_bit = BlinkBit::kBlink;
+  int scale = kLeastScale;  // kLeastScale to kMostScale
 };
 
 // True when this build can draw pictures.
 bool PngFormAvailable();
 
 // The PNG picture of `ansi_form` (as `AnsiForm` makes it), `columns` cells
-// wide: columns x cell width by lines x 16 pixels. Raises a viewer failure
-// when the picture cannot be drawn, or when this build cannot draw.
-// REQUIRES: `columns` is the widest line of the art, at least 1.
+// wide: columns x cell width by lines x 16 pixels, times the scale. Raises a
+// viewer failure when the picture cannot be drawn, or when this build cannot
+// draw. REQUIRES: `columns` is the widest line of the art, at least 1.
 std::string PngPicture(std::string_view ansi_form, int columns,
                        const PngOptions& options);
 

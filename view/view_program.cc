@@ -187,8 +187,9 @@ class Viewer {
 
   std::string PictureOf(std::string_view name, const ShownText& text) {
     if (text.Width() == 0) RaiseViewFailure("nothing to draw");
-    return PngPicture(AnsiFormOf(name, text), text.Width(),
-                      {request_.cell_width, request_.blink_bit});
+    return PngPicture(
+        AnsiFormOf(name, text), text.Width(),
+        {request_.cell_width, request_.blink_bit, request_.scale});
   }
 
   // One page for all files that can be read.
@@ -228,7 +229,7 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
     return ReportBadCommandLine(failure);
   }
   if (request.help) {
-    return Deliver(host, ViewUsage()) ? 0 : 1;
+    return Deliver(host, ViewUsage(PngFormAvailable())) ? 0 : 1;
   }
   if (request.version) {
     return Deliver(host, std::string(kViewerName) + " " QAV_VERSION "\n") ? 0

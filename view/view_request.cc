@@ -5,7 +5,8 @@
 namespace qav {
 namespace {
 
-constexpr std::string_view kUsage =
+// The --help text, in three parts around the line of --png.
+constexpr std::string_view kUsageBeforePng =
     "Usage: qav40-view [FORM] [OPTION]... FILE...\n"
     "Shows header files (code page 437 text with @X colour codes) as their\n"
     "readers see them.\n"
@@ -15,14 +16,20 @@ constexpr std::string_view kUsage =
     "  --terminal       UTF-8 in colour, through SGR sequences\n"
     "  --plain          UTF-8 with the colour codes taken out\n"
     "  --ansi           ANSI art: code page 437, SGR colours, CR LF, SAUCE\n"
-    "  --html           one standalone web page, a section for each file\n"
-    "  --png OUT.png    a picture of one file in a code page 437 font\n"
+    "  --html           one standalone web page, a section for each file\n";
+constexpr std::string_view kPngLine =
+    "  --png OUT.png    a picture of one file in a code page 437 font\n";
+constexpr std::string_view kPngMissingLine =
+    "                   (not in this build: libansilove was missing)\n";
+constexpr std::string_view kUsageAfterPng =
     "\n"
     "Options:\n"
     "  --colors=16      the terminal's 16 colours instead of exact 24-bit "
     "ones\n"
     "  --ice            read the blink bit as a bright background\n"
     "  --bits 9         9-pixel character cells in the picture (default 8)\n"
+    "  --scale N        the picture N times as large, N from 1 to 8 "
+    "(default 1)\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
@@ -78,6 +85,8 @@ class RequestReader {
       request_.blink_bit = BlinkBit::kBrightBackground;
     } else if (name == "--bits") {
       ReadBits(ValueOf(name, value));
+    } else if (name == "--scale") {
+      ReadScale(ValueOf(name, value));
     } else {
       RaiseViewFailure("unknown option '" + std::string(option) + "'");
     }
@@ -127,6 +136,17 @@ class RequestReader {
     }
   }
 
+  void ReadScale(std::string_view value) {
+    static_assert(kLeastScale >= 1 && kMostScale <= 9, "one digit");
+    if (value.size() != 1 || value[0] < '0' + kLeastScale ||
+        value[0] > '0' + kMostScale) {
+      RaiseViewFailure("--scale takes " + std::to_string(kLeastScale) + " to " +
+                       std::to_string(kMostScale) + ", not '" +
+                       std::string(value) + "'");
+    }
+    request_.scale = value[0] - '0';
+  }
+
   void CheckFiles() const {
     if (request_.help || request_.version) return;
     if (request_.files.empty()) RaiseViewFailure("no file named");
@@ -147,6 +167,12 @@ ViewRequest ReadViewRequest(std::span<const std::string_view> arguments) {
   return RequestReader(arguments).Read();
 }
 
-std::string_view ViewUsage() { return kUsage; }
+std::string ViewUsage(bool draws_pictures) {
+  std::string usage(kUsageBeforePng);
+  usage += kPngLine;
+  if (!draws_pictures) usage += kPngMissingLine;
+  usage += kUsageAfterPng;
+  return usage;
+}
 
 }  // namespace qav

@@ -30,6 +30,7 @@ struct ViewRequest {
   TerminalColours colours = TerminalColours::kTrueColour;
   BlinkBit blink_bit = BlinkBit::kBlink;
   CellWidth cell_width = CellWidth::kEight;
+  int scale = kLeastScale;
   std::string png_name;  // with kPng
   std::vector<std::string_view> files;
 };
@@ -39,8 +40,9 @@ struct ViewRequest {
 // file (unless --help or --version), or --png with other than one file.
 ViewRequest ReadViewRequest(std::span<const std::string_view> arguments);
 
-// The --help text.
-std::string_view ViewUsage();
+// The --help text; `--png` is marked as not in this build unless
+// `draws_pictures`.
+std::string ViewUsage(bool draws_pictures);
 
 }  // namespace qav
 

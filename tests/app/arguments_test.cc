@@ -1,5 +1,6 @@
 // The command line: a lone --help, --version or --check is answered in
-// place of a run; any other command line asks for a run.
+// place of a run, an unknown option refuses the command line, and any other
+// command line asks for a run.
 #include "app/arguments.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 namespace qav {
 namespace {
 
-TEST(RequestForTest, OnlyALoneKnownOptionIsAnswered) {
+TEST(RequestForTest, OnlyALoneKnownOptionIsAnsweredAndAnUnknownOneRefused) {
   using enum CommandRequest;
   const struct {
     std::vector<std::string_view> arguments;
@@ -22,20 +23,37 @@ TEST(RequestForTest, OnlyALoneKnownOptionIsAnswered) {
       {{"--version"}, kVersion},
       {{"--check"}, kCheck},
       {{"--check", "--check"}, kRun},
-      {{"--CHECK"}, kRun},
       {{"--help", "--version"}, kRun},
       {{"--version", "extra"}, kRun},
       {{"extra", "--help"}, kRun},
-      {{"--HELP"}, kRun},
       {{"-h"}, kRun},
-      {{"--help="}, kRun},
-      {{"--versio"}, kRun},
+      {{"-check"}, kRun},
+      {{"/?"}, kRun},
       {{""}, kRun},
+      // An argument that begins with "--" and is no option, wherever it
+      // stands.
+      {{"--chek"}, kRefuse},
+      {{"--CHECK"}, kRefuse},
+      {{"--HELP"}, kRefuse},
+      {{"--help="}, kRefuse},
+      {{"--versio"}, kRefuse},
+      {{"--check "}, kRefuse},
+      {{"--"}, kRefuse},
+      {{"extra", "--chek"}, kRefuse},
+      {{"--check", "--chek"}, kRefuse},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
     EXPECT_EQ(RequestFor(c.arguments), c.request);
   }
+}
+
+TEST(UnknownOptionTest, NamesTheFirstArgumentThatIsNoOption) {
+  const std::vector<std::string_view> arguments = {"-x", "--check", "--chek",
+                                                   "--frob"};
+  EXPECT_EQ(UnknownOption(arguments), "--chek");
+  const std::vector<std::string_view> known = {"--help", "-x", "x--y"};
+  EXPECT_EQ(UnknownOption(known), std::nullopt);
 }
 
 TEST(LoneOptionTest, UsageSaysWhatWhereExitStatusesAndTheManual) {
@@ -44,7 +62,7 @@ TEST(LoneOptionTest, UsageSaysWhatWhereExitStatusesAndTheManual) {
        {"Usage: qav40 [--help | --version | --check]\n", "QAV.CFG",
         "DIR<n>.HED", "\n--check: a dry run that writes nothing",
         "\nExit status: 0 after a normal run, else the failure's number",
-        "\nManual: man qav40 ("}) {
+        "; 2 for an unknown option", "\nManual: man qav40 ("}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
 }

@@ -1,6 +1,6 @@
 // The built qav40's command line: a lone --help or --version is answered
-// without a run and without touching a file or the screen; any other command
-// line is ignored.
+// without a run and without touching a file or the screen, an unknown option
+// is refused the same way; any other command line is ignored.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -121,16 +121,42 @@ TEST(LoneOptionTest, AnswerThatStandardOutputRefusesIsAFailure) {
   }
 }
 
+// A mistyped option must not make the real run that rewrites every header.
+TEST(CommandLineTest, UnknownOptionIsRefusedWithNoFileTouched) {
+  const ProgramArguments kCommandLines[] = {
+      {"--chek"}, {"--HELP"}, {"--check", "--verbose"}, {"x", "--"}};
+  for (const ProgramArguments& arguments : kCommandLines) {
+    SCOPED_TRACE(arguments.back());
+    ScratchDir dir;
+    CopyExampleReadLongAgo(dir.path());
+    const FolderState before = StateOf(dir.path());
+    const ProgramRun run = RunRedirected(kProgram, dir.path(), arguments);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "qav40: unknown option '" + arguments.back() + "'\n" +
+                              UsageText());
+    EXPECT_EQ(StateOf(dir.path()), before);
+  }
+  // Bytes that are not printable ASCII are shown as \xHH.
+  ScratchDir dir;
+  const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--\x1b[2J"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_TRUE(run.errors.starts_with("qav40: unknown option '--\\x1B[2J'\n"))
+      << run.errors;
+}
+
 TEST(CommandLineTest, AnyOtherCommandLineRunsAsWithoutArguments) {
   ScratchDir plain_dir;
   std::filesystem::copy(kExamples, plain_dir.path());
   const ProgramRun plain = RunRedirected(kProgram, plain_dir.path());
   ASSERT_EQ(plain.exit_status, 0);
   ASSERT_NE(plain.output.find("DIR3.HED"), std::string::npos);
-  const ProgramArguments kCommandLines[] = {
-      {"--frobnicate"},   {"--help", "--version"},
-      {"--version", "x"}, {"-h"},
-      {"--HELP"},         {""}};
+  const ProgramArguments kCommandLines[] = {{"--help", "--version"},
+                                            {"--version", "x"},
+                                            {"-h"},
+                                            {"/chek"},
+                                            {"-chek"},
+                                            {""}};
   for (const ProgramArguments& arguments : kCommandLines) {
     SCOPED_TRACE(arguments[0]);
     ScratchDir dir;

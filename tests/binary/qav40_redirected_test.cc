@@ -240,11 +240,8 @@ std::uint32_t ReportedOffset(const std::string& output) {
                                     std::stoul(match[2], nullptr, 16));
 }
 
-// What `addr2line -f` says of `offset` in the program: function and line.
-std::string WhereInTheProgram(std::uint32_t offset) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(offset));
-  const std::string command = "addr2line -f -e " + kProgram + " " + hex;
+// What `command` prints on standard output.
+std::string OutputOf(const std::string& command) {
   std::string answer;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[512];
@@ -254,9 +251,26 @@ std::string WhereInTheProgram(std::uint32_t offset) {
   return answer;
 }
 
+// What `addr2line -f` says of `offset` in the program: function and line.
+std::string WhereInTheProgram(std::uint32_t offset) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(offset));
+  return OutputOf("addr2line -f -e " + kProgram + " " + hex);
+}
+
+// Whether the program carries line tables, as a build with debugging
+// information does and a Release build does not; its symbol table names
+// the functions either way.
+bool ProgramHasLineTables() {
+  return OutputOf("objdump -h " + kProgram).find(" .debug_line ") !=
+         std::string::npos;
+}
+
 // Each failing call reports its own address, and addr2line on it names the
-// call in the program's logic, not a helper of the services below it.
+// call in the program's logic, not a helper of the services below it: its
+// function in every build type, its source file where there are line tables.
 TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
+  const bool line_tables = ProgramHasLineTables();
   const std::string long_line(40000, 'x');
   struct Case {
     const char* name;
@@ -298,9 +312,11 @@ TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
     // Only where the visitor is inlined does its function bear the name of
     // the scan.
     EXPECT_TRUE(std::regex_search(where, std::regex(c.function))) << where;
-    EXPECT_TRUE(
-        std::regex_search(where, std::regex("/(header|app)/[a-z_]+\\.cc:")))
-        << where;
+    if (line_tables) {
+      EXPECT_TRUE(
+          std::regex_search(where, std::regex("/(header|app)/[a-z_]+\\.cc:")))
+          << where;
+    }
   }
 }
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <regex>
+#include <sstream>
+#include <string>
 #include <string_view>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/scratch_dir.h"
 
 // The boundaries of the number fields (counts 9999 to 32767, totals around
 // 10^8 and 10^9, directory 100) are checked in place, in the composed header
@@ -58,6 +65,41 @@ TEST(ByteTotalFieldTest, TakesTheFirstTextThatFits) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ByteTotalField(c.byte_total), c.field);
   }
+}
+
+// The manual's tables of examples of the Files and Bytes fields (a row
+// "VALUE|"SHOWN"|..." under a head "Files|..." or "Bytes|...") show what
+// the fields hold.
+TEST(NumberFieldsTest, ManualExamplesAreWhatTheFieldsShow) {
+  std::istringstream manual(ReadFileBytes(FixturesDir() / "../../man/qav40.1"));
+  static const std::regex kRow(R"re(^([-0-9.,]+)\|"([^"]*)"(\|.*)?$)re");
+  std::string field;
+  bool files_shown = false;
+  bool bytes_shown = false;
+  for (std::string line; std::getline(manual, line);) {
+    if (line == ".TE") field.clear();
+    if (line.starts_with("Files|") || line.starts_with("Bytes|")) {
+      field = line.substr(0, 5);
+    }
+    // Roff writes a minus sign as \-.
+    for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) {
+      line.erase(at, 1);
+    }
+    std::smatch row;
+    if (field.empty() || !std::regex_match(line, row, kRow)) continue;
+    SCOPED_TRACE(line);
+    std::string digits = row[1];
+    std::erase(digits, ',');
+    const double value = std::stod(digits);
+    if (field == "Files") {
+      EXPECT_EQ(FileCountField(static_cast<std::int16_t>(value)), row[2].str());
+      files_shown = true;
+    } else {
+      EXPECT_EQ(ByteTotalField(value), row[2].str());
+      bytes_shown = true;
+    }
+  }
+  EXPECT_TRUE(files_shown && bytes_shown) << "a table of examples is missing";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/scratch_dir.h"
@@ -71,6 +72,40 @@ TEST(PngPictureTest, SampleHasItsSizeAndPaletteColours) {
     }
     EXPECT_TRUE(yellow);
   }
+}
+
+// A scaled picture is the picture at its size with each pixel made a square
+// of scale x scale pixels.
+TEST(PngPictureTest, ScaledPictureRepeatsEachPixel) {
+  const std::string sample = (FixturesDir() / "sample_dir7.hed").string();
+  for (const auto& [bits, scale] : {std::pair{8, 2}, std::pair{9, 3}}) {
+    SCOPED_TRACE("cells of " + std::to_string(bits) + ", scale " +
+                 std::to_string(scale));
+    ScratchDir dir;
+    const std::string cells =
+        " --bits " + std::to_string(bits) + " '" + sample + "'";
+    ASSERT_EQ(RunViewer(dir, "--png ONE.png" + cells).exit_status, 0);
+    const ViewRun run = RunViewer(
+        dir, "--scale " + std::to_string(scale) + " --png SCALED.png" + cells);
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    const Picture one = DecodePng(dir.Read("ONE.png"));
+    const Picture scaled = DecodePng(dir.Read("SCALED.png"));
+    ASSERT_EQ(scaled.width, 78 * bits * scale);
+    ASSERT_EQ(scaled.height, 7 * kCellHeight * scale);
+    int differing = 0;
+    for (int y = 0; y < scaled.height; ++y) {
+      for (int x = 0; x < scaled.width; ++x) {
+        differing += scaled.HexAt(x, y) != one.HexAt(x / scale, y / scale);
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  // The largest scale is drawn too.
+  ScratchDir dir;
+  ASSERT_EQ(
+      RunViewer(dir, "--png BIG.png --scale=8 '" + sample + "'").exit_status,
+      0);
+  EXPECT_EQ(DecodePng(dir.Read("BIG.png")).width, 78 * 8 * 8);
 }
 
 TEST(PngPictureTest, NothingToDrawIsAFailure) {

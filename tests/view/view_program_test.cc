@@ -15,6 +15,7 @@
 #include "tests/view/view_runs.h"
 #include "view/shown_text.h"
 #include "view/terminal_form.h"
+#include "view/view_request.h"
 
 namespace qav {
 namespace {
@@ -66,12 +67,50 @@ TEST(ViewProgramTest, PlainWhenNotATerminalAndCommandLineChecks) {
   EXPECT_TRUE(help.output.starts_with("Usage: qav40-view ")) << help.output;
   for (const char* bad :
        {"", "--bogus A.HED", "--html --ansi A.HED", "--colors=8 A.HED", "--png",
-        "--png X.PNG A B", "--bits 7 --png X.PNG A.HED"}) {
+        "--png X.PNG A B", "--bits 7 --png X.PNG A.HED",
+        "--scale 0 --png X.PNG A.HED", "--scale 9 --png X.PNG A.HED",
+        "--scale=10 --png X.PNG A.HED", "--scale=x A.HED",
+        "--png X.PNG A.HED --scale"}) {
     const ViewRun run = RunViewer(dir, bad);
     EXPECT_EQ(run.exit_status, 2) << bad;
     EXPECT_TRUE(run.errors.ends_with("Try 'qav40-view --help'.\n")) << bad;
     EXPECT_EQ(run.output, "") << bad;
   }
+}
+
+// Only a viewer built without the drawing library marks --png in its help,
+// and refuses it; its other forms work.
+TEST(ViewProgramTest, ViewerWithoutTheDrawingLibrarySaysSo) {
+  ScratchDir dir;
+  dir.Write("A.HED", "@X1Fa");
+  const std::string png_line =
+      "  --png OUT.png    a picture of one file in a code page 437 font\n";
+  const std::string marked =
+      png_line +
+      "                   (not in this build: libansilove was missing)\n";
+  const struct {
+    const char* program;
+    bool draws_pictures;
+  } kViewers[] = {{QAV_VIEW_PROGRAM, QAV_VIEW_DRAWS_PICTURES},
+                  {QAV_VIEW_WITHOUT_PICTURES, false}};
+  for (const auto& viewer : kViewers) {
+    SCOPED_TRACE(viewer.program);
+    const ViewRun help =
+        RunCommand(dir, "'" + std::string(viewer.program) + "' --help");
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.output, ViewUsage(viewer.draws_pictures));
+    EXPECT_NE(help.output.find(png_line), std::string::npos);
+    EXPECT_EQ(help.output.find(marked) != std::string::npos,
+              !viewer.draws_pictures);
+  }
+  const std::string without = "'" QAV_VIEW_WITHOUT_PICTURES "' ";
+  const ViewRun png = RunCommand(dir, without + "--png A.png A.HED");
+  EXPECT_EQ(png.exit_status, 2);
+  EXPECT_EQ(png.errors,
+            "qav40-view: --png is not in this build (libansilove was not found "
+            "when it was configured)\nTry 'qav40-view --help'.\n");
+  EXPECT_FALSE(dir.Exists("A.png"));
+  EXPECT_EQ(RunCommand(dir, without + "A.HED").output, "a\n");
 }
 
 // A file not in the form shows all the same, and none of its bytes reaches
