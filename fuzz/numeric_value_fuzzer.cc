@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -21,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   // libFuzzer hands over exactly `size` heap bytes: ASan sees any overread.
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::optional<double> shortcut = qav::SpacedDigitsValue(text);
+  const double shortcut = qav::SpacedDigitsValue(text);
+  const bool has_shortcut = shortcut != qav::kNotSpacedDigits;
   double value = 0;
   try {
     value = qav::NumericValue(text);
@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         failure.number() != qav::FailureNumber::kTypeMismatch) {
       std::abort();
     }
-    if (shortcut) std::abort();
+    if (has_shortcut) std::abort();
     return 0;
   }
-  if (shortcut && std::memcmp(&*shortcut, &value, sizeof value) != 0) {
+  if (has_shortcut && std::memcmp(&shortcut, &value, sizeof value) != 0) {
     std::abort();
   }
   if (!std::isfinite(value)) std::abort();

@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "failure/failure.h"
@@ -49,8 +48,9 @@ void CountEntry(std::string_view line, ListingTotals& totals) {
   ++totals.file_count;
   const std::string_view column = SizeColumn(line);
   // Nearly every size column is spaces and digits alone.
-  if (const std::optional<double> value = SpacedDigitsValue(column)) {
-    totals.byte_total += *value;
+  const double value = SpacedDigitsValue(column);
+  if (value != kNotSpacedDigits) {
+    totals.byte_total += value;
   } else {
     const FailureScopeOf column_failure(
         [column](FailureNumber number, FailureContext& context) {

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 namespace qav {
@@ -44,9 +43,47 @@ inline std::uint64_t ZeroBytes(std::uint64_t word) {
 }
 
 // The value of the eight bytes of `word` (the first the lowest) when they
-// are spaces and digits, the spaces all before the digits; nothing for any
-// other word.
-inline std::optional<double> RightAlignedValue(std::uint64_t word) {
+// are spaces and digits, the spaces all before the digits;
+// kNotSpacedDigits for any other word.
+inline double RightAlignedValue(std::uint64_t word);
+
+}  // namespace spaced_digits
+
+// What `SpacedDigitsValue` gives a text of any other form.
+inline constexpr double kNotSpacedDigits = -1.0;
+
+// The value `NumericValue` gives a text of at most 15 bytes, each a space
+// or a digit: its digits read as one whole number, since spaces are ignored
+// inside a number ("  1 2" is 12, spaces alone are 0). kNotSpacedDigits for
+// any other text. Raises nothing. A listing's size column nearly always has
+// this form, so a scan reads it without the general rules; one of seven
+// bytes whose spaces all lead is read eight bytes at once.
+inline double SpacedDigitsValue(std::string_view text) {
+  if (std::endian::native == std::endian::little && text.size() == 7) {
+    // A space, then the seven bytes: two loads of four that overlap.
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, text.data(), 4);
+    std::memcpy(&last, text.data() + 3, 4);
+    const std::uint64_t word = std::uint64_t{' '} |
+                               (std::uint64_t{first} << 8) |
+                               (std::uint64_t{last} << 32);
+    const double value = spaced_digits::RightAlignedValue(word);
+    if (value != kNotSpacedDigits) return value;
+  }
+  if (text.size() > kSpacedDigitsBytes) return kNotSpacedDigits;
+  std::uint64_t whole = 0;
+  for (const char byte : text) {
+    if (byte >= '0' && byte <= '9') {
+      whole = whole * 10 + static_cast<std::uint64_t>(byte - '0');
+    } else if (byte != ' ') {
+      return kNotSpacedDigits;
+    }
+  }
+  return static_cast<double>(whole);
+}
+
+inline double spaced_digits::RightAlignedValue(std::uint64_t word) {
   const std::uint64_t spaces = ZeroBytes(word ^ (kEveryByte * ' '));
   // The spaces as "0" bytes, which the leading ones are worth.
   const std::uint64_t zeroed = word | (spaces >> 3);
@@ -58,7 +95,7 @@ inline std::optional<double> RightAlignedValue(std::uint64_t word) {
   // to the byte loop.
   const std::uint64_t digits = ~spaces & kHighBits;
   if (!digits_only || (digits != 0 && spaces > (digits & (0 - digits)))) {
-    return std::nullopt;
+    return kNotSpacedDigits;
   }
   // Byte k holds digit k, the first the most significant: pairs, then
   // fours, then all eight are joined.
@@ -67,36 +104,6 @@ inline std::optional<double> RightAlignedValue(std::uint64_t word) {
   value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFull;
   value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFull;
   return static_cast<double>(value);
-}
-
-}  // namespace spaced_digits
-
-// The value `NumericValue` gives a text of at most 15 bytes, each a space
-// or a digit: its digits read as one whole number, since spaces are ignored
-// inside a number ("  1 2" is 12, spaces alone are 0). Nothing for any
-// other text. Raises nothing. A listing's size column nearly always has
-// this form, so a scan reads it without the general rules; one of at most
-// seven bytes whose spaces all lead is read eight bytes at once.
-inline std::optional<double> SpacedDigitsValue(std::string_view text) {
-  if (std::endian::native == std::endian::little && text.size() <= 7) {
-    std::uint64_t word = spaced_digits::kEveryByte * ' ';
-    std::memcpy(reinterpret_cast<char*>(&word) + 8 - text.size(), text.data(),
-                text.size());
-    if (const std::optional<double> value =
-            spaced_digits::RightAlignedValue(word)) {
-      return value;
-    }
-  }
-  if (text.size() > kSpacedDigitsBytes) return std::nullopt;
-  std::uint64_t whole = 0;
-  for (const char byte : text) {
-    if (byte >= '0' && byte <= '9') {
-      whole = whole * 10 + static_cast<std::uint64_t>(byte - '0');
-    } else if (byte != ' ') {
-      return std::nullopt;
-    }
-  }
-  return static_cast<double>(whole);
 }
 
 }  // namespace qav

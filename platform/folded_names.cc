@@ -121,7 +121,7 @@ void FoldedNames::Insert(std::string_view name) {
   Place(candidate);
 }
 
-void FoldedNames::InsertAll(std::string_view block, std::size_t count) {
+void FoldedNames::InsertAll(std::string block, std::size_t count) {
   CheckRoomFor(block.size());
   // At most half the slots are used.
   Rehash(std::bit_ceil(std::max(kFirstSlots, (used_ + count) * 2)));
@@ -131,13 +131,17 @@ void FoldedNames::InsertAll(std::string_view block, std::size_t count) {
   const std::size_t base = names_.size();
   for (std::size_t at = 0; at < block.size();) {
     const std::size_t end = block.find('\0', at);
-    const std::string_view name = block.substr(at, end - at);
+    const std::string_view name(block.data() + at, end - at);
     candidates.push_back({static_cast<std::uint32_t>(base + at + 1),
                           static_cast<std::uint32_t>(name.size()),
                           static_cast<std::uint32_t>(FoldedHash(name))});
     at = end + 1;
   }
-  names_.append(block);
+  if (names_.empty()) {
+    names_ = std::move(block);
+  } else {
+    names_.append(block);
+  }
   // One pass of a counting sort by the high bits of each name's first slot
   // puts them in slot order to within a few hundred slots.
   constexpr int kOrderBits = 10;

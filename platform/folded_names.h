@@ -28,7 +28,7 @@ class FoldedNames final {
   // `Insert` adds each: the table is sized once for them all, and they are
   // placed in the order of their slots, so that the table is written from
   // one end to the other rather than at random.
-  void InsertAll(std::string_view block, std::size_t count);
+  void InsertAll(std::string block, std::size_t count);
 
   // `name` itself when it is held with that exact case, else the first in
   // byte order of the names equal to it ignoring case, else nothing. The

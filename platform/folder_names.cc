@@ -90,12 +90,12 @@ bool FolderNames::ReadListing(const std::string& folder, Listing& listing,
   error_number = ReadFolderEntries(folder, entries);
   if (!entries.opened) return IsMissing(error_number);
   listing.is_folder = true;
-  listing.names.InsertAll(entries.names, entries.count);
   entries.ForEach([&listing](std::string_view name) {
     if (name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos) {
       listing.temporaries.emplace_back(name);
     }
   });
+  listing.names.InsertAll(std::move(entries.names), entries.count);
   return error_number == 0;
 }
 

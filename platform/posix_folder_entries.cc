@@ -13,8 +13,8 @@
 namespace qav {
 namespace {
 
-// One read takes the entries of a folder of about 30,000 names.
-constexpr std::size_t kEntriesBlock = std::size_t{1} << 20;
+// One read takes the entries of a folder of about 8,000 names.
+constexpr std::size_t kEntriesBlock = std::size_t{256} << 10;
 
 // The entries of one block as the kernel lays them out.
 void TakeEntries(const char* block, std::size_t size, FolderEntries& entries) {

@@ -381,14 +381,13 @@ TEST(NumericValueTest, SpacedDigitsReadAsTheGeneralRulesReadThemExhaustively) {
             if (i != sign_at) text[i] = bytes[digit[i]];
           }
           ++texts;
-          const std::optional<double> fast = SpacedDigitsValue(text);
+          const double fast = SpacedDigitsValue(text);
           if (sign_at < length) {
-            ASSERT_FALSE(fast.has_value()) << "input \"" << text << "\"";
+            ASSERT_EQ(fast, kNotSpacedDigits) << "input \"" << text << "\"";
           } else {
-            ASSERT_TRUE(fast.has_value()) << "input \"" << text << "\"";
             const double general = NumericValue(text);
-            ASSERT_EQ(*fast, general) << "input \"" << text << "\"";
-            ASSERT_EQ(std::signbit(*fast), std::signbit(general))
+            ASSERT_EQ(fast, general) << "input \"" << text << "\"";
+            ASSERT_EQ(std::signbit(fast), std::signbit(general))
                 << "input \"" << text << "\"";
           }
           std::size_t place = 0;
