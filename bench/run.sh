@@ -404,7 +404,7 @@ CaseFloor() {
   cat "$dir"/DIR* >/dev/null
   floor_command="$(InFolder "$dir" "$floor") --replace $floor_replace"
   echo " headers present:"
-  Compare 1.2 qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command"
+  Compare 1.1 qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command"
   echo " fresh folder (headers removed before each run):"
   Compare - qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command" \
     "$(RemoveHeadersCommand "$dir")"
