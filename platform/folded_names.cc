@@ -129,14 +129,11 @@ void FoldedNames::InsertAll(std::string block, std::size_t count) {
   std::vector<Slot> candidates;
   candidates.reserve(count);
   const std::size_t base = names_.size();
-  for (std::size_t at = 0; at < block.size();) {
-    const std::size_t end = block.find('\0', at);
-    const std::string_view name(block.data() + at, end - at);
+  ForEachNulEndedName(block, [&](std::string_view name, std::size_t at) {
     candidates.push_back({static_cast<std::uint32_t>(base + at + 1),
                           static_cast<std::uint32_t>(name.size()),
                           static_cast<std::uint32_t>(FoldedHash(name))});
-    at = end + 1;
-  }
+  });
   if (names_.empty()) {
     names_ = std::move(block);
   } else {

@@ -7,6 +7,7 @@
 #ifndef QAV_PLATFORM_FOLDED_NAMES_H_
 #define QAV_PLATFORM_FOLDED_NAMES_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,17 @@
 #include <vector>
 
 namespace qav {
+
+// Calls `visit(std::string_view name, std::size_t offset)` with each name
+// of `block`, where each is followed by a NUL byte, and its offset there.
+template <typename Visit>
+void ForEachNulEndedName(std::string_view block, Visit&& visit) {
+  for (std::size_t at = 0; at < block.size();) {
+    const std::size_t end = std::min(block.find('\0', at), block.size());
+    visit(block.substr(at, end - at), at);
+    at = end + 1;
+  }
+}
 
 class FoldedNames final {
  public:

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folded_names.h"
+
 namespace qav {
 
 // The names of one folder in the order it lists them.
@@ -14,14 +16,11 @@ struct FolderEntries {
   std::string names;    // each name followed by a NUL byte
   std::size_t count = 0;
 
-  // Calls `visit` with each name in turn.
+  // Calls `visit(std::string_view name)` with each name in turn.
   template <typename Visit>
   void ForEach(Visit&& visit) const {
-    for (std::size_t at = 0; at < names.size();) {
-      const std::size_t end = names.find('\0', at);
-      visit(std::string_view(names.data() + at, end - at));
-      at = end + 1;
-    }
+    ForEachNulEndedName(
+        names, [&visit](std::string_view name, std::size_t) { visit(name); });
   }
 };
 
