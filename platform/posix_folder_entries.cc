@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -18,6 +19,13 @@ constexpr std::size_t kEntriesBlock = std::size_t{256} << 10;
 
 // The entries of one block as the kernel lays them out.
 void TakeEntries(const char* block, std::size_t size, FolderEntries& entries) {
+  // The names take less room than their entries. Room grows eightfold, so a
+  // large folder's names are copied to new room once or twice, not at
+  // every doubling: only the bytes written are ever touched.
+  std::string& names = entries.names;
+  if (names.capacity() - names.size() < size) {
+    names.reserve(std::max(names.size() + size, names.capacity() * 8));
+  }
   for (std::size_t at = 0; at < size;) {
     const auto* entry = reinterpret_cast<const dirent64*>(block + at);
     const char* name = entry->d_name;
