@@ -7,6 +7,7 @@
 #include "app/check_run.h"
 #include "app/program.h"
 #include "failure/failure.h"
+#include "failure/failure_report.h"
 
 #ifndef QAV_VERSION
 #error "QAV_VERSION is set by the build from the project version"

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <utility>
 
+#include "app/check_traps.h"
 #include "app/program.h"
 #include "failure/failure.h"
+#include "failure/failure_report.h"
+#include "failure/failure_scope.h"
 #include "header/config_file.h"
-#include "header/listing_scan.h"
+#include "header/directory_plan.h"
 #include "header/number_fields.h"
-#include "header/text_fields.h"
 #include "numtext/double_text.h"
-#include "numtext/int16.h"
-#include "numtext/numeric_value.h"
 #include "platform/host_names.h"
 #include "textio/cp437.h"
 #include "textio/line_files.h"
@@ -27,12 +27,8 @@ namespace {
 
 constexpr std::size_t kRoleWidth = 30;
 
-// The roles of the five colour lines, in their order after the titles.
-constexpr std::string_view kColourRoles[] = {
-    "colour of the frame", "colour of the ornaments", "colour of the titles",
-    "colour of the values", "colour of the labels"};
-
-// The report as it grows, and the step under way, which a failure names.
+// The report as it grows, the step under way, which a failure names, and
+// the first failure met, the one a run stops at.
 class CheckReport final {
  public:
   void Add(std::string_view line) {
@@ -46,33 +42,57 @@ class CheckReport final {
     Add(std::string(kRowIndent, ' ') + "note: " + std::string(note));
   }
   void SetStep(std::string step) { step_ = std::move(step); }
-  void CountHeader() { ++headers_; }
+  void CountHeader() {
+    if (!first_failure_) ++headers_;
+  }
+  bool Failed() const { return first_failure_.has_value(); }
+
+  // Adds `failure`, met at the step under way, with the diagnostic line a
+  // run writes for it.
+  void AddFailure(const Failure& failure) {
+    Add("    a run fails here: " + NumberedText(failure.number()));
+    std::string diagnostic = FailureDiagnostic(failure);
+    diagnostic.pop_back();  // its LF
+    Add(std::string(kRowIndent, ' ') + diagnostic);
+    if (!first_failure_) first_failure_ = {failure.number(), step_};
+  }
 
   // The report with its last line: the headers a run would write and how
   // it would end.
-  std::string Closed(const std::optional<FailureNumber>& failure) const {
+  std::string Closed() const {
     std::string verdict =
         "Headers a run would write: " + std::to_string(headers_) + "; ";
-    if (!failure) return text_ + verdict + "a run would end normally\n";
-    return text_ + verdict + "a run would fail " + step_ + ": " +
-           std::string(FailureText(*failure)) + " (" +
-           std::to_string(static_cast<int>(*failure)) + ")\n";
+    if (!first_failure_) return text_ + verdict + "a run would end normally\n";
+    return text_ + verdict + "a run would fail " + first_failure_->step + ": " +
+           NumberedText(first_failure_->number) + "\n";
+  }
+
+  // The exit status a run would give.
+  int Status() const {
+    return first_failure_ ? static_cast<int>(first_failure_->number) : 0;
   }
 
  private:
+  struct MetFailure {
+    FailureNumber number;
+    std::string step;
+  };
+  static std::string NumberedText(FailureNumber number) {
+    return std::string(FailureText(number)) + " (" +
+           std::to_string(static_cast<int>(number)) + ")";
+  }
+
   static constexpr std::size_t kRowIndent = 8;
   std::string text_;
   std::string step_ = "loading QAV.CFG";
+  std::optional<MetFailure> first_failure_;
   int headers_ = 0;
 };
 
 // `text` in double quotes, each byte as the code page 437 character it
 // shows, control bytes too.
 std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char byte : text) AppendShownAsUtf8(byte, out);
-  out += '"';
-  return out;
+  return '"' + ShownAsUtf8(text) + '"';
 }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -88,113 +108,118 @@ std::string Unsigned(std::string number_text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
+// Digits alone, with blanks around them or not: "3", "  3 ".
 bool IsPlainWholeNumber(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (!IsDigit(c)) return false;
-  }
-  return true;
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return std::all_of(text.begin(), text.end(), IsDigit);
 }
 
-bool IsColourCode(std::string_view code) {
-  return code.size() == kColourCodeBytes && code[0] == '@' && code[1] == 'X' &&
-         IsHexDigit(code[2]) && IsHexDigit(code[3]);
-}
-
-bool StartsWithDrive(std::string_view name) {
-  const char c = name.empty() ? '\0' : name[0];
-  return name.size() >= 2 && name[1] == ':' &&
-         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
-}
-
-// What a line does for a configuration of `count` directories.
-struct LineRole {
-  enum class Kind { kCount, kDescription, kPath, kTitle, kColour, kUnused };
-  Kind kind;
-  std::string name;
-  int width = 0;  // of the field a description or title fills
-};
-
-LineRole RoleOf(int line, int count) {
-  using enum LineRole::Kind;
-  if (line == 1) return {kCount, "count"};
-  if (line <= count + 1) {
-    return {kDescription,
-            "description of directory " + std::to_string(line - 1),
-            kDescriptionWidth};
-  }
-  const int after = line - count - 1;  // 1 for the path prefix
-  if (after == 1) return {kPath, "path prefix"};
-  if (after == 2) return {kTitle, "title 1", kTitle1Width};
-  if (after == 3) return {kTitle, "title 2", kTitle2Width};
-  if (after <= kLinesAfterDescriptions) {
-    return {kColour,
-            std::string(kColourRoles[static_cast<std::size_t>(after - 4)])};
-  }
-  return {kUnused, "not used"};
-}
+constexpr std::string_view kColourCodeForm =
+    "write a colour code: \"@X\" and two hexadecimal digits, X in capitals, "
+    "e.g. \"@X1F\"";
 
 // The text of a line as its role uses it.
-std::string ShownLine(const LineRole& role, const std::string& text) {
-  if (role.kind != LineRole::Kind::kColour || text.size() <= kColourCodeBytes) {
+std::string ShownLine(const ConfigLineRole& role, const std::string& text) {
+  if (role.kind != ConfigLineKind::kColour || text.size() <= kColourCodeBytes) {
     return Quoted(text);
   }
   return Quoted(text.substr(0, kColourCodeBytes)) +
          ", then ignored: " + Quoted(text.substr(kColourCodeBytes));
 }
 
-void WarnFieldText(CheckReport& report, const LineRole& role,
+void WarnFieldText(CheckReport& report, const ConfigLineRole& role,
                    const std::string& text) {
-  if (role.kind == LineRole::Kind::kDescription && text.empty()) {
-    report.Warn("empty: the header shows no description");
+  if (role.kind == ConfigLineKind::kDescription && text.empty()) {
+    report.Warn(
+        "empty: the header shows no description; write the directory's "
+        "description on this line");
   }
   const auto width = static_cast<std::size_t>(role.width);
   if (text.size() > width) {
     report.Warn(std::to_string(text.size() - width) +
                 " characters cut to fit " + std::to_string(width) +
-                " columns: the header shows " + Quoted(text.substr(0, width)));
+                " columns: the header shows " + Quoted(text.substr(0, width)) +
+                "; write at most " + std::to_string(width) + " characters");
   }
 }
 
 void WarnColourCode(CheckReport& report, const std::string& text) {
   const std::string code = text.substr(0, kColourCodeBytes);
   if (code.empty()) {
-    report.Warn("empty: its slots stay blank");
+    report.Warn("empty: its slots stay blank; " + std::string(kColourCodeForm));
   } else if (code.size() < kColourCodeBytes) {
     report.Warn("shorter than 4 bytes: only " + std::to_string(code.size()) +
-                " bytes of each 4-byte slot are laid, the rest stays blank");
+                " bytes of each 4-byte slot are laid, the rest stays blank; " +
+                std::string(kColourCodeForm));
   } else if (!IsColourCode(code)) {
     report.Warn(
         "not \"@X\" and two hexadecimal digits: laid into the header as it "
-        "stands");
+        "stands; " +
+        std::string(kColourCodeForm));
   }
+}
+
+void WarnUtf8(CheckReport& report, std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  if (!IsMultiByteUtf8(text)) return;
+  report.Warn(
+      "UTF-8 text: the header shows each character of more than one byte as "
+      "two or more code page 437 characters, as above; write the file in "
+      "code page 437: iconv -f UTF-8 -t CP437 QAV.CFG > QAV.NEW, then rename "
+      "QAV.NEW to QAV.CFG");
+}
+
+// Why a count of 0 was read from line 1 `text` of `lines`.
+std::string ZeroCountReason(const ConfigLines& lines, std::string_view text) {
+  if (lines.empty()) return "QAV.CFG is empty";
+  if (text.starts_with(kByteOrderMark)) {
+    return "line 1 begins with a byte order mark, so its number is not read";
+  }
+  if (text.find_first_not_of(' ') == std::string_view::npos) {
+    return "line 1 is empty";
+  }
+  if (text.find_first_of("Oo") != std::string_view::npos &&
+      text.find_first_not_of(" 0123456789Oo") == std::string_view::npos) {
+    return "line 1 holds the letter O where a digit 0 may be meant";
+  }
+  if (IsPlainWholeNumber(text)) return "line 1 says 0";
+  return "line 1 does not begin with a number";
 }
 
 void AddLine(CheckReport& report, const ConfigLines& lines, int line,
              int count) {
-  const LineRole role = RoleOf(line, count);
+  const ConfigLineRole role = ConfigLineRoleOf(line, count);
   const bool present = static_cast<std::size_t>(line) <= lines.size();
   const std::string text =
       present ? lines[static_cast<std::size_t>(line - 1)] : "";
   report.Add("Line " + Padded(std::to_string(line), 5) +
              Padded(role.name, kRoleWidth) +
              (present ? ShownLine(role, text) : "no such line: read as empty"));
-  if (role.kind == LineRole::Kind::kColour) WarnColourCode(report, text);
-  if (role.width > 0) WarnFieldText(report, role, text);
+  if (role.kind == ConfigLineKind::kColour) WarnColourCode(report, text);
+  if (role.kind != ConfigLineKind::kUnused) WarnUtf8(report, text);
+  if (role.kind == ConfigLineKind::kDescription ||
+      role.kind == ConfigLineKind::kTitle) {
+    WarnFieldText(report, role, text);
+  }
 }
 
 // Reports line 1 and gives the count a run reads from it; raises what a
 // run raises for it.
-int AddCountLine(CheckReport& report, const ConfigLines& lines) {
+std::int16_t AddCountLine(CheckReport& report, const ConfigLines& lines) {
   AddLine(report, lines, 1, 0);
   const std::string text = lines.empty() ? "" : lines[0];
-  const int count = RoundToInt16(NumericValue(text));
+  const std::int16_t count = DirectoryCountOf(lines);
   if (!IsPlainWholeNumber(text)) {
-    report.Warn("not a plain whole number: read as " + std::to_string(count));
+    report.Warn("not a plain whole number: read as " + std::to_string(count) +
+                "; write the number of directories in digits, e.g. \"3\"");
+  }
+  if (count == 0) {
+    report.Warn("a run writes no header: " + ZeroCountReason(lines, text) +
+                "; write the number of directories on line 1, e.g. \"3\"");
   }
   return count;
 }
@@ -203,9 +228,14 @@ HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
   const ConfigLines& lines = read.lines;
   const std::size_t total = lines.size() + read.lines_past_room;
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
-  const int count = AddCountLine(report, lines);
+  LineTraps traps;
+  for (const std::string& line : lines) CountLineTraps(line, traps);
+  for (const std::string& warning : LineTrapWarnings(kConfigFileName, traps)) {
+    report.Warn(warning);
+  }
+  const std::int16_t count = AddCountLine(report, lines);
   report.SetStep("loading QAV.CFG, whose count is " + std::to_string(count));
-  HeaderConfig config = DeriveHeaderConfig(lines);
+  HeaderConfig config = DeriveHeaderConfig(lines, count);
   const int last = std::max(static_cast<int>(lines.size()),
                             count + 1 + kLinesAfterDescriptions);
   for (int line = 2; line <= last; ++line) {
@@ -215,14 +245,16 @@ HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
     report.Add("Lines " + std::to_string(kConfigLineRoom + 1) + " to " +
                std::to_string(total));
     report.Warn(std::to_string(read.lines_past_room) + " lines past line " +
-                std::to_string(kConfigLineRoom) + " are ignored");
+                std::to_string(kConfigLineRoom) +
+                " are ignored; write no more than " +
+                std::to_string(kConfigLineRoom) + " lines");
   }
   return config;
 }
 
 std::string PlaceText(const PrefixPlace& place) {
   if (place.folder.empty()) return "the current folder";
-  return "the folder " + place.folder +
+  return "the folder " + Quoted(place.folder) +
          (place.folder_exists ? ", which exists" : ", which does not exist");
 }
 
@@ -230,7 +262,7 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
   report.SetStep("looking up the path prefix");
   const PrefixPlace place = host.InspectPrefix(prefix);
   std::string line = "Path prefix " + Quoted(prefix) + ": ";
-  if (StartsWithDrive(prefix)) {
+  if (StartsWithDriveLetter(prefix)) {
     const std::string variable = DriveVariableName(prefix[0]);
     if (!place.drive_mapped) {
       report.Add(line + "drive " + prefix.substr(0, 2) +
@@ -250,19 +282,20 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
 }
 
 // How a byte total was made to fit its field, when it was.
-std::string FittingNote(const std::string& field, double byte_total) {
-  if (Unsigned(field) == Unsigned(DoubleText(byte_total))) return "";
-  const char last = field.empty() ? ' ' : field.back();
-  for (const ByteUnit& unit : kByteUnits) {
-    if (last == unit.letter) {
-      return " (in " + std::string(1, unit.letter) + ", units of " +
-             std::to_string(static_cast<std::uint64_t>(unit.bytes)) + " bytes)";
-    }
+std::string FittingNote(const FittedByteTotal& fitted) {
+  switch (fitted.form) {
+    case ByteTotalForm::kAsWritten:
+      return "";
+    case ByteTotalForm::kFractionCut:
+      return " (fraction digits dropped to fit)";
+    case ByteTotalForm::kInUnit:
+      return " (in " + std::string(1, fitted.unit->letter) + ", units of " +
+             std::to_string(static_cast<std::uint64_t>(fitted.unit->bytes)) +
+             " bytes)";
+    case ByteTotalForm::kExponentForm:
+      return " (in exponent form, rounded to fit)";
   }
-  if (field.find('D') != std::string::npos) {
-    return " (in exponent form, rounded to fit)";
-  }
-  return " (fraction digits dropped to fit)";
+  return "";
 }
 
 std::string OutlookText(WritingOutlook outlook) {
@@ -279,6 +312,10 @@ std::string OutlookText(WritingOutlook outlook) {
       return "missing, and its folder refuses new files";
     case WritingOutlook::kMissingFolder:
       return "missing, and so is its folder";
+    case WritingOutlook::kForeignLink:
+      return "a symbolic link owned by another user: a run would refuse it";
+    case WritingOutlook::kFifo:
+      return "a FIFO: a run would fail at once unless a process reads it";
   }
   return "";
 }
@@ -288,33 +325,113 @@ bool CanBeWritten(WritingOutlook outlook) {
          outlook == WritingOutlook::kExistingFile;
 }
 
+void CloseInput(LineFiles& files) {
+  try {
+    files.CloseFile(kInputFileNumber);
+  } catch (const Failure&) {
+  }
+}
+
+// Runs `step`, giving what it raises instead; the input file it leaves
+// open is closed (a failure of that close is the same file's again).
+template <typename Step>
+std::optional<Failure> Attempt(LineFiles& files, const Step& step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    CloseInput(files);
+    return failure;
+  } catch (const std::bad_alloc&) {
+    CloseInput(files);
+    return Failure(FailureNumber::kOutOfMemory, 0);
+  }
+}
+
+void AddHeader(CheckReport& report, Host& host, LineFiles& files,
+               const std::string& header, const std::string& number) {
+  report.SetStep("at directory " + number + ", writing " + Quoted(header));
+  std::optional<WritingPlace> place;
+  const std::optional<Failure> failure = Attempt(files, [&] {
+    const FileInUse file("header", header);
+    place = host.InspectWriting(header);
+    report.Add("    header " + Quoted(header) + ": " +
+               OutlookText(place->outlook));
+    if (!CanBeWritten(place->outlook)) RaiseFailure(place->failure);
+  });
+  if (failure) {
+    report.AddFailure(*failure);
+    return;
+  }
+  report.CountHeader();
+}
+
+// Reports what a run meets at `directory`: its listing read as a run reads
+// it, the field texts, the traps of the listing and whether its header can
+// be written. A failure is reported in its place, and the next directory is
+// checked all the same.
 void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
                   const HeaderConfig& config, int directory) {
   const std::string number = std::to_string(directory);
   const std::string listing = ListingFileName(config, directory);
   report.SetStep("at directory " + number + ", reading " + Quoted(listing));
-  const ListingTotals totals = ScanListing(files, config, directory);
-  report.Add("Directory " + number + ": listing " + Quoted(listing) +
-             " exists: entries " + std::to_string(totals.file_count) +
-             ", bytes " + Unsigned(DoubleText(totals.byte_total)));
-  const std::string bytes = ByteTotalField(totals.byte_total);
-  report.Add("    Files " + Quoted(FileCountField(totals.file_count)) +
-             ", Bytes " + Quoted(bytes) +
-             FittingNote(bytes, totals.byte_total));
-  const std::string header = HeaderFileName(config, directory);
-  report.SetStep("at directory " + number + ", writing " + Quoted(header));
-  const WritingPlace place = host.InspectWriting(header);
-  report.Add("    header " + Quoted(header) + ": " +
-             OutlookText(place.outlook));
-  if (!CanBeWritten(place.outlook)) RaiseFailure(place.failure);
-  report.CountHeader();
+  std::optional<LineTraps> traps;
+  std::optional<DirectoryPlan> plan;
+  const std::optional<Failure> read_failure = Attempt(files, [&] {
+    traps = ReadListingTraps(files, listing);
+    plan = PlanDirectory(files, config, directory);
+  });
+  std::string heading = "Directory " + number + ": listing " + Quoted(listing);
+  if (plan) {
+    const ListingTotals& totals = plan->totals;
+    report.Add(heading + " exists: entries " +
+               std::to_string(totals.file_count) + ", bytes " +
+               Unsigned(DoubleText(totals.byte_total)));
+    report.Add("    Files " + Quoted(plan->file_count_field) + ", Bytes " +
+               Quoted(plan->byte_total_field.text) +
+               FittingNote(plan->byte_total_field));
+  } else {
+    report.Add(heading);
+  }
+  if (traps) {
+    for (const std::string& warning : LineTrapWarnings(listing, *traps)) {
+      report.Warn(warning);
+    }
+  }
+  if (read_failure) {
+    report.AddFailure(*read_failure);
+    return;
+  }
+  AddHeader(report, host, files, HeaderFileName(config, directory), number);
+}
+
+// When `failure` is that of a missing QAV.CFG, says where it was looked for.
+void AddMissingConfiguration(CheckReport& report, const Failure& failure) {
+  const FailureContext& context = failure.context();
+  if (failure.number() != FailureNumber::kFileNotFound ||
+      !context.role.empty() ||
+      !context.file_name.starts_with(kConfigFileName)) {
+    return;
+  }
+  report.Add("QAV.CFG: missing from " + Quoted(CurrentFolder()) +
+             ", the folder the program runs from");
+  report.Warn(
+      "a run reads QAV.CFG from the folder it runs from: run it from the "
+      "folder that holds QAV.CFG, or write QAV.CFG in this one");
 }
 
 void CheckSequence(CheckReport& report, Host& host, LineFiles& files) {
   const HeaderConfig config = AddConfiguration(report, ReadConfigLines(files));
   AddPathPrefix(report, host, config.listing_path);
   for (int directory = 1; directory <= config.directory_count; ++directory) {
+    const bool failed_before = report.Failed();
     AddDirectory(report, host, files, config, directory);
+    if (!failed_before && report.Failed() &&
+        directory < config.directory_count) {
+      report.Note(
+          "a run stops here and writes no header after it; the directories "
+          "that follow are checked all the same");
+    }
   }
 }
 
@@ -322,19 +439,18 @@ void CheckSequence(CheckReport& report, Host& host, LineFiles& files) {
 
 int RunCheck(Host& host) {
   CheckReport report;
-  std::optional<FailureNumber> failure;
   {
     LineFiles files(host);
     try {
       CheckSequence(report, host, files);
     } catch (const Failure& raised) {
-      failure = raised.number();
+      AddMissingConfiguration(report, raised);
+      report.AddFailure(raised);
     } catch (const std::bad_alloc&) {
-      failure = FailureNumber::kOutOfMemory;
+      report.AddFailure(Failure(FailureNumber::kOutOfMemory, 0));
     }
   }
-  return DeliverAnswer(host, report.Closed(failure),
-                       failure ? static_cast<int>(*failure) : 0);
+  return DeliverAnswer(host, report.Closed(), report.Status());
 }
 
 }  // namespace qav

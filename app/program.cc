@@ -2,9 +2,11 @@
 
 #include <new>
 
+#include "failure/failure_report.h"
+#include "failure/failure_scope.h"
 #include "header/config_file.h"
+#include "header/directory_plan.h"
 #include "header/header_compose.h"
-#include "header/listing_scan.h"
 #include "numtext/date_text.h"
 
 namespace qav {
@@ -69,9 +71,9 @@ void RunSequence(Host& host, LineFiles& files, Console& console) {
   console.ClearScreen();
   const HeaderConfig config = LoadConfiguration(files);
   for (int directory = 1; directory <= config.directory_count; ++directory) {
-    const ListingTotals totals = ScanListing(files, config, directory);
+    const DirectoryPlan plan = PlanDirectory(files, config, directory);
     const HeaderLines lines =
-        ComposeHeader(config, directory, totals, DateText(host.Today()));
+        ComposeHeader(config, directory, plan, DateText(host.Today()));
     WriteHeader(files, console, config, directory, lines);
   }
 }

@@ -1,6 +1,8 @@
 // libFuzzer target: the block line reader and the scan that steps over
 // plain lines must read any bytes exactly as the byte-at-a-time reference
-// reader does, whatever the read block size.
+// reader does, whatever the read block size, and the count of line ends
+// that numbers a line in a diagnostic must give each line the reference
+// reads its place among them.
 //
 // The first byte picks the read block size: small blocks, or blocks of 66
 // bytes and more, in which the 64-byte chunk step runs. The second picks
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/byte_masks.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/reference_line_reader.h"
+#include "textio/input_file.h"
 #include "textio/line_files.h"
 #include "textio/line_scan.h"
 
@@ -46,6 +50,18 @@ std::vector<std::string> ScanHeads(qav::FakeHost& host) {
       qav::kInputFileNumber, head, {' ', '%'},
       [&](std::string_view line_head) { heads.emplace_back(line_head); });
   return heads;
+}
+
+// Whether the line number a diagnostic gives each line start is its place
+// among the reference's lines.
+bool NumbersEveryLineStart(qav::FakeHost& host, std::string_view text) {
+  qav::InputFile file(host, host.OpenForReading("F"),
+                      std::make_unique<qav::ReadBuffer>());
+  std::int64_t number = 0;
+  for (const std::size_t start : qav::ReferenceLineStarts(text)) {
+    if (file.LineNumberAt(start) != ++number) return false;
+  }
+  return true;
 }
 
 std::size_t BlockSize(std::uint8_t pick) {
@@ -116,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     expected_heads.push_back(line.substr(0, 21));
   }
   if (ScanHeads(host) != expected_heads) std::abort();
+  if (!NumbersEveryLineStart(host, text)) std::abort();
   return 0;
 }

@@ -55,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     // Drawing is slow: only small texts are drawn.
     if (qav::PngFormAvailable() && size < 512 && text.Width() > 0 &&
         text.Width() < 200) {
-      const std::string picture = qav::PngPicture(
-          art, text.Width(), {qav::CellWidth::kNine, blink_bit});
+      const std::string picture =
+          qav::PngPicture(art, text.Width(), text.LineCount(),
+                          {qav::CellWidth::kNine, blink_bit});
       if (!picture.starts_with("\x89PNG")) std::abort();
     }
   }

@@ -1,11 +1,14 @@
 #include "header/config_file.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "failure/failure.h"
+#include "failure/failure_scope.h"
 #include "numtext/int16.h"
 #include "numtext/numeric_value.h"
+#include "platform/host_names.h"
 
 namespace qav {
 namespace {
@@ -14,10 +17,6 @@ namespace {
 std::string Line(const ConfigLines& lines, int number) {
   if (number < 1 || static_cast<std::size_t>(number) > lines.size()) return {};
   return lines[static_cast<std::size_t>(number - 1)];
-}
-
-std::string ColourCode(const ConfigLines& lines, int number) {
-  return Line(lines, number).substr(0, kColourCodeBytes);
 }
 
 // The decimal digits of `directory`, without the sign position.
@@ -50,6 +49,22 @@ std::string CountLineReason(FailureNumber number, std::string_view text) {
                      : " is above " + std::to_string(kMaxDirectoryCount)));
 }
 
+// Every failure of the derivation is one of the count on line 1.
+class CountLineScope final : public FailureScope {
+ public:
+  explicit CountLineScope(const ConfigLines& lines) : lines_(lines) {}
+  void AddTo(FailureNumber number, FailureContext& context) const override {
+    if (context.file_name.empty()) context.file_name = kConfigFileName;
+    if (context.line == 0) context.line = 1;
+    if (context.reason.empty()) {
+      context.reason = CountLineReason(number, Line(lines_, 1));
+    }
+  }
+
+ private:
+  const ConfigLines& lines_;
+};
+
 void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
   const int count = config.directory_count;
   if (count < 0 || count > kMaxDirectoryCount) RaiseCountOutOfRange(count);
@@ -67,6 +82,14 @@ void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
 }  // namespace
 
 ConfigFileRead ReadConfigLines(LineFiles& files) {
+  // A run reads QAV.CFG from the folder it runs from, so a missing one is
+  // most often a run started elsewhere: its diagnostic names that folder.
+  const FailureScopeOf where([](FailureNumber number, FailureContext& context) {
+    if (number != FailureNumber::kFileNotFound) return;
+    if (context.file_name != kConfigFileName) return;
+    context.file_name += " (looked for in \"" + CurrentFolder() +
+                         "\", the folder the program runs from)";
+  });
   const FileInUse file("", kConfigFileName);
   ConfigFileRead read;
   files.OpenInput(kInputFileNumber, kConfigFileName);
@@ -82,30 +105,46 @@ ConfigFileRead ReadConfigLines(LineFiles& files) {
   return read;
 }
 
-HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
-  const std::string count_line = Line(lines, 1);
-  // Every failure of the derivation is one of the count on line 1.
-  const FailureScopeOf count_failure(
-      [&count_line](FailureNumber number, FailureContext& context) {
-        if (context.file_name.empty()) context.file_name = kConfigFileName;
-        if (context.line == 0) context.line = 1;
-        if (context.reason.empty()) {
-          context.reason = CountLineReason(number, count_line);
-        }
-      });
+ConfigLineRole ConfigLineRoleOf(int line, int count) {
+  if (line == 1) return {ConfigLineKind::kCount, "count"};
+  if (line <= count + 1) {
+    return {ConfigLineKind::kDescription,
+            "description of directory " + std::to_string(line - 1),
+            kDescriptionWidth};
+  }
+  const int after = line - count - 2;  // 0 for the path prefix
+  if (after >= kLinesAfterDescriptions) {
+    return {ConfigLineKind::kUnused, "not used"};
+  }
+  const ConfigLineRow& row =
+      kLinesAfterDescriptionsTable[static_cast<std::size_t>(after)];
+  return {row.kind, std::string(row.role), row.width};
+}
+
+std::int16_t DirectoryCountOf(const ConfigLines& lines) {
+  const CountLineScope count_failure(lines);
+  return RoundToInt16(NumericValue(Line(lines, 1)));
+}
+
+HeaderConfig DeriveHeaderConfig(const ConfigLines& lines, std::int16_t count) {
+  const CountLineScope count_failure(lines);
   HeaderConfig config;
-  config.directory_count = RoundToInt16(NumericValue(count_line));
+  config.directory_count = count;
   const int n = config.directory_count;
-  config.listing_path = Line(lines, n + 2);
-  config.title_text1 = Line(lines, n + 3);
-  config.title_text2 = Line(lines, n + 4);
   DeriveDirectoryTexts(lines, config);
-  config.frame_colour = ColourCode(lines, n + 5);
-  config.ornament_colour = ColourCode(lines, n + 6);
-  config.title_colour = ColourCode(lines, n + 7);
-  config.value_colour = ColourCode(lines, n + 8);
-  config.label_colour = ColourCode(lines, n + 9);
+  int line = n + 2;
+  for (const ConfigLineRow& row : kLinesAfterDescriptionsTable) {
+    std::string text = Line(lines, line++);
+    if (row.kind == ConfigLineKind::kColour) {
+      text.resize(std::min(text.size(), static_cast<std::size_t>(row.width)));
+    }
+    config.*row.member = std::move(text);
+  }
   return config;
+}
+
+HeaderConfig DeriveHeaderConfig(const ConfigLines& lines) {
+  return DeriveHeaderConfig(lines, DirectoryCountOf(lines));
 }
 
 HeaderConfig LoadConfiguration(LineFiles& files) {

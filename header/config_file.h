@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "header/text_fields.h"
+#include "textio/colour_code.h"
 #include "textio/line_files.h"
 
 namespace qav {
@@ -20,18 +23,6 @@ inline constexpr std::string_view kConfigFileName = "QAV.CFG";
 
 // Lines kept of the configuration file; later lines are read and ignored.
 inline constexpr std::size_t kConfigLineRoom = 110;
-
-// The lines that follow the descriptions: the path prefix, two titles and
-// five colour codes.
-inline constexpr int kLinesAfterDescriptions = 8;
-
-// The most directories a configuration can hold: line N+9, the last colour
-// code, must fit the store.
-inline constexpr int kMaxDirectoryCount =
-    static_cast<int>(kConfigLineRoom) - 1 - kLinesAfterDescriptions;
-
-// A colour code is the first bytes of its line, at most this many.
-inline constexpr std::size_t kColourCodeBytes = 4;
 
 struct DirectoryText {
   std::string number_text;  // decimal digits, no sign position: "7", "12"
@@ -53,6 +44,60 @@ struct HeaderConfig {
   std::vector<DirectoryText> directories;
 };
 
+// What a line of the configuration gives the header.
+enum class ConfigLineKind {
+  kCount,        // line 1: the number of directories N
+  kDescription,  // lines 2 to N+1: a directory's description
+  kPathPrefix,   // the prefix of listing and header names
+  kTitle,        // a title, cut to its field in the header
+  kColour,       // a colour code: the first bytes of its line
+  kUnused,       // past the last colour code
+};
+
+// One of the lines that follow the descriptions, in their order: its role
+// as the user reads it, the member of `HeaderConfig` it sets, the columns
+// of the header it fills (the bytes kept of a colour code's line; 0 for no
+// field) and its kind.
+struct ConfigLineRow {
+  std::string_view role;
+  std::string HeaderConfig::*member;
+  int width;
+  ConfigLineKind kind;
+};
+
+// clang-format off
+inline constexpr ConfigLineRow kLinesAfterDescriptionsTable[] = {
+  // role                       member                          width                kind
+  {"path prefix",             &HeaderConfig::listing_path,    0,                   ConfigLineKind::kPathPrefix},
+  {"title 1",                 &HeaderConfig::title_text1,     kTitle1Width,        ConfigLineKind::kTitle},
+  {"title 2",                 &HeaderConfig::title_text2,     kTitle2Width,        ConfigLineKind::kTitle},
+  {"colour of the frame",     &HeaderConfig::frame_colour,    kColourCodeBytes,    ConfigLineKind::kColour},
+  {"colour of the ornaments", &HeaderConfig::ornament_colour, kColourCodeBytes,    ConfigLineKind::kColour},
+  {"colour of the titles",    &HeaderConfig::title_colour,    kColourCodeBytes,    ConfigLineKind::kColour},
+  {"colour of the values",    &HeaderConfig::value_colour,    kColourCodeBytes,    ConfigLineKind::kColour},
+  {"colour of the labels",    &HeaderConfig::label_colour,    kColourCodeBytes,    ConfigLineKind::kColour},
+};
+// clang-format on
+
+// The lines that follow the descriptions: lines N+2 to N+9.
+inline constexpr int kLinesAfterDescriptions =
+    static_cast<int>(std::size(kLinesAfterDescriptionsTable));
+
+// The most directories a configuration can hold: line N+9, the last colour
+// code, must fit the store.
+inline constexpr int kMaxDirectoryCount =
+    static_cast<int>(kConfigLineRoom) - 1 - kLinesAfterDescriptions;
+
+// What line `line` (1-based) is in a configuration of `count` directories:
+// its kind, its role as the user reads it ("description of directory 2",
+// "title 1", "not used") and the columns it fills (0 for none).
+struct ConfigLineRole {
+  ConfigLineKind kind;
+  std::string name;
+  int width = 0;
+};
+ConfigLineRole ConfigLineRoleOf(int line, int count);
+
 // The configuration file's lines, as read, the first in front.
 using ConfigLines = std::vector<std::string>;
 
@@ -68,10 +113,19 @@ struct ConfigFileRead {
 // reports (53 when it is missing).
 ConfigFileRead ReadConfigLines(LineFiles& files);
 
-// Derives the configuration from the line store; a missing line reads as an
-// empty text. Raises 6 "Overflow" for a count that does not round into a
-// 16-bit integer (or a failure of its number text), 9 "Subscript out of
-// range" for a count below 0 or above `kMaxDirectoryCount`.
+// The number of directories that line 1 of the store gives: its numeric
+// value rounded to a 16-bit integer. Raises 6 "Overflow" for a count that
+// does not round into one (or a failure of its number text).
+std::int16_t DirectoryCountOf(const ConfigLines& lines);
+
+// Derives the configuration of `count` directories (`DirectoryCountOf` the
+// store) from the line store; a missing line reads as an empty text.
+// Raises 9 "Subscript out of range" for a count below 0 or above
+// `kMaxDirectoryCount`.
+HeaderConfig DeriveHeaderConfig(const ConfigLines& lines, std::int16_t count);
+
+// `DeriveHeaderConfig` of the count the store gives, raising what
+// `DirectoryCountOf` raises.
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines);
 
 // `DeriveHeaderConfig` of the line store `ReadConfigLines` reads.

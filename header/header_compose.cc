@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "failure/failure.h"
-#include "header/number_fields.h"
+#include "failure/failure_scope.h"
 #include "header/text_fields.h"
 
 namespace qav {
@@ -38,69 +38,69 @@ struct LayoutEntry {
   int line;
   int start_column;
   int width;
-  bool blanked_first;  // filled with blanks over its width before the text
   std::string_view LaidTexts::*text;
 };
 
 // Every value field and colour slot of the header, line by line and left to
 // right, to be checked against the drawing of the box. Each lies on template
-// blanks; every colour slot but the first (line 1) and the last (line 7,
-// after the corner) follows a template blank, so one blank stays visible
-// before every coloured run. A code shorter than its slot replaces only as
+// blanks, so laying its text over a fresh template is all a field needs;
+// every colour slot but the first (line 1) and the last (line 7, after the
+// corner) follows a template blank, so one blank stays visible before every
+// coloured run. A code shorter than its slot replaces only as
 // many bytes as it has.
 // clang-format off
 constexpr LayoutEntry kHeaderLayout[] = {
-  // line  start  width                  blanked  text
-  {1,        1,   kCodeWidth,            false,   &LaidTexts::frame},
+  // line  start  width                  text
+  {1,        1,   kCodeWidth,            &LaidTexts::frame},
 
-  {2,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {2,       17,   kCodeWidth,            false,   &LaidTexts::frame},
-  {2,       23,   kCodeWidth,            false,   &LaidTexts::title},
-  {2,       27,   kTitle1Width,          false,   &LaidTexts::title1},
-  {2,       63,   kTitle2Width,          false,   &LaidTexts::title2},
-  {2,       78,   kCodeWidth,            false,   &LaidTexts::frame},
-  {2,       84,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {2,       98,   kCodeWidth,            false,   &LaidTexts::frame},
+  {2,        3,   kCodeWidth,            &LaidTexts::ornament},
+  {2,       17,   kCodeWidth,            &LaidTexts::frame},
+  {2,       23,   kCodeWidth,            &LaidTexts::title},
+  {2,       27,   kTitle1Width,          &LaidTexts::title1},
+  {2,       63,   kTitle2Width,          &LaidTexts::title2},
+  {2,       78,   kCodeWidth,            &LaidTexts::frame},
+  {2,       84,   kCodeWidth,            &LaidTexts::ornament},
+  {2,       98,   kCodeWidth,            &LaidTexts::frame},
 
-  {3,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {3,       17,   kCodeWidth,            false,   &LaidTexts::frame},
-  {3,       76,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {3,       90,   kCodeWidth,            false,   &LaidTexts::frame},
+  {3,        3,   kCodeWidth,            &LaidTexts::ornament},
+  {3,       17,   kCodeWidth,            &LaidTexts::frame},
+  {3,       76,   kCodeWidth,            &LaidTexts::ornament},
+  {3,       90,   kCodeWidth,            &LaidTexts::frame},
 
-  {4,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {4,       17,   kCodeWidth,            false,   &LaidTexts::frame},
-  {4,       23,   kCodeWidth,            false,   &LaidTexts::label},
-  {4,       37,   kDirectoryNumberWidth, false,   &LaidTexts::directory_number},
-  {4,       41,   kCodeWidth,            false,   &LaidTexts::value},
-  {4,       45,   kDescriptionWidth,     false,   &LaidTexts::description},
-  {4,       82,   kCodeWidth,            false,   &LaidTexts::frame},
-  {4,       88,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {4,      102,   kCodeWidth,            false,   &LaidTexts::frame},
+  {4,        3,   kCodeWidth,            &LaidTexts::ornament},
+  {4,       17,   kCodeWidth,            &LaidTexts::frame},
+  {4,       23,   kCodeWidth,            &LaidTexts::label},
+  {4,       37,   kDirectoryNumberWidth, &LaidTexts::directory_number},
+  {4,       41,   kCodeWidth,            &LaidTexts::value},
+  {4,       45,   kDescriptionWidth,     &LaidTexts::description},
+  {4,       82,   kCodeWidth,            &LaidTexts::frame},
+  {4,       88,   kCodeWidth,            &LaidTexts::ornament},
+  {4,      102,   kCodeWidth,            &LaidTexts::frame},
 
-  {5,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {5,       17,   kCodeWidth,            false,   &LaidTexts::frame},
-  {5,       76,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {5,       85,   kMarkWidth,            false,   &LaidTexts::mark},
-  {5,       90,   kCodeWidth,            false,   &LaidTexts::frame},
+  {5,        3,   kCodeWidth,            &LaidTexts::ornament},
+  {5,       17,   kCodeWidth,            &LaidTexts::frame},
+  {5,       76,   kCodeWidth,            &LaidTexts::ornament},
+  {5,       85,   kMarkWidth,            &LaidTexts::mark},
+  {5,       90,   kCodeWidth,            &LaidTexts::frame},
 
-  {6,        3,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {6,       17,   kCodeWidth,            false,   &LaidTexts::frame},
-  {6,       23,   kCodeWidth,            false,   &LaidTexts::label},
-  {6,       33,   kCodeWidth,            false,   &LaidTexts::value},
-  {6,       37,   kFileCountWidth,       true,    &LaidTexts::file_count},
-  {6,       43,   kCodeWidth,            false,   &LaidTexts::frame},
-  {6,       49,   kCodeWidth,            false,   &LaidTexts::label},
-  {6,       59,   kCodeWidth,            false,   &LaidTexts::value},
-  {6,       63,   kByteTotalWidth,       true,    &LaidTexts::byte_total},
-  {6,       73,   kCodeWidth,            false,   &LaidTexts::frame},
-  {6,       79,   kCodeWidth,            false,   &LaidTexts::label},
-  {6,       91,   kCodeWidth,            false,   &LaidTexts::value},
-  {6,       95,   kDateWidth,            true,    &LaidTexts::today},
-  {6,      106,   kCodeWidth,            false,   &LaidTexts::frame},
-  {6,      112,   kCodeWidth,            false,   &LaidTexts::ornament},
-  {6,      126,   kCodeWidth,            false,   &LaidTexts::frame},
+  {6,        3,   kCodeWidth,            &LaidTexts::ornament},
+  {6,       17,   kCodeWidth,            &LaidTexts::frame},
+  {6,       23,   kCodeWidth,            &LaidTexts::label},
+  {6,       33,   kCodeWidth,            &LaidTexts::value},
+  {6,       37,   kFileCountWidth,       &LaidTexts::file_count},
+  {6,       43,   kCodeWidth,            &LaidTexts::frame},
+  {6,       49,   kCodeWidth,            &LaidTexts::label},
+  {6,       59,   kCodeWidth,            &LaidTexts::value},
+  {6,       63,   kByteTotalWidth,       &LaidTexts::byte_total},
+  {6,       73,   kCodeWidth,            &LaidTexts::frame},
+  {6,       79,   kCodeWidth,            &LaidTexts::label},
+  {6,       91,   kCodeWidth,            &LaidTexts::value},
+  {6,       95,   kDateWidth,            &LaidTexts::today},
+  {6,      106,   kCodeWidth,            &LaidTexts::frame},
+  {6,      112,   kCodeWidth,            &LaidTexts::ornament},
+  {6,      126,   kCodeWidth,            &LaidTexts::frame},
 
-  {7,       79,   kCodeWidth,            false,   &LaidTexts::reset},
+  {7,       79,   kCodeWidth,            &LaidTexts::reset},
 };
 // clang-format on
 
@@ -133,10 +133,6 @@ std::string& Line(HeaderLines& lines, int line) {
 void LayTexts(const LaidTexts& texts, HeaderLines& lines) {
   for (const LayoutEntry& entry : kHeaderLayout) {
     std::string& line = Line(lines, entry.line);
-    if (entry.blanked_first) {
-      const std::string blanks(static_cast<std::size_t>(entry.width), ' ');
-      OverlayField(line, entry.start_column, entry.width, blanks);
-    }
     OverlayField(line, entry.start_column, entry.width, texts.*entry.text);
   }
 }
@@ -146,15 +142,20 @@ void LayTexts(const LaidTexts& texts, HeaderLines& lines) {
 HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
                           const ListingTotals& totals,
                           std::string_view today_text) {
+  return ComposeHeader(config, directory,
+                       PlanOfTotals(config, directory, totals), today_text);
+}
+
+HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
+                          const DirectoryPlan& plan,
+                          std::string_view today_text) {
   const DirectoryText& entry =
       config.directories[static_cast<std::size_t>(directory - 1)];
-  const std::string file_count = FileCountField(totals.file_count);
-  const std::string byte_total = ByteTotalField(totals.byte_total);
   const LaidTexts texts = {
-      config.title_text1,  config.title_text2,  entry.number_text,
-      entry.description,   file_count,          byte_total,
-      today_text,          config.frame_colour, config.ornament_colour,
-      config.title_colour, config.value_colour, config.label_colour,
+      config.title_text1,  config.title_text2,    entry.number_text,
+      entry.description,   plan.file_count_field, plan.byte_total_field.text,
+      today_text,          config.frame_colour,   config.ornament_colour,
+      config.title_colour, config.value_colour,   config.label_colour,
       kResetColourCode,    kOrnamentMark};
   HeaderLines lines = HeaderTemplate();
   LayTexts(texts, lines);

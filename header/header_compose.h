@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "header/config_file.h"
+#include "header/directory_plan.h"
 #include "header/header_template.h"
 #include "header/listing_scan.h"
 #include "textio/console.h"
@@ -32,6 +33,12 @@ inline constexpr std::string_view kOrnamentMark = "MWZ";
 // directory <= config.directories.size().
 HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
                           const ListingTotals& totals,
+                          std::string_view today_text);
+
+// The header lines of directory `directory` as `plan` lays them out: its
+// number fields show the plan's field texts.
+HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
+                          const DirectoryPlan& plan,
                           std::string_view today_text);
 
 inline constexpr std::string_view kCreatingLine = "Creating & Updating  ";

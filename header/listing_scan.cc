@@ -6,17 +6,12 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "failure/failure_scope.h"
 #include "numtext/numeric_value.h"
 
 namespace qav {
 namespace {
 
-// An entry line is one that is not empty and begins with neither of these.
-constexpr PassedOverLines kNonEntryLines = {' ', '%'};
-
-// The size column: the bytes from column 15 to 21 of an entry line.
-constexpr std::size_t kSizeColumnStart = 15;
-constexpr std::size_t kSizeColumnWidth = 7;
 constexpr std::size_t kLineHeadBytes = kSizeColumnStart - 1 + kSizeColumnWidth;
 
 // The size column text of a line, shorter or empty for a short line.
@@ -67,6 +62,11 @@ void CountEntry(std::string_view line, ListingTotals& totals) {
 }
 
 }  // namespace
+
+bool IsEntryLine(std::string_view line) {
+  return !line.empty() && line[0] != kNonEntryLines.first_byte &&
+         line[0] != kNonEntryLines.other_first_byte;
+}
 
 ListingTotals ScanListing(LineFiles& files, const HeaderConfig& config,
                           int directory) {

@@ -7,12 +7,24 @@
 #ifndef QAV_HEADER_LISTING_SCAN_H_
 #define QAV_HEADER_LISTING_SCAN_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "header/config_file.h"
 #include "textio/line_files.h"
 
 namespace qav {
+
+// An entry line is one that is not empty and begins with neither of these.
+inline constexpr PassedOverLines kNonEntryLines = {' ', '%'};
+
+// The size column: the bytes from column 15 to 21 of an entry line.
+inline constexpr std::size_t kSizeColumnStart = 15;
+inline constexpr std::size_t kSizeColumnWidth = 7;
+
+// Whether `line` (as read, without its line end) describes a file.
+bool IsEntryLine(std::string_view line);
 
 // The result of scanning one listing file.
 struct ListingTotals {

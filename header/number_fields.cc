@@ -50,8 +50,8 @@ std::optional<std::string> CutFraction(const std::string& text, int width) {
   return cut;
 }
 
-// The total in the first unit whose text fits `width`.
-std::optional<std::string> ScaleToUnit(double byte_total, int width) {
+// The total in the first unit whose text fits `width`, and that unit.
+std::optional<FittedByteTotal> ScaleToUnit(double byte_total, int width) {
   for (const ByteUnit& unit : kByteUnits) {
     // Dividing by a power of two is exact; std::round takes halves away
     // from zero.
@@ -66,7 +66,9 @@ std::optional<std::string> ScaleToUnit(double byte_total, int width) {
     std::string text(1, scaled < 0 ? '-' : kSignBlank);
     text.append(digits, end);
     text += unit.letter;
-    if (auto fitted = FitWithSign(text, width)) return fitted;
+    if (auto fitted = FitWithSign(text, width)) {
+      return FittedByteTotal{*fitted, ByteTotalForm::kInUnit, &unit};
+    }
   }
   return std::nullopt;
 }
@@ -155,12 +157,21 @@ std::string FileCountField(std::int16_t file_count) {
   return text.substr(0, Width(kFileCountWidth));
 }
 
-std::string ByteTotalField(double byte_total) {
+FittedByteTotal FitByteTotal(double byte_total) {
   const std::string text = DoubleText(byte_total);
-  if (auto fitted = FitWithSign(text, kByteTotalWidth)) return *fitted;
-  if (auto cut = CutFraction(text, kByteTotalWidth)) return *cut;
+  if (auto fitted = FitWithSign(text, kByteTotalWidth)) {
+    return {*fitted, ByteTotalForm::kAsWritten};
+  }
+  if (auto cut = CutFraction(text, kByteTotalWidth)) {
+    return {*cut, ByteTotalForm::kFractionCut};
+  }
   if (auto scaled = ScaleToUnit(byte_total, kByteTotalWidth)) return *scaled;
-  return FitExponentForm(byte_total, kByteTotalWidth);
+  return {FitExponentForm(byte_total, kByteTotalWidth),
+          ByteTotalForm::kExponentForm};
+}
+
+std::string ByteTotalField(double byte_total) {
+  return FitByteTotal(byte_total).text;
 }
 
 }  // namespace qav

@@ -40,6 +40,22 @@ inline constexpr ByteUnit kByteUnits[] = {
 // a scan never gives, keeps only its first five bytes).
 std::string FileCountField(std::int16_t file_count);
 
+// How a byte total's text was made to fit its field.
+enum class ByteTotalForm {
+  kAsWritten,     // `DoubleText`, with or without the sign position's blank
+  kFractionCut,   // fraction digits dropped
+  kInUnit,        // in K, M, G or T, rounded
+  kExponentForm,  // in exponent form, rounded
+};
+
+// A byte total's text, the form that made it fit, and for `kInUnit` the
+// unit it is in (else nullptr).
+struct FittedByteTotal {
+  std::string text;
+  ByteTotalForm form = ByteTotalForm::kAsWritten;
+  const ByteUnit* unit = nullptr;
+};
+
 // The text of `byte_total` for a field of `kByteTotalWidth`, the first that
 // fits of: `DoubleText` T; T without its leading blank; the first bytes of T
 // when only fraction digits are lost, some digit other than 0 is kept, and
@@ -52,6 +68,9 @@ std::string FileCountField(std::int16_t file_count);
 // moved when the rounding carries: "-1.11D+99", "1.11D+300", "-1D+22".
 // Never longer than `kByteTotalWidth`.
 // REQUIRES: `byte_total` is finite.
+FittedByteTotal FitByteTotal(double byte_total);
+
+// The text of `FitByteTotal`.
 std::string ByteTotalField(double byte_total);
 
 }  // namespace qav

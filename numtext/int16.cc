@@ -5,6 +5,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "failure/service_call.h"
 
 namespace qav {
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "failure/failure.h"
+#include "failure/service_call.h"
 #include "numtext/number_forms.h"
 
 namespace qav {

@@ -48,20 +48,35 @@ std::string JoinHostPath(const std::string& folder, std::string_view name) {
 }
 
 const std::string& FolderNames::MatchFolderCase(const std::string& folder,
-                                                HostOperation operation) {
-  auto known = matched_folders_.find(folder);
+                                                HostOperation operation,
+                                                std::size_t literal) {
+  // No name holds a NUL byte: the key of a folder with a part taken as it
+  // is cannot be that of a folder matched whole.
+  const std::string key =
+      literal == 0 ? folder : folder + '\0' + std::to_string(literal);
+  auto known = matched_folders_.find(key);
   if (known == matched_folders_.end()) {
-    known = matched_folders_.emplace(folder, MatchComponents(folder, operation))
+    known = matched_folders_
+                .emplace(key, MatchComponents(folder, operation, literal))
                 .first;
   }
   return known->second;
 }
 
 std::string FolderNames::MatchComponents(const std::string& folder,
-                                         HostOperation operation) {
-  if (folder.empty() || Exists(folder, operation)) return folder;
-  std::string matched = folder[0] == '/' ? "/" : "";
-  std::size_t start = matched.size();
+                                         HostOperation operation,
+                                         std::size_t literal) {
+  if (folder.empty() || rules_ == NameRules::kAsGiven ||
+      Exists(folder, operation)) {
+    return folder;
+  }
+  std::size_t start = literal > 0 ? std::min(literal, folder.size())
+                                  : (folder[0] == '/' ? 1 : 0);
+  std::string matched = folder.substr(0, start);
+  if (literal > 0 && start < folder.size() && folder[start] == '/') {
+    matched += '/';
+    ++start;
+  }
   while (start < folder.size()) {
     const std::size_t stop = std::min(folder.find('/', start), folder.size());
     const std::string component = folder.substr(start, stop - start);
@@ -128,6 +143,7 @@ std::optional<std::string> FolderNames::Find(const std::string& folder,
                                              std::string_view name) const {
   const std::optional<std::string_view> found = At(folder).names.Find(name);
   if (!found) return std::nullopt;
+  if (*found != name && rules_ == NameRules::kAsGiven) return std::nullopt;
   return std::string(*found);
 }
 

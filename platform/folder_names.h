@@ -16,6 +16,7 @@
 
 #include "platform/folded_names.h"
 #include "platform/host_errors.h"
+#include "platform/host_names.h"
 
 namespace qav {
 
@@ -33,7 +34,10 @@ std::string JoinHostPath(const std::string& folder, std::string_view name);
 
 class FolderNames final {
  public:
-  FolderNames() = default;
+  // With `NameRules::kAsGiven` nothing is matched without regard to case:
+  // folders are kept as given and only exact names are found.
+  explicit FolderNames(NameRules rules = NameRules::kConfigured)
+      : rules_(rules) {}
   FolderNames(const FolderNames&) = delete;
   FolderNames& operator=(const FolderNames&) = delete;
 
@@ -42,9 +46,11 @@ class FolderNames final {
   // first in byte order of several); from the first component that matches
   // nothing on, the rest is kept as given. Worked out once a run per
   // folder. A refused look-up (other than a missing entry) raises the
-  // failure of `operation`, the file operation it serves.
+  // failure of `operation`, the file operation it serves. The first
+  // `literal` bytes are a host path given as it is, kept unmatched.
   const std::string& MatchFolderCase(const std::string& folder,
-                                     HostOperation operation);
+                                     HostOperation operation,
+                                     std::size_t literal = 0);
 
   // True when `folder` has been read this run.
   bool HasRead(const std::string& folder) const;
@@ -60,7 +66,8 @@ class FolderNames final {
 
   // The name on disk of `name` in `folder` as last read: `name` itself when
   // the folder holds it with that exact case, else the first in byte order
-  // of the names equal to it ignoring case, else nothing.
+  // of the names equal to it ignoring case (only with the configured name
+  // rules), else nothing.
   // REQUIRES: `HasRead(folder)`.
   std::optional<std::string> Find(const std::string& folder,
                                   std::string_view name) const;
@@ -93,8 +100,9 @@ class FolderNames final {
                           int& error_number);
   const Listing& At(const std::string& folder) const;
   std::string MatchComponents(const std::string& folder,
-                              HostOperation operation);
+                              HostOperation operation, std::size_t literal);
 
+  NameRules rules_;
   std::unordered_map<std::string, Listing> listings_;
   std::map<std::string, std::string> matched_folders_;
 };

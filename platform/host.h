@@ -39,6 +39,8 @@ enum class WritingOutlook {
   kReadOnlyFile,    // there and not writable
   kRefusingFolder,  // missing, and its folder refuses new files
   kMissingFolder,   // missing, and so is its folder
+  kForeignLink,     // a symbolic link that is not followed (its owner)
+  kFifo,            // a FIFO: refused at once when no process reads it
 };
 
 struct WritingPlace {
@@ -52,7 +54,8 @@ class Host {
   virtual ~Host() = default;
 
   // Opens an existing file for reading. `name` is a program file name as
-  // configured (either slash separates, an optional drive letter). Raises
+  // configured (either slash separates, an optional drive letter), or a
+  // host path as given where the host was made to take names so. Raises
   // the failure the refusal maps to (76, 75, 70, 64, 68, 53, ...).
   virtual HostFile OpenForReading(std::string_view name) = 0;
 

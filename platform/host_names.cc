@@ -2,21 +2,25 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "failure/failure.h"
 
 namespace qav {
 namespace {
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 [[noreturn]] void RaiseUnmappedDrive(char letter) {
   const std::string reason = std::string("drive ") + AsciiUpper(letter) +
                              ": is not mapped; set " +
                              DriveVariableName(letter);
   RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
+}
+
+void RequireNoNulByte(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) {
+    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
+  }
 }
 
 }  // namespace
@@ -26,6 +30,18 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return AsciiUpper(x) == AsciiUpper(y);
          });
+}
+
+bool StartsWithDriveLetter(std::string_view name) {
+  const char c = name.empty() ? '\0' : name[0];
+  return name.size() >= 2 && name[1] == ':' &&
+         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
 }
 
 std::string DriveVariableName(char letter) {
@@ -38,21 +54,29 @@ std::optional<std::string> DriveFromEnvironment(char letter) {
   return std::string(folder);
 }
 
-std::string HostPathFor(std::string_view name, const DriveLookup& drives) {
-  if (name.find('\0') != std::string_view::npos) {
-    RaiseFailure(FailureNumber::kBadFileName, "the name holds a NUL byte");
-  }
-  std::string path;
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
+std::string LiteralHostPath(std::string_view name) {
+  RequireNoNulByte(name);
+  return std::string(name);
+}
+
+HostPath HostPathOf(std::string_view name, const DriveLookup& drives) {
+  RequireNoNulByte(name);
+  HostPath host;
+  if (StartsWithDriveLetter(name)) {
     const std::optional<std::string> folder = drives(name[0]);
     if (!folder) RaiseUnmappedDrive(name[0]);
-    path = *folder;
+    // The drive's folder is a host path: a backslash in it is a byte of a
+    // name, and its case is its own.
+    host.path = *folder;
+    host.literal = host.path.size();
     name.remove_prefix(2);
-    if (name.empty() || (name[0] != '\\' && name[0] != '/')) path += '/';
+    if (name.empty() || (name[0] != '\\' && name[0] != '/')) host.path += '/';
   }
-  path += name;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  const std::size_t rest = host.path.size();
+  host.path += name;
+  std::replace(host.path.begin() + static_cast<std::ptrdiff_t>(rest),
+               host.path.end(), '\\', '/');
+  return host;
 }
 
 }  // namespace qav

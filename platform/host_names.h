@@ -5,6 +5,7 @@
 #ifndef QAV_PLATFORM_HOST_NAMES_H_
 #define QAV_PLATFORM_HOST_NAMES_H_
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,18 @@ inline char AsciiUpper(char c) {
 // Whether `a` and `b` are the same name without regard to case.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
+// Whether `name` begins with a drive: an ASCII letter and ":".
+bool StartsWithDriveLetter(std::string_view name);
+
+// The folder the program runs from, which relative names are found in, as
+// the host names it; empty when the host cannot say.
+std::string CurrentFolder();
+
+// How the names given to the host become host paths: as file names of the
+// configuration (`HostPathOf`, then matched without regard to case), or
+// as host paths taken as given, byte for byte (a name on a command line).
+enum class NameRules { kConfigured, kAsGiven };
+
 // Gives the host folder mapped to a drive letter ("C"), or nothing.
 using DriveLookup = std::function<std::optional<std::string>(char letter)>;
 
@@ -30,12 +43,24 @@ std::string DriveVariableName(char letter);
 // Reads the drive mapping from the environment.
 std::optional<std::string> DriveFromEnvironment(char letter);
 
+// A program file name as a host path: `path`, whose first `literal` bytes
+// are the folder a drive letter is mapped to, a host path taken as it is.
+struct HostPath {
+  std::string path;
+  std::size_t literal = 0;
+};
+
 // The host path for `name`: backslashes become slashes and "X:" is replaced
 // by the folder mapped to drive X (then "X:NAME" and "X:\NAME" both name
-// NAME inside that folder). Raises 64 "Bad file name" for a name holding a
-// NUL byte and 68 "Device unavailable" for a drive that is not mapped.
+// NAME inside that folder). The mapped folder is taken as it is: its
+// backslashes stay. Raises 64 "Bad file name" for a name holding a NUL byte
+// and 68 "Device unavailable" for a drive that is not mapped.
 // REQUIRES: `name` is not empty.
-std::string HostPathFor(std::string_view name, const DriveLookup& drives);
+HostPath HostPathOf(std::string_view name, const DriveLookup& drives);
+
+// `name` as a host path taken as given. Raises 64 "Bad file name" for a
+// name holding a NUL byte.
+std::string LiteralHostPath(std::string_view name);
 
 }  // namespace qav
 

@@ -101,8 +101,12 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
 
 FolderAndName PosixHost::Locate(std::string_view name,
                                 HostOperation operation) {
-  FolderAndName path = SplitHostPath(HostPathFor(name, drives_));
-  path.folder = folder_names_.MatchFolderCase(path.folder, operation);
+  const HostPath host = rules_ == NameRules::kAsGiven
+                            ? HostPath{LiteralHostPath(name), 0}
+                            : HostPathOf(name, drives_);
+  FolderAndName path = SplitHostPath(host.path);
+  path.folder =
+      folder_names_.MatchFolderCase(path.folder, operation, host.literal);
   return path;
 }
 
@@ -157,20 +161,17 @@ HostFile PosixHost::OpenInPlace(const std::string& folder,
   std::string disk_name = name;
   int fd = -1;
   if (!missing) {
-    fd = OpenRetrying(JoinHostPath(folder, name), O_WRONLY);
+    fd = OpenFollowingOwnLinks(folder, name, false);
     if (fd < 0) {
-      if (errno != ENOENT) RaiseFor(kOperation, errno);
       // Missing now: it may have gone since the look-up, so the name is
-      // looked up again; a link to a missing file creates that file.
+      // looked up again.
       folder_names_.Read(folder, kOperation);
       if (!folder_names_.IsFolder(folder)) RaiseMissing(kOperation, false);
       disk_name = folder_names_.Find(folder, name).value_or(name);
     }
   }
   if (fd < 0) {
-    fd =
-        OpenRetrying(JoinHostPath(folder, disk_name), O_WRONLY | O_CREAT, 0666);
-    if (fd < 0) RaiseFor(HostOperation::kCreate, errno);
+    fd = OpenFollowingOwnLinks(folder, disk_name, true);
     folder_names_.Add(folder, disk_name);
   }
   // Only a regular file has a length to cut; a device takes bytes as is.
@@ -242,11 +243,13 @@ void PosixHost::Close(HostFile file) {
 
 void PosixHost::Release(HostFile file) noexcept {
   not_cut_.erase(file);
-  ::close(file);
   const auto found = replacements_.find(file);
-  if (found == replacements_.end()) return;
-  ::unlink(found->second.temporary.c_str());
-  replacements_.erase(found);
+  // A temporary name is removed while its lock is held.
+  if (found != replacements_.end()) {
+    ::unlink(found->second.temporary.c_str());
+    replacements_.erase(found);
+  }
+  ::close(file);
 }
 
 }  // namespace qav

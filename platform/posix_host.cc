@@ -36,8 +36,13 @@ void OpenClosedStandardHandles() {
 
 PosixHost::PosixHost() : PosixHost(DriveFromEnvironment) {}
 
-PosixHost::PosixHost(DriveLookup drives)
+PosixHost::PosixHost(NameRules rules)
+    : PosixHost(DriveFromEnvironment, rules) {}
+
+PosixHost::PosixHost(DriveLookup drives, NameRules rules)
     : drives_(std::move(drives)),
+      rules_(rules),
+      folder_names_(rules),
       stdin_redirected_(::isatty(STDIN_FILENO) == 0),
       stdout_redirected_(::isatty(STDOUT_FILENO) == 0),
       umask_(::umask(0)),

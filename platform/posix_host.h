@@ -7,8 +7,13 @@
 //   platform/posix_replacement.cc  files replaced whole: the temporary
 //                               file, its rename over the old one at the
 //                               close, leftovers of ended runs
-//   platform/whole_replacement.cc  the temporary names and when a file is
-//                               written in place instead
+//   platform/posix_links.cc     the open in place: a header's symbolic
+//                               links followed one at a time, only those
+//                               of the runner or the folder's owner; a FIFO
+//                               with no reader refused at once
+//   platform/whole_replacement.cc  the temporary names, when a file is
+//                               written in place instead, which links are
+//                               followed
 //   platform/posix_inspect.cc   InspectPrefix, InspectWriting (stat and
 //                               access, nothing opened)
 //   platform/host_names.cc      program file names to host paths: slashes
@@ -32,6 +37,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,9 +59,13 @@ void OpenClosedStandardHandles();
 class PosixHost final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
-  // drive mapping from the environment.
+  // drive mapping from the environment. File names follow `rules`: with
+  // `NameRules::kAsGiven` a name is a host path taken as given (no drive
+  // letter, no backslash as a separator, no match without regard to case).
   PosixHost();
-  explicit PosixHost(DriveLookup drives);
+  explicit PosixHost(DriveLookup drives,
+                     NameRules rules = NameRules::kConfigured);
+  explicit PosixHost(NameRules rules);
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
@@ -110,9 +120,9 @@ class PosixHost final : public Host {
     struct stat info {};
   };
 
-  // Program file name `name` as a host path: its folder as matched on disk
-  // without regard to case (refusals raise the failure of `operation`), and
-  // its last part as given.
+  // File name `name` as a host path by the run's name rules: its folder as
+  // matched on disk without regard to case, when names are configured ones
+  // (refusals raise the failure of `operation`), and its last part as given.
   FolderAndName Locate(std::string_view name, HostOperation operation);
   // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
   // or by the name the folder holds it under; -1 when it is missing.
@@ -138,8 +148,27 @@ class PosixHost final : public Host {
   // creates that file).
   HostFile OpenInPlace(const std::string& folder, const std::string& name,
                        bool missing);
+  // Opens `name` in `folder` for writing in place, created when `create`
+  // (else -1 when it is missing). A symbolic link is followed only when
+  // `FollowsLink` allows it, one at a time, the last part of each looked
+  // at without following it; a link to a missing file creates that file.
+  // A FIFO that no process reads refuses at once. Raises every refusal.
+  int OpenFollowingOwnLinks(const std::string& folder, const std::string& name,
+                            bool create);
+  // The owner of the first link that following `name` in `folder` meets
+  // and `FollowsLink` refuses, found without opening anything to write.
+  std::optional<uid_t> RefusedLinkOwner(const std::string& folder,
+                                        const std::string& name);
+  // Locks the temporary file just created for as long as it is open, so
+  // that no sweep removes it: 0, EEXIST when a sweep took it first, or the
+  // refusal of a look-up.
+  static int Hold(int fd);
+  // Removes the plain file at `path` when no run holds its lock; false
+  // when it is kept.
+  static bool RemoveUnheld(const std::string& path);
   // Removes the temporary names of `name` in `folder` left by runs that
-  // have ended, found in the folder's one listing of the run.
+  // have ended, found in the folder's one listing of the run: those whose
+  // process is not alive here and whose lock no run holds.
   void SweepLeftovers(const std::string& folder, const std::string& name);
   // Closes the temporary file `file` and renames it over its target, or
   // removes it when a store was refused or the close or rename fails.
@@ -148,6 +177,7 @@ class PosixHost final : public Host {
   static int OpenRetrying(const std::string& path, int flags, mode_t mode = 0);
 
   DriveLookup drives_;
+  NameRules rules_;
   FolderNames folder_names_;
   bool stdin_redirected_;
   bool stdout_redirected_;

@@ -42,9 +42,7 @@ int AccessRefusal(const std::string& path, int mode) {
 }
 
 bool StartsWithDrive(std::string_view name) {
-  const char c = name.empty() ? '\0' : name[0];
-  return name.size() >= 2 && name[1] == ':' &&
-         ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+  return StartsWithDriveLetter(name);
 }
 
 // What creating a file in `folder` (as matched, read) would meet.
@@ -68,13 +66,13 @@ PrefixPlace PosixHost::InspectPrefix(std::string_view prefix) {
   }
   // A name that follows the prefix, so that its folder is matched as it is
   // for every listing and header name.
-  const FolderAndName path =
-      SplitHostPath(HostPathFor(std::string(prefix) + "D", drives_));
+  const HostPath host = HostPathOf(std::string(prefix) + "D", drives_);
+  const FolderAndName path = SplitHostPath(host.path);
   if (path.folder.empty()) {
     return {.drive_mapped = true, .folder = "", .folder_exists = true};
   }
   const std::string& matched = folder_names_.MatchFolderCase(
-      path.folder, HostOperation::kOpenForReading);
+      path.folder, HostOperation::kOpenForReading, host.literal);
   return {.drive_mapped = true,
           .folder = matched == "/" ? matched : matched + "/",
           .folder_exists = IsFolder(matched, HostOperation::kOpenForReading)};
@@ -84,13 +82,28 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
   const FolderAndName path = Locate(name, kOperation);
   const std::string& folder = path.folder;
-  // The name the open would meet, by the status of what it names.
-  const DiskEntry entry = FindEntry(folder, path.name, true, kOperation);
+  // The name the open would meet, a link by its own status first.
+  const DiskEntry entry = FindEntry(folder, path.name, false, kOperation);
   if (!entry.exists) {
     return InspectMissing(folder, folder_names_.IsFolder(folder));
   }
-  if (S_ISDIR(entry.info.st_mode)) {
+  struct stat info = entry.info;
+  if (S_ISLNK(info.st_mode)) {
+    if (RefusedLinkOwner(folder, entry.name)) {
+      return {WritingOutlook::kForeignLink, FailureFor(kOperation, EACCES)};
+    }
+    // A link to a missing file: that file would be created.
+    if (!StatusOf(JoinHostPath(folder, entry.name), kOperation, info)) {
+      return InspectMissing(folder, true);
+    }
+  }
+  if (S_ISDIR(info.st_mode)) {
     return {WritingOutlook::kFolder, FailureFor(kOperation, EISDIR)};
+  }
+  // Whether a process reads it is known only by opening it, which would
+  // end that reader's wait: the common case is told, no reader.
+  if (S_ISFIFO(info.st_mode)) {
+    return {WritingOutlook::kFifo, FailureFor(kOperation, ENXIO)};
   }
   if (const int refusal =
           AccessRefusal(JoinHostPath(folder, entry.name), W_OK)) {

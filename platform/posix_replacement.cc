@@ -3,6 +3,7 @@
 // close; what may not be replaced is opened in place (posix_files.cc).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -73,14 +74,60 @@ int PosixHost::CreateTemporary(const std::string& folder,
   const std::string temporary = TemporaryPathFor(target, process_);
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   int fd = OpenRetrying(temporary, flags, mode);
-  // Only a run of this process id, which has ended, can have left it.
-  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
+  int error_number = fd < 0 ? errno : 0;
+  // Taken: by a run of this process id that has ended, or by a live one
+  // in another process namespace or on another host, which holds it.
+  if (fd < 0 && error_number == EEXIST && RemoveUnheld(temporary)) {
     fd = OpenRetrying(temporary, flags, mode);
+    error_number = fd < 0 ? errno : 0;
   }
-  if (fd < 0) return -errno;
+  if (fd < 0) return -error_number;
+  error_number = Hold(fd);
+  if (error_number != 0) {
+    ::close(fd);
+    // Ours until now: no other run removes what it cannot lock.
+    if (error_number != EEXIST) ::unlink(temporary.c_str());
+    return -error_number;
+  }
   replacements_[fd] = {temporary, target, folder, name};
   not_cut_.insert(fd);  // new and empty
   return fd;
+}
+
+int PosixHost::Hold(int fd) {
+  // A file system that has no locks keeps every leftover: no sweep can
+  // take a lock there either.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK &&
+      errno != EINVAL && errno != ENOTSUP) {
+    return EEXIST;  // a sweep holds it and will remove it
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return errno;
+  // Removed by a sweep that locked it before this run could: the name is
+  // no longer this file's.
+  return info.st_nlink == 0 ? EEXIST : 0;
+}
+
+bool PosixHost::RemoveUnheld(const std::string& path) {
+  // Only a plain file can be a leftover; nothing else is opened.
+  struct stat named;
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+    return false;
+  }
+  const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat held;
+  struct stat still;
+  // The lock is taken on the file that has the name, and the name is
+  // removed only while no live run holds it: the run that made it holds
+  // its lock until the file is renamed or removed.
+  const bool unheld =
+      ::fstat(fd, &held) == 0 && held.st_ino == named.st_ino &&
+      held.st_dev == named.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::lstat(path.c_str(), &still) == 0 && still.st_ino == held.st_ino &&
+      still.st_dev == held.st_dev && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return unheld;
 }
 
 void PosixHost::SweepLeftovers(const std::string& folder,
@@ -96,30 +143,34 @@ void PosixHost::SweepLeftovers(const std::string& folder,
     const std::optional<pid_t> pid = LeftoverProcess(entry, name);
     if (!pid || *pid == process_) return false;
     if (::kill(*pid, 0) == 0 || errno != ESRCH) return false;
-    // A leftover that cannot be removed stays for a later run.
-    ::unlink(JoinHostPath(folder, entry).c_str());
-    return true;
+    // A leftover that cannot be removed, or that a live run holds, stays.
+    return RemoveUnheld(JoinHostPath(folder, entry));
   });
 }
 
 void PosixHost::PutInPlace(HostFile file, const Replacement& replacement) {
+  // Removed while its lock is held, as every temporary name is.
   if (replacement.spoiled) {
-    ::close(file);
     ::unlink(replacement.temporary.c_str());
+    ::close(file);
     return;
   }
+  // The lock that keeps sweeps away lasts while a descriptor of the file
+  // is open: a second one holds it through the rename.
+  const int lock = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
   if (::close(file) != 0 && errno != EINTR) {
     const int error_number = errno;
     ::unlink(replacement.temporary.c_str());
+    if (lock >= 0) ::close(lock);
     RaiseHostFailure(HostOperation::kTransfer, error_number);
   }
   // The one step that puts the new file in place of the old.
-  if (::rename(replacement.temporary.c_str(), replacement.target.c_str()) !=
-      0) {
-    const int error_number = errno;
-    ::unlink(replacement.temporary.c_str());
-    RaiseHostFailure(HostOperation::kTransfer, error_number);
-  }
+  const int renamed =
+      ::rename(replacement.temporary.c_str(), replacement.target.c_str());
+  const int error_number = errno;
+  if (renamed != 0) ::unlink(replacement.temporary.c_str());
+  if (lock >= 0) ::close(lock);
+  if (renamed != 0) RaiseHostFailure(HostOperation::kTransfer, error_number);
   if (replacement.new_name) {
     folder_names_.Add(replacement.folder, replacement.name);
   }

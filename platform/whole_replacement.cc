@@ -66,6 +66,10 @@ Rewrite RewriteFor(const OldFile& old, const Runner& runner) {
   return Rewrite::kReplaceWithOwner;
 }
 
+bool FollowsLink(uid_t link_owner, uid_t folder_owner, const Runner& runner) {
+  return link_owner == runner.user || link_owner == folder_owner;
+}
+
 bool NeedsModeSet(mode_t mode, mode_t umask) {
   return (mode & umask & 0777) != 0 || (mode & 07000) != 0;
 }

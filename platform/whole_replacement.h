@@ -49,6 +49,13 @@ struct Runner {
   gid_t group = 0;
 };
 
+// Whether a run follows a symbolic link owned by `link_owner` in a folder
+// owned by `folder_owner`: only a link of the user the run runs as, or of
+// the folder's owner, who could put any file there in its place. A link
+// that any other user who may write in the folder planted would aim the
+// run's writing at a file of that user's choice; it is never followed.
+bool FollowsLink(uid_t link_owner, uid_t folder_owner, const Runner& runner);
+
 // How an existing file is rewritten.
 enum class Rewrite {
   kInPlace,           // opened and cut in place

@@ -61,4 +61,10 @@ void AppendShownAsUtf8(char byte, std::string& out) {
   AppendUtf8(kCodePoints[static_cast<unsigned char>(byte)], out);
 }
 
+std::string ShownAsUtf8(std::string_view text) {
+  std::string shown;
+  for (const char byte : text) AppendShownAsUtf8(byte, shown);
+  return shown;
+}
+
 }  // namespace qav

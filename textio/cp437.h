@@ -6,11 +6,15 @@
 #define QAV_TEXTIO_CP437_H_
 
 #include <string>
+#include <string_view>
 
 namespace qav {
 
 // Appends to `out` the UTF-8 form of the character that `byte` shows.
 void AppendShownAsUtf8(char byte, std::string& out);
+
+// The UTF-8 form of `text`, each byte as the character it shows.
+std::string ShownAsUtf8(std::string_view text);
 
 }  // namespace qav
 

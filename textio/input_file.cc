@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "failure/failure_scope.h"
 #include "textio/text_limits.h"
 
 namespace qav {

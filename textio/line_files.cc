@@ -3,23 +3,10 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "failure/failure_scope.h"
+#include "failure/service_call.h"
 
 namespace qav {
-namespace {
-
-// A failure raised while a file is used concerns that file.
-class NamedFile final : public FailureScope {
- public:
-  explicit NamedFile(std::string_view name) : name_(name) {}
-  void AddTo(FailureNumber /*number*/, FailureContext& context) const override {
-    if (context.file_name.empty()) context.file_name = name_;
-  }
-
- private:
-  std::string_view name_;
-};
-
-}  // namespace
 
 LineFiles::LineFiles(Host& host) : host_(host) {}
 
@@ -58,7 +45,7 @@ OutputFile& LineFiles::Output(int file_number) {
 [[gnu::noinline]] void LineFiles::OpenInput(int file_number,
                                             std::string_view name) {
   const ServiceCall call(__builtin_return_address(0));
-  const NamedFile named(name);
+  const FileInUse named("", name);
   Slot& slot = FreeSlot(file_number, name);
   if (!spare_buffer_) spare_buffer_ = std::make_unique<ReadBuffer>();
   const HostFile file = host_.OpenForReading(name);
@@ -70,7 +57,7 @@ OutputFile& LineFiles::Output(int file_number) {
 [[gnu::noinline]] void LineFiles::OpenOutput(int file_number,
                                              std::string_view name) {
   const ServiceCall call(__builtin_return_address(0));
-  const NamedFile named(name);
+  const FileInUse named("", name);
   Slot& slot = FreeSlot(file_number, name);
   const HostFile file = host_.OpenForWriting(name);
   slot.output = std::make_unique<OutputFile>(host_, file);
@@ -79,27 +66,27 @@ OutputFile& LineFiles::Output(int file_number) {
 
 [[gnu::noinline]] bool LineFiles::AtEnd(int file_number) {
   const ServiceCall call(__builtin_return_address(0));
-  const NamedFile named(NameOf(file_number));
+  const FileInUse named("", NameOf(file_number));
   return Input(file_number).AtEnd();
 }
 
 [[gnu::noinline]] std::string LineFiles::ReadLine(int file_number) {
   const ServiceCall call(__builtin_return_address(0));
-  const NamedFile named(NameOf(file_number));
+  const FileInUse named("", NameOf(file_number));
   return Input(file_number).ReadLine();
 }
 
 [[gnu::noinline]] void LineFiles::WriteText(int file_number,
                                             std::string_view text) {
   const ServiceCall call(__builtin_return_address(0));
-  const NamedFile named(NameOf(file_number));
+  const FileInUse named("", NameOf(file_number));
   Output(file_number).Write(text);
 }
 
 [[gnu::noinline]] void LineFiles::WriteLine(int file_number,
                                             std::string_view text) {
   const ServiceCall call(__builtin_return_address(0));
-  const NamedFile named(NameOf(file_number));
+  const FileInUse named("", NameOf(file_number));
   OutputFile& file = Output(file_number);
   file.Write(text);
   file.Write(kLineEnd);
@@ -113,7 +100,7 @@ OutputFile& LineFiles::Output(int file_number) {
   std::unique_ptr<InputFile> input = std::move(slot.input);
   std::unique_ptr<OutputFile> output = std::move(slot.output);
   const std::string name = std::exchange(slot.name, {});
-  const NamedFile named(name);
+  const FileInUse named("", name);
   if (input) {
     input->Close();
     spare_buffer_ = input->TakeBuffer();

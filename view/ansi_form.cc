@@ -38,7 +38,10 @@ std::uint16_t FitsSixteenBits(std::size_t value) {
 std::string SauceRecord(const AnsiFormOptions& options, std::size_t art_size,
                         const ShownText& text) {
   std::string record = "SAUCE00";
-  AppendField(options.title, kSauceTitleBytes, ' ', record);
+  // The title (a file's name) is cleaned as the art is: no control byte.
+  std::string title(options.title.substr(0, kSauceTitleBytes));
+  for (char& byte : title) byte = AnsiArtByte(byte);
+  AppendField(title, kSauceTitleBytes, ' ', record);
   AppendField("", kSauceAuthorBytes, ' ', record);
   AppendField("", kSauceGroupBytes, ' ', record);
   AppendField(options.date, kSauceDateBytes, ' ', record);
@@ -49,7 +52,7 @@ std::string SauceRecord(const AnsiFormOptions& options, std::size_t art_size,
   record += kFileTypeAnsi;
   AppendLittleEndian(FitsSixteenBits(static_cast<std::size_t>(text.Width())), 2,
                      record);
-  AppendLittleEndian(FitsSixteenBits(text.lines.size()), 2, record);
+  AppendLittleEndian(FitsSixteenBits(text.LineCount()), 2, record);
   AppendLittleEndian(0, 4, record);  // the third and fourth number: unused
   record += '\0';                    // no comment lines
   record +=
@@ -82,8 +85,8 @@ char AnsiArtByte(char byte) {
 std::string AnsiForm(const ShownText& text, const AnsiFormOptions& options) {
   std::string art;
   std::optional<TextAttribute> in_force;
-  for (const ShownLine& line : text.lines) {
-    for (const ShownCell& cell : line) {
+  for (std::size_t i = 0; i < text.LineCount(); ++i) {
+    for (const ShownCell& cell : text.Line(i)) {
       if (cell.attribute != in_force) {
         art += AnsiArtSgr(cell.attribute);
         in_force = cell.attribute;

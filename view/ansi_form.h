@@ -18,7 +18,8 @@ inline constexpr int kSauceRecordBytes = 128;
 inline constexpr char kEndOfArt = '\x1A';
 
 struct AnsiFormOptions {
-  std::string_view title;  // the record's title: the first 35 bytes show
+  std::string_view title;  // the record's title: the first 35 bytes show,
+                           // their control bytes as in the art
   std::string_view date;   // the record's date, "CCYYMMDD"
   BlinkBit blink_bit = BlinkBit::kBlink;  // kBrightBackground sets iCE
 };

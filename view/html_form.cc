@@ -46,9 +46,7 @@ void AppendEscaped(std::string_view text, std::string& out) {
 // A name as page text: each byte as its code page 437 character, so no
 // byte of a name can break the page.
 void AppendName(std::string_view name, std::string& out) {
-  std::string shown;
-  for (const char c : name) AppendShownAsUtf8(c, shown);
-  AppendEscaped(shown, out);
+  AppendEscaped(ShownAsUtf8(name), out);
 }
 
 void AppendPaletteClasses(std::string& out) {
@@ -65,7 +63,7 @@ void AppendCell(char byte, std::string& out) {
   AppendEscaped(shown, out);
 }
 
-void AppendLine(const ShownLine& line, BlinkBit blink_bit, std::string& out) {
+void AppendLine(ShownLine line, BlinkBit blink_bit, std::string& out) {
   out += "<div>";
   std::optional<TextAttribute> in_force;
   for (const ShownCell& cell : line) {
@@ -85,8 +83,8 @@ void AppendSection(const HtmlSection& section, BlinkBit blink_bit,
   out += "<section>\n<h2>";
   AppendName(section.name, out);
   out += "</h2>\n<div class=\"hed\">\n";
-  for (const ShownLine& line : section.text->lines) {
-    AppendLine(line, blink_bit, out);
+  for (std::size_t i = 0; i < section.text->LineCount(); ++i) {
+    AppendLine(section.text->Line(i), blink_bit, out);
   }
   out += "</div>\n</section>\n";
 }

@@ -2,7 +2,6 @@
 
 #include <ansilove.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,8 +10,11 @@
 namespace qav {
 namespace {
 
-// The drawing library takes at most this many columns.
+// The drawing library takes fewer columns than this, and encodes a picture
+// at most this many pixels tall.
 constexpr int kMostColumns = 4096;
+constexpr std::size_t kMostPixelRows = 1'000'000;
+constexpr std::size_t kCellHeight = 16;
 
 // Owns a drawing context; releases the picture it made.
 class DrawingContext final {
@@ -46,11 +48,17 @@ class DrawingContext final {
 bool PngFormAvailable() { return true; }
 
 std::string PngPicture(std::string_view ansi_form, int columns,
-                       const PngOptions& options) {
+                       std::size_t lines, const PngOptions& options) {
   if (columns < 1 || columns >= kMostColumns) {
     RaiseViewFailure("a picture takes 1 to " +
                      std::to_string(kMostColumns - 1) + " columns, not " +
                      std::to_string(columns));
+  }
+  const std::size_t most_lines =
+      kMostPixelRows / (kCellHeight * static_cast<std::size_t>(options.scale));
+  if (lines > most_lines) {
+    RaiseViewFailure("a picture takes at most " + std::to_string(most_lines) +
+                     " lines at this scale, not " + std::to_string(lines));
   }
   ansilove_options drawing{};
   DrawingContext context(ansi_form, drawing);
@@ -69,9 +77,13 @@ std::string PngPicture(std::string_view ansi_form, int columns,
     RaiseViewFailure(std::string("the picture could not be drawn: ") +
                      ansilove_error(&context.context()));
   }
+  // A picture the library could not encode comes back empty.
   const ansilove_png& png = context.context().png;
+  if (png.buffer == nullptr || png.length <= 0) {
+    RaiseViewFailure("the picture could not be drawn");
+  }
   return std::string(reinterpret_cast<const char*>(png.buffer),
-                     static_cast<std::size_t>(std::max(png.length, 0)));
+                     static_cast<std::size_t>(png.length));
 }
 
 }  // namespace qav

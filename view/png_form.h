@@ -30,11 +30,14 @@ struct PngOptions {
 bool PngFormAvailable();
 
 // The PNG picture of `ansi_form` (as `AnsiForm` makes it), `columns` cells
-// wide: columns x cell width by lines x 16 pixels, times the scale. Raises a
-// viewer failure when the picture cannot be drawn, or when this build cannot
-// draw. REQUIRES: `columns` is the widest line of the art, at least 1.
+// wide and `lines` tall: columns x cell width by lines x 16 pixels, times
+// the scale. Raises a viewer failure when the picture cannot be drawn (more
+// than 4095 columns, more than a million pixels tall, a drawing the library
+// refuses or leaves empty), or when this build cannot draw.
+// REQUIRES: `columns` is the widest line of the art, at least 1, and
+// `lines` its number of lines.
 std::string PngPicture(std::string_view ansi_form, int columns,
-                       const PngOptions& options);
+                       std::size_t lines, const PngOptions& options);
 
 }  // namespace qav
 

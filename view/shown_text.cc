@@ -6,25 +6,6 @@
 namespace qav {
 namespace {
 
-std::optional<int> HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return std::nullopt;
-}
-
-// The attribute a colour code at the start of `rest` selects, if one is
-// there.
-std::optional<TextAttribute> ColourCodeAt(std::string_view rest) {
-  if (rest.size() < kColourCodeBytes || rest[0] != '@' || rest[1] != 'X') {
-    return std::nullopt;
-  }
-  const std::optional<int> high = HexDigitValue(rest[2]);
-  const std::optional<int> low = HexDigitValue(rest[3]);
-  if (!high || !low) return std::nullopt;
-  return static_cast<TextAttribute>(*high * 16 + *low);
-}
-
 // The number of bytes of the line end at the start of `rest`: 2 for CR LF,
 // 1 for LF, else 0.
 std::size_t LineEndAt(std::string_view rest) {
@@ -35,23 +16,38 @@ std::size_t LineEndAt(std::string_view rest) {
 
 }  // namespace
 
+ShownLine ShownText::Line(std::size_t index) const {
+  const std::size_t start = index == 0 ? 0 : line_ends[index - 1];
+  return ShownLine(cells).subspan(start, line_ends[index] - start);
+}
+
+void ShownText::AddLine(ShownLine line) {
+  cells.insert(cells.end(), line.begin(), line.end());
+  line_ends.push_back(cells.size());
+}
+
 int ShownText::Width() const {
   std::size_t widest = 0;
-  for (const ShownLine& line : lines) widest = std::max(widest, line.size());
+  for (std::size_t i = 0; i < LineCount(); ++i) {
+    widest = std::max(widest, Line(i).size());
+  }
   return static_cast<int>(widest);
 }
 
 ShownText ReadShownText(std::string_view bytes) {
   ShownText text;
+  // Room for every line and cell at once: no array grows twice its need.
+  const auto line_feeds =
+      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  text.line_ends.reserve(line_feeds + 1);
+  text.cells.reserve(bytes.size() - line_feeds);
   TextAttribute attribute = kDefaultAttribute;
-  ShownLine line;
   bool line_open = false;
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::string_view rest = bytes.substr(at);
     if (const std::size_t end = LineEndAt(rest); end != 0) {
-      text.lines.push_back(std::move(line));
-      line.clear();
+      text.line_ends.push_back(text.cells.size());
       line_open = false;
       at += end;
       continue;
@@ -62,10 +58,10 @@ ShownText ReadShownText(std::string_view bytes) {
       at += kColourCodeBytes;
       continue;
     }
-    line.push_back(ShownCell{bytes[at], attribute});
+    text.cells.push_back(ShownCell{bytes[at], attribute});
     ++at;
   }
-  if (line_open) text.lines.push_back(std::move(line));
+  if (line_open) text.line_ends.push_back(text.cells.size());
   return text;
 }
 

@@ -4,9 +4,13 @@
 #ifndef QAV_VIEW_SHOWN_TEXT_H_
 #define QAV_VIEW_SHOWN_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "textio/colour_code.h"
 
 namespace qav {
 
@@ -18,9 +22,6 @@ using TextAttribute = std::uint8_t;
 // black.
 inline constexpr TextAttribute kDefaultAttribute = 0x07;
 
-// The length of a colour code: "@X" and two hexadecimal digits.
-inline constexpr int kColourCodeBytes = 4;
-
 struct ShownCell {
   char byte = ' ';  // the code page 437 character shown
   TextAttribute attribute = kDefaultAttribute;
@@ -28,13 +29,25 @@ struct ShownCell {
   bool operator==(const ShownCell&) const = default;
 };
 
-using ShownLine = std::vector<ShownCell>;
+// The cells of one line.
+using ShownLine = std::span<const ShownCell>;
 
+// The lines' cells lie one after another in one array, so that a text
+// takes about two bytes a cell and eight a line, however short its lines.
 struct ShownText {
-  std::vector<ShownLine> lines;
+  std::vector<ShownCell> cells;
+  std::vector<std::size_t> line_ends;  // where each line's cells end
 
+  std::size_t LineCount() const { return line_ends.size(); }
+  // The cells of line `index`, from 0.
+  // REQUIRES: `index` < `LineCount()`.
+  ShownLine Line(std::size_t index) const;
+  // Adds a line of `line` after the others.
+  void AddLine(ShownLine line);
   // The number of cells of the longest line (0 for no lines).
   int Width() const;
+
+  bool operator==(const ShownText&) const = default;
 };
 
 // Reads `bytes` in the header's form. A line ends at CR LF or at a lone LF;

@@ -45,9 +45,9 @@ std::string TerminalSgr(TextAttribute attribute, const TerminalStyle& style) {
 
 void AppendTerminalForm(const ShownText& text, const TerminalStyle& style,
                         std::string& out) {
-  for (const ShownLine& line : text.lines) {
+  for (std::size_t i = 0; i < text.LineCount(); ++i) {
     std::optional<TextAttribute> in_force;
-    for (const ShownCell& cell : line) {
+    for (const ShownCell& cell : text.Line(i)) {
       if (cell.attribute != in_force) {
         out += TerminalSgr(cell.attribute, style);
         in_force = cell.attribute;
@@ -62,8 +62,10 @@ void AppendTerminalForm(const ShownText& text, const TerminalStyle& style,
 }
 
 void AppendPlainForm(const ShownText& text, std::string& out) {
-  for (const ShownLine& line : text.lines) {
-    for (const ShownCell& cell : line) AppendShownAsUtf8(cell.byte, out);
+  for (std::size_t i = 0; i < text.LineCount(); ++i) {
+    for (const ShownCell& cell : text.Line(i)) {
+      AppendShownAsUtf8(cell.byte, out);
+    }
     out += '\n';
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,21 +26,16 @@ namespace {
 constexpr std::size_t kReadBlockBytes = std::size_t{64} * 1024;
 
 // Standard error is written whole lines at a time, unbuffered.
-void WriteError(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
+void WriteError(Host& host, std::string_view line) {
+  host.WriteStandardError(line);
 }
 
-// A name as the user reads it in a message: each byte as its code page 437
-// character, so that no byte of it steers the terminal.
-std::string ShownName(std::string_view name) {
-  std::string shown;
-  for (const char c : name) AppendShownAsUtf8(c, shown);
-  return shown;
-}
-
-void ReportFileProblem(std::string_view name, std::string_view reason) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(name) + ": " +
-             std::string(reason) + "\n");
+// A name shows each byte as its code page 437 character, so that no byte of
+// it steers the terminal.
+void ReportFileProblem(Host& host, std::string_view name,
+                       std::string_view reason) {
+  WriteError(host, std::string(kViewerName) + ": " + ShownAsUtf8(name) + ": " +
+                       std::string(reason) + "\n");
 }
 
 // Why `failure` happened: the host's own reason where it gave one.
@@ -57,12 +53,15 @@ bool Deliver(Host& host, std::string_view bytes) {
     host.StoreStandardOutput(bytes);
     return true;
   } catch (const Failure& failure) {
-    ReportFileProblem(kStandardOutputName, ReasonOf(failure));
+    ReportFileProblem(host, kStandardOutputName, ReasonOf(failure));
     return false;
   }
 }
 
-// All bytes of file `name`. Raises the failure the host reports.
+constexpr std::string_view kOutOfMemory = "out of memory";
+
+// All bytes of file `name`. Raises the failure the host reports, and a
+// viewer failure for a file larger than `kLargestFile`.
 std::string ReadWholeFile(Host& host, std::string_view name) {
   if (name.empty()) RaiseFailure(FailureNumber::kBadFileName);
   const HostFile file = host.OpenForReading(name);
@@ -71,6 +70,10 @@ std::string ReadWholeFile(Host& host, std::string_view name) {
     std::vector<char> block(kReadBlockBytes);
     while (const std::size_t got =
                host.ReadBlock(file, block.data(), block.size())) {
+      if (got > kLargestFile - bytes.size()) {
+        RaiseViewFailure("larger than " + std::to_string(kLargestFile >> 20) +
+                         " MiB: not read");
+      }
       bytes.append(block.data(), got);
     }
   } catch (...) {
@@ -127,7 +130,11 @@ class Viewer {
       return std::make_unique<ShownText>(
           ReadShownText(ReadWholeFile(host_, name)));
     } catch (const Failure& failure) {
-      ReportFileProblem(name, ReasonOf(failure));
+      ReportFileProblem(host_, name, ReasonOf(failure));
+    } catch (const ViewFailure& failure) {
+      ReportFileProblem(host_, name, failure.what());
+    } catch (const std::bad_alloc&) {
+      ReportFileProblem(host_, name, kOutOfMemory);
     }
     any_problem_ = true;
     return nullptr;
@@ -139,10 +146,13 @@ class Viewer {
     try {
       ShowText(name, *text);
     } catch (const Failure& failure) {
-      ReportFileProblem(request_.png_name, ReasonOf(failure));
+      ReportFileProblem(host_, request_.png_name, ReasonOf(failure));
       any_problem_ = true;
     } catch (const ViewFailure& failure) {
-      ReportFileProblem(name, failure.what());
+      ReportFileProblem(host_, name, failure.what());
+      any_problem_ = true;
+    } catch (const std::bad_alloc&) {
+      ReportFileProblem(host_, name, kOutOfMemory);
       any_problem_ = true;
     }
   }
@@ -175,10 +185,11 @@ class Viewer {
     any_problem_ = true;
   }
 
-  // The record's title is the file's name without its folder.
+  // The record's title is the file's name without its folder: what follows
+  // its last slash (a backslash is a byte of the name).
   std::string AnsiFormOf(std::string_view name, const ShownText& text) {
     const std::string date = DateDigits(host_);
-    const std::size_t folder_end = name.find_last_of("/\\");
+    const std::size_t folder_end = name.rfind('/');
     if (folder_end != std::string_view::npos) {
       name.remove_prefix(folder_end + 1);
     }
@@ -188,7 +199,7 @@ class Viewer {
   std::string PictureOf(std::string_view name, const ShownText& text) {
     if (text.Width() == 0) RaiseViewFailure("nothing to draw");
     return PngPicture(
-        AnsiFormOf(name, text), text.Width(),
+        AnsiFormOf(name, text), text.Width(), text.LineCount(),
         {request_.cell_width, request_.blink_bit, request_.scale});
   }
 
@@ -213,10 +224,17 @@ class Viewer {
   bool output_refused_ = false;  // nothing more can be shown
 };
 
-int ReportBadCommandLine(const ViewFailure& failure) {
-  WriteError(std::string(kViewerName) + ": " + ShownName(failure.what()) +
-             "\nTry '" + std::string(kViewerName) + " --help'.\n");
+int ReportBadCommandLine(Host& host, const ViewFailure& failure) {
+  WriteError(host, std::string(kViewerName) + ": " +
+                       ShownAsUtf8(failure.what()) + "\nTry '" +
+                       std::string(kViewerName) + " --help'.\n");
   return 2;
+}
+
+int ReportOutOfMemory(Host& host) {
+  WriteError(
+      host, std::string(kViewerName) + ": " + std::string(kOutOfMemory) + "\n");
+  return 1;
 }
 
 }  // namespace
@@ -226,7 +244,7 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
   try {
     request = ReadViewRequest(arguments);
   } catch (const ViewFailure& failure) {
-    return ReportBadCommandLine(failure);
+    return ReportBadCommandLine(host, failure);
   }
   if (request.help) {
     return Deliver(host, ViewUsage(PngFormAvailable())) ? 0 : 1;
@@ -236,16 +254,22 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
                                                                           : 1;
   }
   if (request.form == ViewForm::kPng && !PngFormAvailable()) {
-    return ReportBadCommandLine(ViewFailure(
-        "--png is not in this build (libansilove was not found when it was "
-        "configured)"));
+    return ReportBadCommandLine(
+        host,
+        ViewFailure(
+            "--png is not in this build (libansilove was not found when it was "
+            "configured)"));
   }
   if (request.form == ViewForm::kByOutput) {
     request.form = host.IsRedirected(StandardHandle::kOutput)
                        ? ViewForm::kPlain
                        : ViewForm::kTerminal;
   }
-  return Viewer(host, request).Run();
+  try {
+    return Viewer(host, request).Run();
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(host);
+  }
 }
 
 }  // namespace qav

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/builders.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/forwarding_host.h"
 
 namespace qav {
 namespace {
@@ -22,7 +26,7 @@ const std::string kCleanRest =
 std::string CleanRest(int count) {
   std::string rest;
   for (int i = 1; i <= count; ++i) rest += "D" + std::to_string(i) + "\r\n";
-  return rest + "\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+  return rest + "\r\nT1\r\nT2\r\n" + kColourLines;
 }
 
 // The lines of `text`, without their line ends.
@@ -68,6 +72,10 @@ int WarningCount(const std::vector<std::string>& lines) {
   return count;
 }
 
+const std::string kColourCodeForm =
+    "write a colour code: \"@X\" and two hexadecimal digits, X in capitals, "
+    "e.g. \"@X1F\"";
+
 const std::string kNormalEnd =
     "Headers a run would write: 3; a run would end normally";
 
@@ -103,37 +111,38 @@ TEST(CheckRunTest, EachConfigurationGivesItsLinesAndWarnings) {
     int warnings;
   } kCases[] = {
       {"a first title past its field",
-       "3\r\nOne\r\nTwo\r\nThree\r\n\r\n" + k40 +
-           "\r\nTitle two\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       "3\r\nOne\r\nTwo\r\nThree\r\n\r\n" + k40 + "\r\nTitle two\r\n" +
+           kColourLines,
        {"        warning: 6 characters cut to fit 34 columns: the header shows "
-        "\"Forty characters of title text, an\""},
+        "\"Forty characters of title text, an\"; write at most 34 "
+        "characters"},
        1},
       {"a second title past its field",
        "3\r\nOne\r\nTwo\r\nThree\r\n\r\nTitle one\r\nSecond title, longer"
-       "\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       "\r\n" +
+           kColourLines,
        {"        warning: 6 characters cut to fit 14 columns: the header shows "
-        "\"Second title, \""},
+        "\"Second title, \"; write at most 14 characters"},
        1},
       {"a description past its field",
-       "3\r\n" + k50 +
-           "\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
-           "@X4C\r\n@X5B\r\n",
+       "3\r\n" + k50 + "\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n" + kColourLines,
        {"        warning: 14 characters cut to fit 36 columns: the header "
         "shows \"" +
-        std::string(36, 'd') + "\""},
+        std::string(36, 'd') + "\"; write at most 36 characters"},
        1},
       {"an empty description",
-       "3\r\nOne\r\n\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
-       "@X4C\r\n@X5B\r\n",
+       "3\r\nOne\r\n\r\nThree\r\n\r\nT1\r\nT2\r\n" + kColourLines,
        {"Line 3    description of directory 2    \"\"",
-        "        warning: empty: the header shows no description"},
+        "        warning: empty: the header shows no description; write the "
+        "directory's description on this line"},
        1},
       {"a short colour code",
        "3\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2\r\n@X3D\r\n"
        "@X4C\r\n@X5B\r\n",
        {"Line 9    colour of the ornaments       \"@X2\"",
         "        warning: shorter than 4 bytes: only 3 bytes of each 4-byte "
-        "slot are laid, the rest stays blank"},
+        "slot are laid, the rest stays blank; " +
+            kColourCodeForm},
        1},
       {"a colour code of another form, its comment ignored",
        "3\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n"
@@ -141,11 +150,12 @@ TEST(CheckRunTest, EachConfigurationGivesItsLinesAndWarnings) {
        {"Line 10   colour of the titles          \"@x3D\", then ignored: "
         "\" titles\"",
         "        warning: not \"@X\" and two hexadecimal digits: laid into "
-        "the header as it stands"},
+        "the header as it stands; " +
+            kColourCodeForm},
        1},
       {"control bytes shown as their glyphs",
-       "3\r\nOne\tTab\r\nTwo\x1b[2J\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n"
-       "@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       "3\r\nOne\tTab\r\nTwo\x1b[2J\r\nThree\r\n\r\nT1\r\nT2\r\n" +
+           kColourLines,
        {"Line 2    description of directory 1    \"One○Tab\"",
         "Line 3    description of directory 2    \"Two←[2J\""},
        0},
@@ -154,13 +164,12 @@ TEST(CheckRunTest, EachConfigurationGivesItsLinesAndWarnings) {
        {"QAV.CFG: 4 lines",
         "Line 5    title 2                       no such line: read as empty",
         "Line 6    colour of the frame           no such line: read as empty",
-        "        warning: empty: its slots stay blank",
+        "        warning: empty: its slots stay blank; " + kColourCodeForm,
         "Line 10   colour of the labels          no such line: read as empty",
         "Headers a run would write: 1; a run would end normally"},
        5},
       {"a count too small leaves lines unused",
-       "2\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n"
-       "@X4C\r\n@X5B\r\n",
+       "2\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n" + kColourLines,
        {"Line 4    path prefix                   \"Three\"",
         "Line 12   not used                      \"@X5B\"",
         "        note: it does not end in a backslash or slash, so every name "
@@ -191,6 +200,7 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
     int status;
   } kCases[] = {
       {"3", 3, "", kNormalEnd, 0},
+      {"  3 ", 3, "", kNormalEnd, 0},
       {"", 0, "read as 0",
        "Headers a run would write: 0; a run would end normally", 0},
       {"1O", 1, "read as 1",
@@ -230,7 +240,8 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
                 std::string::npos);
     } else {
       EXPECT_EQ(out.lines[2],
-                "        warning: not a plain whole number: " + c.warning);
+                "        warning: not a plain whole number: " + c.warning +
+                    "; write the number of directories in digits, e.g. \"3\"");
     }
     EXPECT_EQ(out.lines.back(), c.last_line);
     EXPECT_EQ(out.status, c.status);
@@ -239,9 +250,7 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
 
 TEST(CheckRunTest, LinesPastTheStoreAreIgnoredAndLinesAfterTheRolesUnused) {
   FakeHost host;
-  std::string config =
-      "0\r\n\r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n"
-      "@X5B\r\n";
+  std::string config = "0\r\n\r\nT1\r\nT2\r\n" + kColourLines;
   for (int line = 10; line <= 115; ++line) {
     config += "extra " + std::to_string(line) + "\r\n";
   }
@@ -255,8 +264,10 @@ TEST(CheckRunTest, LinesPastTheStoreAreIgnoredAndLinesAfterTheRolesUnused) {
       out.lines, "Line 111  not used                      \"extra 111\""));
   EXPECT_TRUE(Contains(out.lines, "Lines 111 to 115"));
   EXPECT_TRUE(Contains(out.lines,
-                       "        warning: 5 lines past line 110 are ignored"));
-  EXPECT_EQ(WarningCount(out.lines), 1);
+                       "        warning: 5 lines past line 110 are ignored; "
+                       "write no more than 110 lines"));
+  // And the count of 0.
+  EXPECT_EQ(WarningCount(out.lines), 2);
   EXPECT_EQ(out.lines.back(),
             "Headers a run would write: 0; a run would end normally");
 }
@@ -285,31 +296,70 @@ TEST(CheckRunTest, FieldTextsAreTheHeadersOwn) {
   EXPECT_EQ(host.files["DIR1.HED"], "old");
 }
 
-TEST(CheckRunTest, AFailureEndsTheReportAtItsDirectoryAsARunWould) {
+// Whether `expected` stands in `lines` as consecutive lines.
+bool ContainsRun(const std::vector<std::string>& lines,
+                 const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i + expected.size() <= lines.size(); ++i) {
+    if (std::equal(expected.begin(), expected.end(), lines.begin() + i)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::vector<std::string> kDirectory3Fine = {
+    "Directory 3: listing \"DIR3\" exists: entries 1, bytes 100",
+    "    Files \" 1\", Bytes \" 100\"",
+    "    header \"DIR3.HED\": missing, would be created"};
+
+const std::string kStopsHere =
+    "        note: a run stops here and writes no header after it; the "
+    "directories that follow are checked all the same";
+
+TEST(CheckRunTest, AFailureIsReportedAtItsDirectoryAndTheRestAreChecked) {
   const struct {
     const char* what;
     void (*arrange)(FakeHost&);
-    std::string header_line;  // empty when the listing fails
+    std::vector<std::string> directory2;  // its lines, the failure's last
     std::string last_line;
     int status;
   } kCases[] = {
-      {"a missing listing", [](FakeHost& h) { h.files.erase("DIR2"); }, "",
+      {"a missing listing",
+       [](FakeHost& h) { h.files.erase("DIR2"); },
+       {"Directory 2: listing \"DIR2\"",
+        "    a run fails here: File not found (53)",
+        "        qav40: listing DIR2: File not found", kStopsHere},
        "Headers a run would write: 1; a run would fail at directory 2, "
        "reading \"DIR2\": File not found (53)",
        53},
       {"a folder with the header's name",
        [](FakeHost& h) { h.folders.insert("DIR2.HED"); },
-       "    header \"DIR2.HED\": a folder has this name, so it cannot be "
-       "written",
+       {"    header \"DIR2.HED\": a folder has this name, so it cannot be "
+        "written",
+        "    a run fails here: Path/File access error (75)",
+        "        qav40: header DIR2.HED: Path/File access error", kStopsHere},
        "Headers a run would write: 1; a run would fail at directory 2, "
        "writing \"DIR2.HED\": Path/File access error (75)",
        75},
       {"a read-only header",
        [](FakeHost& h) { h.read_only.insert("DIR2.HED"); },
-       "    header \"DIR2.HED\": read-only, so it cannot be written",
+       {"    header \"DIR2.HED\": read-only, so it cannot be written",
+        "    a run fails here: Path/File access error (75)"},
        "Headers a run would write: 1; a run would fail at directory 2, "
        "writing \"DIR2.HED\": Path/File access error (75)",
        75},
+      {"a size column that is no number: the run's own diagnostic line",
+       [](FakeHost& h) {
+         h.files["DIR2"] = "A.ZIP         100\r\nB.ZIP         70000%\r\n";
+       },
+       {"Directory 2: listing \"DIR2\"",
+        "    a run fails here: Type mismatch (13)",
+        "        qav40: DIR2 line 2: size column \"70000%\" is not a whole "
+        "number that fits",
+        kStopsHere},
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "reading \"DIR2\": Type mismatch (13)",
+       13},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -326,12 +376,9 @@ TEST(CheckRunTest, AFailureEndsTheReportAtItsDirectoryAsARunWould) {
     const std::vector<std::string> lines = LinesOf(host.standard_output);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(lines.back(), c.last_line);
-    if (!c.header_line.empty()) {
-      EXPECT_EQ(lines[lines.size() - 2], c.header_line);
-    }
-    EXPECT_FALSE(Contains(lines,
-                          "Directory 3: listing \"DIR3\" exists: 1 "
-                          "entries, 100 bytes"));
+    EXPECT_TRUE(ContainsRun(lines, c.directory2)) << host.standard_output;
+    // The directory after the failing one is checked all the same.
+    EXPECT_TRUE(ContainsRun(lines, kDirectory3Fine)) << host.standard_output;
     EXPECT_EQ(host.files, files_before);
     EXPECT_EQ(host.terminal_clears, 0);
     EXPECT_EQ(host.keys_waited, 0);
@@ -342,12 +389,255 @@ TEST(CheckRunTest, AFailureEndsTheReportAtItsDirectoryAsARunWould) {
   }
 }
 
-TEST(CheckRunTest, AMissingConfigurationIsTheRunsFailure) {
+TEST(CheckRunTest, TheFirstOfSeveralFailuresEndsTheReportAndGivesTheStatus) {
+  FakeHost host;
+  host.files["DIR1"] = "A.ZIP         70000%\r\n";
+  host.folders.insert("DIR3.HED");
+  host.files.erase("DIR2");
+  const CheckOutcome out = CheckOf(host, "3\r\n" + kCleanRest);
+  // DIR2 is put back by `CheckOf`; only DIR1 and DIR3.HED fail.
+  EXPECT_EQ(out.status, 13);
+  EXPECT_TRUE(ContainsRun(out.lines,
+                          {"    a run fails here: Type mismatch (13)",
+                           "        qav40: DIR1 line 1: size column \"70000%\" "
+                           "is not a whole number that fits",
+                           kStopsHere}))
+      << host.standard_output;
+  EXPECT_TRUE(Contains(out.lines,
+                       "    header \"DIR2.HED\": missing, would be "
+                       "created"));
+  EXPECT_TRUE(
+      Contains(out.lines, "    a run fails here: Path/File access error (75)"));
+  EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), kStopsHere), 1);
+  EXPECT_EQ(out.lines.back(),
+            "Headers a run would write: 0; a run would fail at directory 1, "
+            "reading \"DIR1\": Type mismatch (13)");
+}
+
+TEST(CheckRunTest, AFailedCountShowsTheRunsDiagnosticLine) {
+  FakeHost host;
+  const CheckOutcome out = CheckOf(host, "40000\r\n" + CleanRest(0));
+  EXPECT_EQ(out.status, 6);
+  EXPECT_TRUE(ContainsRun(
+      out.lines, {"    a run fails here: Overflow (6)",
+                  "        qav40: QAV.CFG line 1: directory count \"40000\" "
+                  "is outside -32768 to 32767"}))
+      << host.standard_output;
+}
+
+// The first byte of `text`, read as UTF-8, that starts a control character
+// a terminal acts on: C0 but LF, DEL, and C1 as a raw byte or as UTF-8.
+std::size_t FirstControl(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next =
+        i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return i;
+    if (c >= 0x80 && c <= 0x9F) return i;  // not after a lead byte below
+    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) return i;
+    if (c >= 0xC0) {
+      while (i + 1 < text.size() &&
+             (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+        ++i;
+      }
+    }
+  }
+  return std::string::npos;
+}
+
+// A host that maps the path prefix to a folder of hostile bytes.
+class HostileFolderHost final : public ForwardingHost {
+ public:
+  HostileFolderHost(Host& target, std::string folder)
+      : ForwardingHost(target), folder_(std::move(folder)) {}
+  PrefixPlace InspectPrefix(std::string_view /*prefix*/) override {
+    return {.drive_mapped = true, .folder = folder_, .folder_exists = true};
+  }
+
+ private:
+  std::string folder_;
+};
+
+// Every text from QAV.CFG or the host shows quoted, byte by byte as its
+// glyph: no escape sequence, BEL or C1 control reaches the terminal.
+TEST(CheckRunTest, TextsFromTheConfigurationAndTheHostCarryNoControl) {
+  const std::string hostile =
+      "\x1b]0;title\x07\x1b[2J\x9b"
+      "31m\xc2\x9b";
+  for (const std::string& prefix : {"C:\\" + hostile + "\\", hostile}) {
+    SCOPED_TRACE(prefix);
+    FakeHost fake;
+    HostileFolderHost host(fake, "/srv/" + hostile + "/");
+    fake.files["QAV.CFG"] = "3\r\nOne\r\nTwo\r\nThree\r\n" + prefix +
+                            "\r\nTitle one\r\nTitle two\r\n"
+                            "@X1F\r\n@X2e\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+    for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+      fake.files[prefix + name] = "A.ZIP         100\r\n";
+    }
+    EXPECT_EQ(RunCheck(host), 0);
+    const std::string& report = fake.standard_output;
+    EXPECT_EQ(FirstControl(report), std::string::npos) << report;
+    EXPECT_NE(report.find("the folder \"/srv/←]0;title•←[2J¢31m┬¢/\""),
+              std::string::npos)
+        << report;
+  }
+}
+
+TEST(CheckRunTest, AMissingConfigurationSaysWhichFolderWasSearched) {
   FakeHost host;
   EXPECT_EQ(RunCheck(host), 53);
   EXPECT_EQ(host.standard_output,
-            "Headers a run would write: 0; a run would fail loading QAV.CFG: "
-            "File not found (53)\n");
+            "QAV.CFG: missing from \"" +
+                std::filesystem::current_path().string() +
+                "\", the folder the program runs from\n"
+                "        warning: a run reads QAV.CFG from the folder it runs "
+                "from: run it from the folder that holds QAV.CFG, or write "
+                "QAV.CFG in this one\n"
+                "    a run fails here: File not found (53)\n"
+                "        qav40: QAV.CFG (looked for in \"" +
+                std::filesystem::current_path().string() +
+                "\", the folder the program runs from): File not found\n"
+                "Headers a run would write: 0; a run would fail loading "
+                "QAV.CFG: File not found (53)\n");
+}
+
+// Lines ending in LF alone, byte order marks, UTF-8 text and misaligned
+// size columns: each named in its file, with what to write instead, while
+// the report goes on as a run would.
+TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
+  const std::string kLfFix = "; write CR LF line ends: sed -i 's/$/\\r/' ";
+  const struct {
+    const char* what;
+    std::string config;
+    std::string dir1;
+    std::vector<std::string> lines;  // in this order
+    int warnings;
+  } kCases[] = {
+      {"a listing of LF line ends",
+       "3\r\n" + kCleanRest,
+       "A.ZIP         100\nB.ZIP         200\n",
+       {"Directory 1: listing \"DIR1\" exists: entries 1, bytes 100",
+        "    Files \" 1\", Bytes \" 100\"",
+        "        warning: \"DIR1\" has lines that end in LF alone, without CR: "
+        "a run reads the whole file as one line" +
+            kLfFix + "'DIR1', or unix2dos 'DIR1'"},
+       1},
+      {"a listing with some LF line ends",
+       "3\r\n" + kCleanRest,
+       "A.ZIP         100\r\nB.ZIP         200\nC.ZIP         300\r\n",
+       {"        warning: \"DIR1\" has lines that end in LF alone, without CR: "
+        "a run reads 2 lines where an editor shows 3 lines" +
+        kLfFix + "'DIR1', or unix2dos 'DIR1'"},
+       1},
+      {"a configuration of LF line ends",
+       "3\n" + std::string("One\nTwo\nThree\n\nT1\nT2\n@X1F\n@X2E\n@X3D\n"),
+       "A.ZIP         100\r\n",
+       {"QAV.CFG: 1 lines",
+        "        warning: \"QAV.CFG\" has lines that end in LF alone, without "
+        "CR: a run reads the whole file as one line" +
+            kLfFix + "'QAV.CFG', or unix2dos 'QAV.CFG'",
+        "Line 1    count                         "
+        "\"3◙One◙Two◙Three◙◙T1◙T2◙@X1F◙@X2E◙@X3D◙\""},
+       // And the count line is no plain number, and the lines it should
+       // have been are missing: three descriptions, five colour codes.
+       10},
+      {"a byte order mark before the count",
+       std::string("\xEF\xBB\xBF") + "3\r\n" + CleanRest(0),
+       "A.ZIP         100\r\n",
+       {"        warning: line 1 begins with a UTF-8 byte order mark (bytes EF "
+        "BB BF), which a run reads as text of the line; write the file "
+        "without it: sed -i '1s/^\\xEF\\xBB\\xBF//' 'QAV.CFG'",
+        "Line 1    count                         \"∩╗┐3\"",
+        "        warning: not a plain whole number: read as 0; write the "
+        "number of directories in digits, e.g. \"3\"",
+        "        warning: a run writes no header: line 1 begins with a byte "
+        "order mark, so its number is not read; write the number of "
+        "directories on line 1, e.g. \"3\""},
+       3},
+      {"a byte order mark before a listing",
+       "3\r\n" + kCleanRest,
+       "\xEF\xBB\xBF% Files\r\nA.ZIP         100\r\n",
+       {"    Files \" 2\", Bytes \" 100\"",
+        "        warning: line 1 begins with a UTF-8 byte order mark (bytes EF "
+        "BB BF), which a run reads as text of the line; write the file "
+        "without it: sed -i '1s/^\\xEF\\xBB\\xBF//' 'DIR1'"},
+       1},
+      {"UTF-8 text in a description; code page 437 text is none",
+       "3\r\nCaf\xC3\xA9\r\n\xC4\xC4 box \xC4\xC4\r\nThree\r\n\r\nT1\r\nT2\r\n"
+       "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+       "A.ZIP         100\r\n",
+       {"Line 2    description of directory 1    \"Caf├⌐\"",
+        "        warning: UTF-8 text: the header shows each character of more "
+        "than one byte as two or more code page 437 characters, as above; "
+        "write the file in code page 437: iconv -f UTF-8 -t CP437 QAV.CFG > "
+        "QAV.NEW, then rename QAV.NEW to QAV.CFG",
+        "Line 3    description of directory 2    \"── box ──\""},
+       1},
+      {"size columns out of place",
+       "3\r\n" + kCleanRest,
+       "% a listing\r\nGOOD.ZIP        41236  02-11-93  Fine, with a comma\r\n"
+       "A.ZIP          1234567\r\nB.ZIP         12 345\r\n"
+       "C.ZIP      1,234,567\r\n",
+       {"Directory 1: listing \"DIR1\" exists: entries 4, bytes 177071",
+        "    Files \" 4\", Bytes \" 177071\"",
+        "        warning: 3 entry lines with the size column out of place, the "
+        "first line 3: \"A.ZIP          1234567\"; a run reads the size from "
+        "columns 15 to 21 alone, so write it right-aligned, its last digit "
+        "in column 21, with no comma or TAB before it"},
+       1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.files["DIR1"] = c.dir1;
+    const CheckOutcome out = CheckOf(host, c.config);
+    EXPECT_TRUE(ContainsRun(out.lines, c.lines)) << host.standard_output;
+    EXPECT_EQ(WarningCount(out.lines), c.warnings) << host.standard_output;
+    EXPECT_EQ(out.status, 0);
+  }
+}
+
+TEST(CheckRunTest, ACountOfZeroSaysThatNoHeaderIsWrittenAndWhy) {
+  const struct {
+    std::string config;
+    std::string why;
+  } kCases[] = {
+      {"", "QAV.CFG is empty"},
+      {"\r\n" + CleanRest(0), "line 1 is empty"},
+      {"O\r\n" + CleanRest(0),
+       "line 1 holds the letter O where a digit 0 may be meant"},
+      {"O1\r\n" + CleanRest(0),
+       "line 1 holds the letter O where a digit 0 may be meant"},
+      {"two\r\n" + CleanRest(0), "line 1 does not begin with a number"},
+      {"0\r\n" + CleanRest(0), "line 1 says 0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.config);
+    FakeHost host;
+    const CheckOutcome out = CheckOf(host, c.config);
+    EXPECT_TRUE(Contains(out.lines,
+                         "        warning: a run writes no header: " + c.why +
+                             "; write the number of directories on line 1, "
+                             "e.g. \"3\""))
+        << host.standard_output;
+    EXPECT_EQ(out.lines.back(),
+              "Headers a run would write: 0; a run would end normally");
+  }
+}
+
+TEST(CheckRunTest, AFixNamesTheFileAsOneShellWord) {
+  FakeHost host;
+  host.files["it's DIR1"] = "A.ZIP         100\n";
+  const CheckOutcome out = CheckOf(
+      host,
+      "1\r\nOne\r\nit's \r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n"
+      "@X5B\r\n");
+  EXPECT_TRUE(Contains(out.lines,
+                       "        warning: \"it's DIR1\" has lines that end in "
+                       "LF alone, without CR: a run reads the whole file as "
+                       "one line; write CR LF line ends: sed -i 's/$/\\r/' "
+                       "'it'\\''s DIR1', or unix2dos 'it'\\''s DIR1'"))
+      << host.standard_output;
 }
 
 }  // namespace

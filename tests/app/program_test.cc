@@ -8,6 +8,7 @@
 
 #include "header/header_template.h"
 #include "platform/host_errors.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
@@ -16,8 +17,7 @@ namespace qav {
 namespace {
 
 const std::string kConfig =
-    "3\r\nOne\r\nTwo\r\nThree\r\n\r\nTitle one\r\nTitle two\r\n"
-    "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+    ConfigFileText("3", {"One", "Two", "Three"}, "", "Title one", "Title two");
 
 TEST(RunSequenceTest, ClearsThenScansComposesAndWritesEachDirectoryInOrder) {
   FakeHost host;
@@ -90,46 +90,15 @@ int DirectoryOf(const std::string& opened) {
   return at == std::string::npos ? 0 : std::stoi(opened.substr(at + 3));
 }
 
-// The failure each refusal gives, by the kind of call refused: opening to
-// read, opening an existing file to write, and reading, storing or closing.
-struct RefusalRow {
-  int error_number;
-  const char* name;
-  FailureNumber open_for_reading;
-  FailureNumber open_for_writing;
-  FailureNumber transfer;
-};
-
-// clang-format off
-constexpr RefusalRow kRefusals[] = {
-    // errno             open to read                        open to write                        read/store/close
-    {ENOENT, "ENOENT",   FailureNumber::kFileNotFound,        FailureNumber::kPathNotFound,        FailureNumber::kPathFileAccessError},
-    {EACCES, "EACCES",   FailureNumber::kPathFileAccessError, FailureNumber::kPathFileAccessError, FailureNumber::kPathFileAccessError},
-    {EISDIR, "EISDIR",   FailureNumber::kPathFileAccessError, FailureNumber::kPathFileAccessError, FailureNumber::kPathFileAccessError},
-    {ENOSPC, "ENOSPC",   FailureNumber::kFileNotFound,        FailureNumber::kTooManyFiles,        FailureNumber::kDiskFull},
-    {EIO,    "EIO",      FailureNumber::kDeviceIoError,       FailureNumber::kDeviceIoError,       FailureNumber::kDeviceIoError},
-    {EROFS,  "EROFS",    FailureNumber::kPermissionDenied,    FailureNumber::kPermissionDenied,    FailureNumber::kPermissionDenied},
-    {EMFILE, "EMFILE",   FailureNumber::kFileNotFound,        FailureNumber::kTooManyFiles,        FailureNumber::kTooManyFiles},
-    {EBUSY,  "EBUSY",    FailureNumber::kPermissionDenied,    FailureNumber::kPermissionDenied,    FailureNumber::kPermissionDenied},
-};
-// clang-format on
-
-FailureNumber ExpectedFailure(const RefusalRow& row, FileOperation operation) {
-  switch (operation) {
-    case FileOperation::kOpenForReading:
-      return row.open_for_reading;
-    case FileOperation::kOpenForWriting:
-      return row.open_for_writing;
-    default:
-      return row.transfer;
-  }
-}
+// The host errors a file system gives most.
+constexpr int kRefusals[] = {ENOENT, EACCES, EISDIR, ENOSPC,
+                             EIO,    EROFS,  EMFILE, EBUSY};
 
 // Every host file operation of a good run is refused in turn, with each of
 // the host errors a file system gives most. Each run must end with the
-// failure that refusal maps to (its report and status), every file closed,
-// the headers before the failing directory complete and those after
-// untouched.
+// failure the errno table gives that refusal (its report and status), every
+// file closed, the headers before the failing directory complete and those
+// after untouched.
 TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
   FakeHost clean;
   clean.files["QAV.CFG"] = kConfig;
@@ -141,27 +110,28 @@ TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
   for (int op = 0; op < kFileOperationCount; ++op) {
     const auto operation = static_cast<FileOperation>(op);
     for (int call = 1; call <= counting.Calls(operation); ++call) {
-      for (const RefusalRow& row : kRefusals) {
+      for (const int error_number : kRefusals) {
         SCOPED_TRACE("operation " + std::to_string(op) + ", call " +
-                     std::to_string(call) + ", " + row.name);
+                     std::to_string(call) + ", " + HostErrorText(error_number));
         FakeHost base;
         base.files["QAV.CFG"] = kConfig;
         for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
           base.files[name] = clean.files[name];
         }
         FaultyHost host(base);
-        host.FailCall(operation, call, row.error_number);
-        const FailureNumber expected = ExpectedFailure(row, operation);
+        host.FailCall(operation, call, error_number);
+        const FailureNumber expected =
+            FailureFor(HostOperationOf(operation), error_number);
         EXPECT_EQ(RunProgram(host), static_cast<int>(expected));
         EXPECT_NE(base.standard_output.find(std::string(FailureText(expected)) +
                                             " in module QAV40"),
                   std::string::npos);
         // One diagnostic line, with the host's text for the refusal.
         const std::string& diagnostic = base.standard_error;
-        EXPECT_TRUE(diagnostic.starts_with("qav40: ") &&
-                    diagnostic.ends_with(
-                        ": " + HostErrorText(row.error_number) + "\n") &&
-                    diagnostic.find('\n') == diagnostic.size() - 1)
+        EXPECT_TRUE(
+            diagnostic.starts_with("qav40: ") &&
+            diagnostic.ends_with(": " + HostErrorText(error_number) + "\n") &&
+            diagnostic.find('\n') == diagnostic.size() - 1)
             << diagnostic;
         EXPECT_EQ(base.OpenCount(), 0u);
         const int failed_at =

@@ -1,86 +1,44 @@
 #include "tests/binary/binary_run.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
-
-#include "tests/support/run_program.h"
-
-extern char** environ;
 
 namespace qav::binary {
 
-pid_t StartRun(const RunRequest& request, int& output_fd, int* error_fd) {
-  // Everything the child needs is made before the fork: after it, only
-  // async-signal-safe calls.
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    environment.emplace_back(*entry);
-  }
-  environment.insert(environment.end(), request.extra_environment.begin(),
-                     request.extra_environment.end());
-  std::vector<char*> env_pointers;
-  for (std::string& entry : environment) env_pointers.push_back(entry.data());
-  env_pointers.push_back(nullptr);
-  const std::string folder = request.folder.string();
-  const char* argv[] = {request.program.c_str(), nullptr};
-
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  int err_fds[2] = {-1, pipe_fds[1]};
-  if (error_fd != nullptr && ::pipe2(err_fds, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe");
-  }
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork");
-  if (child == 0) {
-    ::setsid();
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(err_fds[1], STDERR_FILENO);
-    if (null_fd > STDERR_FILENO) ::close(null_fd);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::execve(request.program.c_str(), const_cast<char* const*>(argv),
-             env_pointers.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  output_fd = pipe_fds[0];
-  if (error_fd != nullptr) {
-    ::close(err_fds[1]);
-    *error_fd = err_fds[0];
-  }
-  return child;
+ChildRequest ProgramRequest(const std::filesystem::path& folder,
+                            std::vector<std::string> environment) {
+  ChildRequest request({QAV40_PROGRAM}, folder);
+  request.environment = std::move(environment);
+  return request;
 }
 
-RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms,
-                    int error_fd) {
-  RunResult result;
-  result.timed_out = !ReadToEnd(output_fd, result.output, error_fd,
-                                result.errors, time_limit_ms);
-  if (error_fd >= 0) ::close(error_fd);
-  ::close(output_fd);
-  int status = 0;
-  if (result.timed_out) ::kill(child, SIGKILL);
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+std::vector<std::string> FaultEnvironment(const CallFault& fault,
+                                          const std::string& log) {
+  // A program built with AddressSanitizer accepts a library loaded first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> environment = {
+      "LD_PRELOAD=" QAV_FAULT_SHIM,
+      "ASAN_OPTIONS=" + std::string(asan == nullptr ? "" : asan) +
+          ":verify_asan_link_order=0"};
+  if (!fault.kind.empty()) {
+    environment.push_back("QAV_FAULT_KIND=" + fault.kind);
+    environment.push_back("QAV_FAULT_AT=" + std::to_string(fault.nth));
+    environment.push_back("QAV_FAULT_ERRNO=" +
+                          std::to_string(fault.error_number));
   }
-  result.exited = WIFEXITED(status) && !result.timed_out;
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
+  if (!fault.path.empty())
+    environment.push_back("QAV_FAULT_PATH=" + fault.path);
+  if (!log.empty()) environment.push_back("QAV_FAULT_LOG=" + log);
+  return environment;
 }
 
-RunResult RunToEnd(const RunRequest& request) {
-  int output_fd = -1;
-  int error_fd = -1;
-  const pid_t child = StartRun(request, output_fd, &error_fd);
-  return FinishRun(child, output_fd, request.time_limit_ms, error_fd);
+ChildRun RunWithFault(const std::filesystem::path& folder,
+                      const CallFault& fault) {
+  return RunChild(ProgramRequest(folder, FaultEnvironment(fault)));
 }
 
 void SetModified(const std::filesystem::path& path, std::time_t when) {
@@ -88,19 +46,6 @@ void SetModified(const std::filesystem::path& path, std::time_t when) {
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
     throw std::runtime_error("cannot set the time of " + path.string());
   }
-}
-
-std::map<std::string, FileState> FolderState(
-    const std::filesystem::path& folder) {
-  std::map<std::string, FileState> state;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    FileState file;
-    struct stat info {};
-    if (::lstat(entry.path().c_str(), &info) == 0) file.modified = info.st_mtim;
-    if (entry.is_regular_file()) file.bytes = ReadFileBytes(entry.path());
-    state[entry.path().filename().string()] = file;
-  }
-  return state;
 }
 
 std::string HeaderName(int n) { return "DIR" + std::to_string(n) + ".HED"; }

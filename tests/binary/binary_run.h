@@ -1,61 +1,46 @@
-// Running the built qav40 as a separate process on a folder of its own, and
-// the folders and file states the binary-level tests compare.
+// Running the built qav40 as a separate process on a folder of its own,
+// with system calls made to fail, and the folders and file states the
+// binary-level tests compare.
 #ifndef QAV_TESTS_BINARY_BINARY_RUN_H_
 #define QAV_TESTS_BINARY_BINARY_RUN_H_
-
-#include <sys/types.h>
 
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_run.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/scratch_dir.h"
 
 namespace qav::binary {
 
-struct RunResult {
-  bool exited = false;     // ended through exit, by itself
-  int exit_status = -1;    // when `exited`
-  int signal = 0;          // the signal that ended it, if any
-  bool timed_out = false;  // killed after the time limit
-  std::string output;      // standard output, and standard error with it
-                           // unless that was read apart
-  std::string errors;      // standard error, when read apart
+// A run of the built program in `folder`, with standard error caught apart
+// and `environment` added to its own.
+ChildRequest ProgramRequest(const std::filesystem::path& folder,
+                            std::vector<std::string> environment = {});
+
+// One call for the preloaded fault shim to fail: occurrence `nth` (from 1)
+// of the calls of `kind` ("open", "stat", "fstat", "write", "opendir", ...)
+// fails with `error_number`; with a `path`, only the calls on that path (as
+// the program names it in its folder) and on descriptors opened from it
+// count.
+struct CallFault {
+  std::string kind;
+  int nth = 1;
+  int error_number = 0;
+  std::string path;
 };
 
-struct RunRequest {
-  std::string program;
-  std::filesystem::path folder;
-  std::vector<std::string> extra_environment;  // "NAME=value"
-  int time_limit_ms = 20'000;
-};
+// The environment that preloads the fault shim with `fault` (none when
+// `kind` is empty), logging to `log` if one is given.
+std::vector<std::string> FaultEnvironment(const CallFault& fault,
+                                          const std::string& log = "");
 
-// Starts the program in its folder with standard input from /dev/null,
-// standard output and error into a pipe (standard error into a pipe of its
-// own when `error_fd` is given), no controlling terminal, and the current
-// environment plus `extra_environment`. Safe to call from several threads at
-// once.
-pid_t StartRun(const RunRequest& request, int& output_fd,
-               int* error_fd = nullptr);
-// Collects the output of a started run (and its standard error apart, from
-// `error_fd` if it is not -1) and waits for its end.
-RunResult FinishRun(pid_t child, int output_fd, int time_limit_ms,
-                    int error_fd = -1);
-// Runs the program to its end, with standard error read apart.
-RunResult RunToEnd(const RunRequest& request);
-
-// One file of a folder as the tests compare it.
-struct FileState {
-  std::string bytes;
-  timespec modified{};
-};
-
-// Every plain name in `folder` with its state.
-std::map<std::string, FileState> FolderState(
-    const std::filesystem::path& folder);
+// Runs the built program in `folder` with `fault`.
+ChildRun RunWithFault(const std::filesystem::path& folder,
+                      const CallFault& fault);
 
 // Sets the modification (and access) time of `path`.
 void SetModified(const std::filesystem::path& path, std::time_t when);

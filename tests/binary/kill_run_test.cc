@@ -30,7 +30,7 @@ TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   std::vector<std::chrono::steady_clock::duration> times;
   for (int i = 0; i < 3; ++i) {
     const auto started = std::chrono::steady_clock::now();
-    const RunResult clean = RunToEnd({QAV40_PROGRAM, reference.path(), {}});
+    const ChildRun clean = RunChild(ProgramRequest(reference.path()));
     times.push_back(std::chrono::steady_clock::now() - started);
     ASSERT_EQ(clean.exit_status, 0) << clean.output;
   }
@@ -74,12 +74,11 @@ TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
        ++attempts) {
     ScratchDir folder;
     std::filesystem::copy(reference.path(), folder.path());
-    int output_fd = -1;
-    const pid_t child = StartRun({QAV40_PROGRAM, folder.path(), {}}, output_fd);
+    const StartedChild child = StartChild(ProgramRequest(folder.path()));
     const long wait_us = std::uniform_int_distribution<long>(0, latest)(random);
     std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
-    ::kill(child, SIGKILL);
-    const RunResult killed = FinishRun(child, output_fd, 20'000);
+    ::kill(child.pid, SIGKILL);
+    const ChildRun killed = FinishChild(child);
     if (killed.signal != SIGKILL) {
       latest = std::max(wait_us, 1000L);
       continue;
@@ -102,7 +101,7 @@ TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
                                            " bytes of neither header"
                                      : " is gone"));
     }
-    const RunResult next = RunToEnd({QAV40_PROGRAM, folder.path(), {}});
+    const ChildRun next = RunChild(ProgramRequest(folder.path()));
     if (next.exit_status != 0) {
       problems.push_back("the next run ended with " +
                          std::to_string(next.exit_status) + ": " + next.output);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/arguments.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -22,39 +23,6 @@ namespace {
 
 const std::string kProgram = QAV40_PROGRAM;
 const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
-
-// Every entry of a folder with its bytes and its times to the nanosecond.
-using FolderState =
-    std::map<std::string, std::tuple<std::string, long, long, long>>;
-
-long Nanoseconds(const timespec& time) {
-  return time.tv_sec * 1'000'000'000L + time.tv_nsec;
-}
-
-// The bytes of a file of ours, read without moving its access time.
-std::string BytesLeavingAccessTime(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOATIME | O_CLOEXEC);
-  EXPECT_GE(fd, 0) << path;
-  std::string bytes;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-FolderState StateOf(const std::filesystem::path& folder) {
-  FolderState state;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    struct stat info {};
-    EXPECT_EQ(::stat(entry.path().c_str(), &info), 0);
-    state[entry.path().filename().string()] = {
-        BytesLeavingAccessTime(entry.path()), Nanoseconds(info.st_atim),
-        Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
-  }
-  return state;
-}
 
 // A copy of the example whose files were last read long ago, so that a read
 // would move their access times on whatever the mount's atime policy.
@@ -87,24 +55,24 @@ TEST(LoneOptionTest, AnsweredOnATerminalWithNoFileTouchedAndNoClear) {
     SCOPED_TRACE(c.option);
     ScratchDir dir;
     CopyExampleReadLongAgo(dir.path());
-    const FolderState before = StateOf(dir.path());
+    const FolderSnapshot before = SnapshotOf(dir.path());
     const TerminalRun run =
         RunOnTerminal(kProgram, dir.path(), 'x', KeyAction::kTypeKey,
                       OnTerminal::kBoth, {c.option});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.screen, OnTerminalScreen(c.answer));
-    EXPECT_EQ(StateOf(dir.path()), before);
+    EXPECT_EQ(SnapshotOf(dir.path()), before);
   }
 }
 
 TEST(LoneOptionTest, AnsweredIntoARedirectedOutputWithNoFileTouched) {
   ScratchDir dir;
   CopyExampleReadLongAgo(dir.path());
-  const FolderState before = StateOf(dir.path());
-  const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--version"});
+  const FolderSnapshot before = SnapshotOf(dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path(), {"--version"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, std::string("qav40 ") + QAV_VERSION + "\n");
-  EXPECT_EQ(StateOf(dir.path()), before);
+  EXPECT_EQ(SnapshotOf(dir.path()), before);
 }
 
 // An answer that never reached the user must not read as success.
@@ -113,7 +81,7 @@ TEST(LoneOptionTest, AnswerThatStandardOutputRefusesIsAFailure) {
   std::filesystem::copy(kExamples, dir.path());
   for (const char* option : {"--help", "--version", "--check"}) {
     SCOPED_TRACE(option);
-    const ProgramRun run = RunRedirected(
+    const ChildRun run = RunRedirected(
         "/bin/sh", dir.path(),
         {"-c", "exec \"$0\" \"$1\" > /dev/full", kProgram, option});
     EXPECT_EQ(run.exit_status, 61);  // Disk full
@@ -129,17 +97,17 @@ TEST(CommandLineTest, UnknownOptionIsRefusedWithNoFileTouched) {
     SCOPED_TRACE(arguments.back());
     ScratchDir dir;
     CopyExampleReadLongAgo(dir.path());
-    const FolderState before = StateOf(dir.path());
-    const ProgramRun run = RunRedirected(kProgram, dir.path(), arguments);
+    const FolderSnapshot before = SnapshotOf(dir.path());
+    const ChildRun run = RunRedirected(kProgram, dir.path(), arguments);
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors, "qav40: unknown option '" + arguments.back() + "'\n" +
                               UsageText());
-    EXPECT_EQ(StateOf(dir.path()), before);
+    EXPECT_EQ(SnapshotOf(dir.path()), before);
   }
   // Bytes that are not printable ASCII are shown as \xHH.
   ScratchDir dir;
-  const ProgramRun run = RunRedirected(kProgram, dir.path(), {"--\x1b[2J"});
+  const ChildRun run = RunRedirected(kProgram, dir.path(), {"--\x1b[2J"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_TRUE(run.errors.starts_with("qav40: unknown option '--\\x1B[2J'\n"))
       << run.errors;
@@ -148,7 +116,7 @@ TEST(CommandLineTest, UnknownOptionIsRefusedWithNoFileTouched) {
 TEST(CommandLineTest, AnyOtherCommandLineRunsAsWithoutArguments) {
   ScratchDir plain_dir;
   std::filesystem::copy(kExamples, plain_dir.path());
-  const ProgramRun plain = RunRedirected(kProgram, plain_dir.path());
+  const ChildRun plain = RunRedirected(kProgram, plain_dir.path());
   ASSERT_EQ(plain.exit_status, 0);
   ASSERT_NE(plain.output.find("DIR3.HED"), std::string::npos);
   const ProgramArguments kCommandLines[] = {{"--help", "--version"},
@@ -161,7 +129,7 @@ TEST(CommandLineTest, AnyOtherCommandLineRunsAsWithoutArguments) {
     SCOPED_TRACE(arguments[0]);
     ScratchDir dir;
     std::filesystem::copy(kExamples, dir.path());
-    const ProgramRun run = RunRedirected(kProgram, dir.path(), arguments);
+    const ChildRun run = RunRedirected(kProgram, dir.path(), arguments);
     EXPECT_EQ(run.exit_status, plain.exit_status);
     EXPECT_EQ(run.output, plain.output);
     for (const char* header : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {

@@ -2,14 +2,19 @@
 // failure, naming the file, the line and the reason, written before the
 // report, which stays on standard output as it was.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
 
+#include "tests/binary/binary_run.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -21,31 +26,24 @@ const std::string kProgram = QAV40_PROGRAM;
 
 // A configuration of `count` directories whose listings lie under `path`.
 std::string Config(int count, const std::string& path = "") {
-  std::string bytes = std::to_string(count) + "\r\n";
-  for (int i = 1; i <= count; ++i) bytes += "Directory\r\n";
-  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
-         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+  return ConfigFileText(
+      std::to_string(count),
+      std::vector<std::string>(static_cast<std::size_t>(count), "Directory"),
+      path);
 }
 
 // An entry line with `size` in columns 15 to 21.
 std::string Entry(const std::string& size) {
-  std::string line = "FILE.ZIP";
-  line.resize(14, ' ');
-  return line + size + "  01-02-93  A file\r\n";
+  return EntryLine("FILE.ZIP", size);
 }
 
 const std::string kListing = Entry("    100") + "   continued\r\n";
-
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
 
 std::string Created(const std::string& name) {
   return "Creating & Updating  " + name + "\r\n";
 }
 
-enum class Way { kPlain, kUnlessRoot, kAsRootByFault };
+enum class Way { kPlain, kUnlessRoot, kAsRootByFault, kOnlyAsRoot };
 
 struct Case {
   const char* name;
@@ -81,7 +79,9 @@ std::vector<Case> Cases() {
        "", "Path not found", 76,
        "qav40: listing gone/DIR1: No such file or directory\n"},
       {"missing configuration", [](const ScratchDir&) {}, "", "File not found",
-       53, "qav40: QAV.CFG: No such file or directory\n"},
+       53,
+       "qav40: QAV.CFG (looked for in \"{folder}\", the folder the program "
+       "runs from): No such file or directory\n"},
       {"header that is a folder",
        [](const ScratchDir& dir) {
          dir.Write("QAV.CFG", Config(3));
@@ -118,6 +118,31 @@ std::vector<Case> Cases() {
        },
        Created("DIR1.HED"), "Disk full", 61,
        "qav40: header DIR1.HED: No space left on device\n"},
+      {"header that is a FIFO no process reads",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(2));
+         dir.Write("DIR1", kListing);
+         dir.Write("DIR2", kListing);
+         ::mkfifo((dir / "DIR2.HED").c_str(), 0666);
+       },
+       Created("DIR1.HED"), "Device unavailable", 68,
+       "qav40: header DIR2.HED: a FIFO that no process has open for reading: "
+       "not waited for\n"},
+      {"header that is a link of another user's, to no file yet",
+       [](const ScratchDir& dir) {
+         dir.Write("QAV.CFG", Config(1));
+         dir.Write("DIR1", kListing);
+         ::chmod(dir.path().c_str(), 0775);
+         std::filesystem::create_symlink(dir / "planted", dir / "dir1.hed");
+         const passwd* nobody = ::getpwnam("nobody");
+         if (nobody == nullptr) return;
+         ::lchown((dir / "dir1.hed").c_str(), nobody->pw_uid, nobody->pw_gid);
+       },
+       "", "Path/File access error", 75,
+       "qav40: header DIR1.HED: symbolic link not followed: it is owned by "
+       "user 65534, who is neither the user the run runs as nor the owner of "
+       "its folder\n",
+       Way::kOnlyAsRoot},
       {"unmapped drive",
        [](const ScratchDir& dir) {
          dir.Write("QAV.CFG", Config(1, "C:\\LISTS\\"));
@@ -156,26 +181,35 @@ std::vector<Case> Cases() {
   };
 }
 
+// `diagnostic` with "{folder}" standing for the folder the run ran from.
+std::string WithFolder(std::string diagnostic, const std::string& folder) {
+  const std::string mark = "{folder}";
+  const std::size_t at = diagnostic.find(mark);
+  if (at != std::string::npos) diagnostic.replace(at, mark.size(), folder);
+  return diagnostic;
+}
+
 TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
   ::unsetenv("QAV40_DRIVE_C");
   const bool root = ::geteuid() == 0;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    if (c.way == Way::kUnlessRoot && root) continue;  // root may write it
-    if (c.way == Way::kAsRootByFault && !CanInjectSystemCallFaults()) continue;
+    if (c.way == Way::kUnlessRoot && root) continue;   // root may write it
+    if (c.way == Way::kOnlyAsRoot && !root) continue;  // gives a link away
     ScratchDir dir;
     c.make(dir);
     // Root may write any file: the refusals a read-only header meets (the
     // access check, then the open in place) are made by the calls.
-    const ProgramRun run =
+    const ChildRun run =
         c.way == Way::kAsRootByFault
-            ? RunWithSystemCallFault(kProgram, dir.path(), "DIR1.HED",
-                                     "faccessat2,openat", "EACCES", 1)
+            ? binary::RunWithFault(dir.path(),
+                                   {"access,open", 1, EACCES, "DIR1.HED"})
             : RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(Masked(run.output),
+    EXPECT_EQ(MaskedReports(run.output),
               c.console + ReportLine(c.report, "SSSS:OOOO"));
-    EXPECT_EQ(run.errors, c.diagnostic);
+    EXPECT_EQ(run.errors, WithFolder(c.diagnostic, dir.path().string()));
+    EXPECT_FALSE(dir.Exists("planted")) << "nothing created behind a link";
   }
 }
 
@@ -184,7 +218,7 @@ TEST(DiagnosticTest, ANormalRunLeavesStandardErrorEmpty) {
   dir.Write("QAV.CFG", Config(2));
   dir.Write("DIR1", kListing);
   dir.Write("DIR2", kListing);
-  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, Created("DIR1.HED") + Created("DIR2.HED"));
   EXPECT_EQ(run.errors, "");
@@ -194,7 +228,7 @@ TEST(DiagnosticTest, ANormalRunLeavesStandardErrorEmpty) {
 TEST(DiagnosticTest, ControlBytesOfANameAreShownAsHex) {
   ScratchDir dir;
   dir.Write("QAV.CFG", Config(1, "a\x01\x1b[2J\x7f\xe9/"));
-  const ProgramRun run = RunRedirected(kProgram, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 76);
   EXPECT_EQ(run.errors,
             "qav40: listing a\\x01\\x1B[2J\\x7F\\xE9/DIR1: No such file or "
@@ -205,9 +239,10 @@ TEST(DiagnosticTest, ControlBytesOfANameAreShownAsHex) {
 // report and the status.
 TEST(DiagnosticTest, AClosedStandardErrorLosesOnlyTheDiagnostic) {
   ScratchDir dir;  // no QAV.CFG
-  const ProgramRun run = RunWithHandleClosed(kProgram, dir.path(), 2);
+  const ChildRun run = RunWithHandleClosed(kProgram, dir.path(), 2);
   EXPECT_EQ(run.exit_status, 53);
-  EXPECT_EQ(Masked(run.output), ReportLine("File not found", "SSSS:OOOO"));
+  EXPECT_EQ(MaskedReports(run.output),
+            ReportLine("File not found", "SSSS:OOOO"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with standard input and output redirected.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "header/header_template.h"
+#include "tests/binary/binary_run.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
@@ -24,25 +27,17 @@ constexpr std::size_t kHeaderBytes = kHeaderFileBytes;
 // A configuration for `count` with descriptions for as many directories
 // as the count names (three for a count outside 1 to 3).
 std::string Config(const std::string& count, const std::string& path = "") {
-  const int described = count == "1" ? 1 : count == "2" ? 2 : 3;
-  const char* descriptions[] = {"Utilities", "Text files", "Games"};
-  std::string bytes = count + "\r\n";
-  for (int i = 0; i < described; ++i)
-    bytes += descriptions[i] + std::string("\r\n");
-  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
-         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+  const std::vector<std::string> descriptions = {"Utilities", "Text files",
+                                                 "Games"};
+  const std::size_t described = count == "1" ? 1 : count == "2" ? 2 : 3;
+  return ConfigFileText(
+      count, {descriptions.begin(), descriptions.begin() + described}, path);
 }
 
 const std::string kListing =
     "UNPACK.ZIP     12345  01-02-93  Unpacks archives\r\n"
     "      (continued description)\r\n"
     "NOTES.TXT        987  01-03-93  Notes\r\n";
-
-// The report line with its address replaced by "SSSS:OOOO".
-std::string Masked(const std::string& output) {
-  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
-}
 
 std::string Report(const std::string& text) {
   return ReportLine(text, "SSSS:OOOO");
@@ -54,14 +49,14 @@ class ProgramTest : public ::testing::Test {
     for (const char* name : {"DIR1", "DIR2", "DIR3"})
       dir_.Write(name, kListing);
   }
-  ProgramRun Run() { return RunRedirected(kProgram, dir_.path()); }
+  ChildRun Run() { return RunRedirected(kProgram, dir_.path()); }
   ScratchDir dir_;
 };
 
 TEST_F(ProgramTest, WritesEveryHeaderAndOneConsoleLineForEach) {
   dir_.Write("QAV.CFG", Config("3"));
   WriteThreeListings();
-  const ProgramRun run = Run();
+  const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output,
             "Creating & Updating  DIR1.HED\r\n"
@@ -125,7 +120,7 @@ TEST_F(ProgramTest, ClosedStandardHandleLeavesTheHeadersExact) {
     for (const char* name : {"DIR1", "DIR2", "DIR3"})
       other.Write(name, kListing);
     other.Write("DIR2.HED", std::string(2000, 'x'));  // an old, longer header
-    const ProgramRun run = RunWithHandleClosed(kProgram, other.path(), closed);
+    const ChildRun run = RunWithHandleClosed(kProgram, other.path(), closed);
     EXPECT_EQ(run.exit_status, 0);
     for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
       SCOPED_TRACE(name);
@@ -137,14 +132,14 @@ TEST_F(ProgramTest, ClosedStandardHandleLeavesTheHeadersExact) {
 // A status check refused right after an open is a failure of that open:
 // a header whose length was not cut must never be written over.
 TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
-  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
   struct Case {
     const char* name;  // the file whose status check fails
+    const char* kind;  // by name, or on the descriptor opened
     const char* console;
   };
   static constexpr Case kCases[] = {
-      {"DIR2.HED", "Creating & Updating  DIR1.HED\r\n"},
-      {"DIR2", "Creating & Updating  DIR1.HED\r\n"},
+      {"DIR2.HED", "stat", "Creating & Updating  DIR1.HED\r\n"},
+      {"DIR2", "fstat", "Creating & Updating  DIR1.HED\r\n"},
   };
   const std::string old_header(2000, 'x');
   for (const Case& c : kCases) {
@@ -155,10 +150,11 @@ TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
     dir.Write("DIR2.HED", old_header);
     // The name to write is looked at once (its first status call) and the
     // name to read opened directly (the check after the open is its first).
-    const ProgramRun run = RunWithSystemCallFault(kProgram, dir.path(), c.name,
-                                                  "newfstatat", "EIO", 1);
+    const ChildRun run =
+        binary::RunWithFault(dir.path(), {c.kind, 1, EIO, c.name});
     EXPECT_EQ(run.exit_status, 57);
-    EXPECT_EQ(Masked(run.output), c.console + Report("Device I/O error"));
+    EXPECT_EQ(MaskedReports(run.output),
+              c.console + Report("Device I/O error"));
     EXPECT_TRUE(dir.Read("DIR2.HED") == old_header) << "old header changed";
     EXPECT_FALSE(dir.Exists("DIR3.HED"));
   }
@@ -167,12 +163,11 @@ TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
 // A check the program makes of its own accord fails as the call it serves
 // would: a failing disk never reads as a missing folder.
 TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
-  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
   struct Case {
     const char* name;
     const char* path;  // the name whose calls are counted
-    const char* system_call;
-    const char* error_name;
+    const char* kind;
+    int error_number;
     int nth;
     int status;
     const char* output;
@@ -182,11 +177,11 @@ TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
   // second name so that it is written in place, under a name whose writes
   // can be followed.
   static constexpr Case kCases[] = {
-      {"folder read, EIO", "SUB", "openat", "EIO", 1, 57,
+      {"folder read, EIO", "SUB", "opendir", EIO, 1, 57,
        "\r\nDevice I/O error"},
-      {"folder read, EACCES", "SUB", "openat", "EACCES", 1, 75,
+      {"folder read, EACCES", "SUB", "opendir", EACCES, 1, 75,
        "\r\nPath/File access error"},
-      {"write over the size limit", "SUB/DIR1.HED", "write", "EFBIG", 1, 61,
+      {"write over the size limit", "SUB/DIR1.HED", "write", EFBIG, 1, 61,
        "Creating & Updating  SUB/DIR1.HED\r\n\r\nDisk full"},
   };
   for (const Case& c : kCases) {
@@ -197,13 +192,13 @@ TEST_F(ProgramTest, RefusedChecksAndWritesMapLikeTheCallTheyServe) {
     dir.Write("SUB/DIR1.HED", "old header");
     std::filesystem::create_hard_link(dir.path() / "SUB/DIR1.HED",
                                       dir.path() / "SUB/LINK.HED");
-    if (c.system_call == std::string_view("write")) {
+    if (c.kind == std::string_view("write")) {
       dir.Write("SUB/DIR1", kListing);
     }
-    const ProgramRun run = RunWithSystemCallFault(
-        kProgram, dir.path(), c.path, c.system_call, c.error_name, c.nth);
+    const ChildRun run = binary::RunWithFault(
+        dir.path(), {c.kind, c.nth, c.error_number, c.path});
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(Masked(run.output),
+    EXPECT_EQ(MaskedReports(run.output),
               c.output + std::string(" in module QAV40    at address "
                                      "SSSS:OOOO\r\n"));
   }
@@ -216,17 +211,16 @@ TEST_F(ProgramTest, HeaderBehindADanglingLinkOrGoneSinceTheLookUpIsWritten) {
   dir_.Write("QAV.CFG", Config("1"));
   dir_.Write("DIR1", kListing);
   std::filesystem::create_symlink("target.hed", dir_.path() / "DIR1.HED");
-  const ProgramRun run = Run();
+  const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(dir_.Read("target.hed").size(), kHeaderBytes);
-  if (!CanInjectSystemCallFaults()) GTEST_SKIP() << "strace cannot trace here";
   ScratchDir gone;
   gone.Write("QAV.CFG", Config("1"));
   gone.Write("DIR1", kListing);
   gone.Write("DIR1.HED", "old header");
   // The open after the look-up finds the header gone.
-  const ProgramRun gone_run = RunWithSystemCallFault(
-      kProgram, gone.path(), "DIR1.HED", "openat", "ENOENT", 1);
+  const ChildRun gone_run =
+      binary::RunWithFault(gone.path(), {"open", 1, ENOENT, "DIR1.HED"});
   EXPECT_EQ(gone_run.exit_status, 0) << gone_run.output;
   EXPECT_EQ(gone.Read("DIR1.HED").size(), kHeaderBytes);
 }
@@ -284,7 +278,8 @@ TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
       {"configuration open", "", "-", "", 53, "ReadConfigLines"},
       {"configuration read", "1\r\n" + long_line + "\r\n", "-", "", 14,
        "ReadConfigLines"},
-      {"count out of range", Config("40000"), "-", "", 6, "DeriveHeaderConfig"},
+      {"count out of range", Config("40000"), "-", "", 6,
+       "DirectoryCountOf|DeriveHeaderConfig"},
       {"listing open", Config("1"), "-", "", 53, "ScanListing"},
       {"listing read", Config("1"), long_line + "\r\n", "", 14, "ScanListing"},
       {"size column", Config("1"), "NAME.TXT      99999%  01-02-93\r\n", "", 13,
@@ -304,7 +299,7 @@ TEST_F(ProgramTest, ReportAddressNamesTheFailingCallInTheProgram) {
     } else if (c.header == std::string_view("full")) {
       std::filesystem::create_symlink("/dev/full", dir.path() / "DIR1.HED");
     }
-    const ProgramRun run = RunRedirected(kProgram, dir.path());
+    const ChildRun run = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
     const std::uint32_t offset = ReportedOffset(run.output);
     EXPECT_TRUE(offsets.insert(offset).second) << "address reported before";
@@ -325,9 +320,9 @@ TEST_F(ProgramTest, MissingListingStopsTheRunAndLeavesLaterHeadersUntouched) {
   dir_.Write("DIR1", kListing);
   dir_.Write("DIR3", kListing);
   dir_.Write("DIR3.HED", "old header");
-  const ProgramRun run = Run();
+  const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 53);
-  EXPECT_EQ(Masked(run.output),
+  EXPECT_EQ(MaskedReports(run.output),
             "Creating & Updating  DIR1.HED\r\n" + Report("File not found"));
   EXPECT_EQ(dir_.Read("DIR1.HED").size(), kHeaderBytes);
   EXPECT_FALSE(dir_.Exists("DIR2.HED"));
@@ -354,9 +349,9 @@ TEST_F(ProgramTest, FailuresBeforeAnyHeaderWriteNothing) {
     ScratchDir dir;
     if (!c.config.empty()) dir.Write("QAV.CFG", c.config);
     for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
-    const ProgramRun run = RunRedirected(kProgram, dir.path());
+    const ChildRun run = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(Masked(run.output), c.output);
+    EXPECT_EQ(MaskedReports(run.output), c.output);
     EXPECT_FALSE(dir.Exists("DIR1.HED"));
   }
 }
@@ -365,10 +360,10 @@ TEST_F(ProgramTest, HeaderNameThatIsAFolderIsAnAccessError) {
   dir_.Write("QAV.CFG", Config("3"));
   WriteThreeListings();
   std::filesystem::create_directory(dir_.path() / "DIR2.HED");
-  const ProgramRun run = Run();
+  const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 75);
-  EXPECT_EQ(Masked(run.output), "Creating & Updating  DIR1.HED\r\n" +
-                                    Report("Path/File access error"));
+  EXPECT_EQ(MaskedReports(run.output), "Creating & Updating  DIR1.HED\r\n" +
+                                           Report("Path/File access error"));
   EXPECT_FALSE(dir_.Exists("DIR3.HED"));
 }
 
@@ -376,9 +371,9 @@ TEST_F(ProgramTest, HeaderOnAFullDiskIsDiskFull) {
   dir_.Write("QAV.CFG", Config("1"));
   dir_.Write("DIR1", kListing);
   std::filesystem::create_symlink("/dev/full", dir_.path() / "DIR1.HED");
-  const ProgramRun run = Run();
+  const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 61);
-  EXPECT_EQ(Masked(run.output),
+  EXPECT_EQ(MaskedReports(run.output),
             "Creating & Updating  DIR1.HED\r\n" + Report("Disk full"));
 }
 
@@ -387,7 +382,7 @@ TEST_F(ProgramTest, LongPathPrefixMovesTheNameToTheNextConsoleLine) {
   std::filesystem::create_directory(dir_.path() / folder);
   dir_.Write("QAV.CFG", Config("1", folder + "\\"));
   dir_.Write(folder + "/DIR1", kListing);
-  const ProgramRun run = Run();
+  const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output,
             "Creating & Updating  \r\n" + folder + "\\DIR1.HED\r\n");

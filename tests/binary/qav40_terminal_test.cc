@@ -46,15 +46,18 @@ TEST(TerminalTest, TerminateSignalWhileWaitingPutsTheTerminalBack) {
   EXPECT_TRUE(run.echo_restored);
 }
 
-// The diagnostic line on standard error, the terminal here, with the LF the
-// terminal shows as CR LF.
-const std::string kDiagnostic = "qav40: QAV.CFG: No such file or directory\r\n";
+// The diagnostic line of a run in `folder` with no QAV.CFG, on standard
+// error, the terminal here, with the LF the terminal shows as CR LF.
+std::string MissingConfigDiagnostic(const ScratchDir& folder) {
+  return "qav40: QAV.CFG (looked for in \"" + folder.path().string() +
+         "\", the folder the program runs from): No such file or directory\r\n";
+}
 
 TEST(TerminalTest, FailureWritesTheDiagnosticJustBeforeTheReport) {
   ScratchDir dir;  // no QAV.CFG
   const TerminalRun run = RunOnTerminal(kProgram, dir.path(), 'x');
   EXPECT_EQ(run.exit_status, 53);
-  EXPECT_EQ(run.screen.find(kClear + kDiagnostic +
+  EXPECT_EQ(run.screen.find(kClear + MissingConfigDiagnostic(dir) +
                             "\r\nFile not found in module QAV40    at "),
             0u)
       << run.screen;
@@ -71,7 +74,9 @@ TEST(TerminalTest, NoPromptWhenEitherHandleIsRedirected) {
                       OnTerminal::kOutputOnly);
     EXPECT_FALSE(run.prompt_seen);
     EXPECT_EQ(run.exit_status, 53);
-    EXPECT_EQ(run.screen.find(kClear + kDiagnostic + report), 0u) << run.screen;
+    EXPECT_EQ(run.screen.find(kClear + MissingConfigDiagnostic(dir) + report),
+              0u)
+        << run.screen;
   }
   {
     SCOPED_TRACE("standard output redirected");
@@ -80,7 +85,7 @@ TEST(TerminalTest, NoPromptWhenEitherHandleIsRedirected) {
         kProgram, dir.path(), 'x', KeyAction::kTypeKey, OnTerminal::kInputOnly);
     EXPECT_FALSE(run.prompt_seen);
     EXPECT_EQ(run.exit_status, 53);
-    EXPECT_EQ(run.screen, kClear + kDiagnostic)
+    EXPECT_EQ(run.screen, kClear + MissingConfigDiagnostic(dir))
         << "cleared through the terminal, the diagnostic on standard error";
     EXPECT_EQ(dir.Read("stdout.bytes").find(report), 0u);
   }

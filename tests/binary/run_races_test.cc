@@ -3,11 +3,14 @@
 // Neither may ever see or leave anything but a complete header.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -23,7 +26,7 @@ constexpr int kRounds = 50;
 std::vector<std::string> CleanHeaders(int count) {
   ScratchDir folder;
   WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), count);
-  const RunResult run = RunToEnd({QAV40_PROGRAM, folder.path(), {}});
+  const ChildRun run = RunChild(ProgramRequest(folder.path()));
   EXPECT_EQ(run.exit_status, 0) << run.output;
   std::vector<std::string> headers(1);
   for (int n = 1; n <= count; ++n) {
@@ -45,15 +48,13 @@ TEST(RunRaces, TwoRunsStartedTogetherBothEndWellAndLeaveWholeHeaders) {
                        EarlierDayHeader(clean[static_cast<std::size_t>(n)]));
       }
     }
-    const RunRequest request{QAV40_PROGRAM, folder.path(), {}};
-    int first_fd = -1;
-    int second_fd = -1;
-    const pid_t first = StartRun(request, first_fd);
-    const pid_t second = StartRun(request, second_fd);
-    const RunResult first_run = FinishRun(first, first_fd, 20'000);
-    const RunResult second_run = FinishRun(second, second_fd, 20'000);
+    const ChildRequest request = ProgramRequest(folder.path());
+    const StartedChild first = StartChild(request);
+    const StartedChild second = StartChild(request);
+    const ChildRun first_run = FinishChild(first);
+    const ChildRun second_run = FinishChild(second);
     std::vector<std::string> problems;
-    for (const RunResult* run : {&first_run, &second_run}) {
+    for (const ChildRun* run : {&first_run, &second_run}) {
       if (!run->exited || run->exit_status != 0) {
         problems.push_back("a run ended with status " +
                            std::to_string(run->exit_status) + ", signal " +
@@ -131,16 +132,13 @@ TEST(RunRaces, AReaderNeverSeesAPartialHeader) {
       }
     }
   });
-  const RunRequest request{QAV40_PROGRAM, folder.path(), {}};
+  const ChildRequest request = ProgramRequest(folder.path());
   int failed_runs = 0;
   for (int round = 0; round < kRounds; ++round) {
     // Two runs at a time, so that rewrites overlap too.
-    int first_fd = -1;
-    int second_fd = -1;
-    const pid_t first = StartRun(request, first_fd);
-    const pid_t second = StartRun(request, second_fd);
-    for (const RunResult& run : {FinishRun(first, first_fd, 20'000),
-                                 FinishRun(second, second_fd, 20'000)}) {
+    const StartedChild first = StartChild(request);
+    const StartedChild second = StartChild(request);
+    for (const ChildRun& run : {FinishChild(first), FinishChild(second)}) {
       if (!run.exited || run.exit_status != 0) ++failed_runs;
     }
   }
@@ -152,6 +150,71 @@ TEST(RunRaces, AReaderNeverSeesAPartialHeader) {
   EXPECT_GT(reads, 0);
   EXPECT_EQ(partial, 0) << first_partial;
   EXPECT_EQ(failed_runs, 0);
+}
+
+// The temporary file of the first run in `folder`, or "".
+std::string TemporaryFileIn(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".DIR1.HED.qav40-")) return name;
+  }
+  return "";
+}
+
+// A process id that no process has here, so that a run in another process
+// namespace can be given it.
+pid_t FreeProcessId() {
+  for (pid_t pid = 30000; pid > 1000; --pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return pid;
+  }
+  return 0;
+}
+
+// A run in a process namespace of its own, held at its rename, and a run
+// outside it that sees the first run's process id as ended: the second
+// run's sweep must leave the first run's temporary file, which it holds.
+TEST(RunRaces, ASweepLeavesTheFileOfALiveRunInAnotherProcessNamespace) {
+  if (::geteuid() != 0 || !EmulatorWords().empty() ||
+      std::system("unshare --pid --fork true >/dev/null 2>&1") != 0 ||
+      std::system("strace -V >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs root, a native build, unshare and strace";
+  }
+  const std::vector<std::string> clean = CleanHeaders(1);
+  ScratchDir folder;
+  WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), 1);
+  const pid_t free_pid = FreeProcessId();
+  ASSERT_NE(free_pid, 0);
+  // The shell is the namespace's first process; the next one made there,
+  // under strace, is the run. A traced process cannot be searched for
+  // leaks.
+  const std::string script =
+      "echo " + std::to_string(free_pid - 2) +
+      " > /proc/sys/kernel/ns_last_pid; ASAN_OPTIONS=detect_leaks=0 exec "
+      "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 -e "
+      "inject=rename,renameat,renameat2:delay_enter=1500000 \"$0\"";
+  ChildRequest held_request(
+      {"unshare", "--pid", "--fork", "sh", "-c", script, QAV40_PROGRAM},
+      folder.path());
+  held_request.built_program = false;
+  const StartedChild first = StartChild(held_request);
+  std::string temporary;
+  for (int wait = 0; wait < 500 && temporary.empty(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    temporary = TemporaryFileIn(folder.path());
+  }
+  const pid_t held =
+      temporary.empty()
+          ? 0
+          : std::atoi(temporary.c_str() + temporary.rfind('-') + 1);
+  const bool unseen = held != 0 && ::kill(held, 0) != 0 && errno == ESRCH;
+  const ChildRun second = RunChild(ProgramRequest(folder.path()));
+  const ChildRun first_run = FinishChild(first);
+  ASSERT_TRUE(unseen) << "the held run's process id " << held
+                      << " is alive here too";
+  EXPECT_EQ(second.exit_status, 0) << second.output << second.errors;
+  EXPECT_EQ(first_run.exit_status, 0) << first_run.output << first_run.errors;
+  EXPECT_EQ(ReadFileBytes(folder.path() / HeaderName(1)), clean[1]);
+  EXPECT_EQ(TemporaryFileIn(folder.path()), "");
 }
 
 }  // namespace

@@ -5,12 +5,17 @@
 // errno, and can log every such call and every descriptor opened and closed.
 //
 // Environment:
-//   QAV_FAULT_KIND   the kind to fail ("open", "read", "write", "close",
+//   QAV_FAULT_KIND   the kind to fail, or kinds separated by commas ("open",
+//   "read", "write", "close",
 //                    "fstat", "stat", "ftruncate", "rename", "unlink",
 //                    "link", "opendir", "readdir", "closedir", "mkstemp",
 //                    "chmod", "chown", "xattr", "access", "fsync")
-//   QAV_FAULT_AT     which occurrence of that kind fails, counted from 1
+//   QAV_FAULT_AT     which occurrence of that kind fails (of each kind
+//                    named), counted from 1
 //   QAV_FAULT_ERRNO  the errno it fails with, as a number
+//   QAV_FAULT_PATH   if set, only the calls on this path, as the program
+//                    names it in the run folder ("DIR1.HED", "SUB/DIR1"),
+//                    and on the descriptors opened from it are counted
 //   QAV_FAULT_LOG    a file to append the log lines to:
 //                      call <kind> <occurrence> <function> <flags> <path>
 //                      fail <kind> <occurrence> <errno>
@@ -41,12 +46,13 @@ constexpr int kMaxTracked = 4096;
 
 struct Settings {
   bool ready = false;
-  char kind[32] = "";
+  char kind[256] = "";
   long at = 0;
   int error_number = 0;
   int log_fd = -1;
   char folder[4096] = "";
   std::size_t folder_length = 0;
+  char path[4096] = "";  // the path filter, if any
 };
 
 Settings settings;
@@ -88,9 +94,12 @@ void Setup() {
   if (const char* error = getenv("QAV_FAULT_ERRNO")) {
     settings.error_number = atoi(error);
   }
+  if (const char* path = getenv("QAV_FAULT_PATH")) {
+    snprintf(settings.path, sizeof settings.path, "%s", path);
+  }
   if (const char* log = getenv("QAV_FAULT_LOG")) {
-    const long fd =
-        syscall(SYS_open, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const long fd = syscall(SYS_openat, AT_FDCWD, log,
+                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {
       // Far above the numbers the program gets, so it sees the numbers
       // it would see without the log.
@@ -109,13 +118,27 @@ __attribute__((constructor)) void SetupAtLoad() { Setup(); }
 
 __attribute__((destructor)) void NoteExit() { LogText("exit\n"); }
 
+// `path` as named from the run folder, or nullptr when it lies outside.
+const char* InFolderName(const char* path) {
+  if (path[0] == '/') {
+    if (settings.folder_length == 0 ||
+        strncmp(path, settings.folder, settings.folder_length) != 0) {
+      return nullptr;
+    }
+    path += settings.folder_length;
+    if (path[0] != '/' && path[0] != '\0') return nullptr;
+    while (path[0] == '/') ++path;
+  }
+  while (path[0] == '.' && path[1] == '/') path += 2;
+  return path;
+}
+
+// Whether `path` lies in the run folder and passes the path filter.
 bool InFolder(const char* path) {
   if (path == nullptr) return false;
-  if (path[0] != '/') return true;
-  return settings.folder_length > 0 &&
-         strncmp(path, settings.folder, settings.folder_length) == 0 &&
-         (path[settings.folder_length] == '/' ||
-          path[settings.folder_length] == '\0');
+  const char* name = InFolderName(path);
+  if (name == nullptr) return false;
+  return settings.path[0] == '\0' || strcmp(name, settings.path) == 0;
 }
 
 bool TrackedFd(int fd) { return fd >= 0 && fd < kMaxTracked && tracked_fd[fd]; }
@@ -123,7 +146,22 @@ bool TrackedFd(int fd) { return fd >= 0 && fd < kMaxTracked && tracked_fd[fd]; }
 bool InFolderAt(int dir_fd, const char* path) {
   if (path != nullptr && path[0] == '/') return InFolder(path);
   if (dir_fd == AT_FDCWD) return InFolder(path);
-  return TrackedFd(dir_fd);
+  // Names under a descriptor of the folder are not filtered by path.
+  return settings.path[0] == '\0' && TrackedFd(dir_fd);
+}
+
+// Whether `kind` is among the kinds to fail.
+bool KindChosen(const char* kind) {
+  const std::size_t length = strlen(kind);
+  for (const char* at = settings.kind; *at != '\0';) {
+    const char* end = strchr(at, ',');
+    const std::size_t size =
+        end == nullptr ? strlen(at) : static_cast<std::size_t>(end - at);
+    if (size == length && strncmp(at, kind, length) == 0) return true;
+    if (end == nullptr) break;
+    at = end + 1;
+  }
+  return false;
 }
 
 int KindIndex(const char* kind) {
@@ -144,7 +182,7 @@ bool Counted(const char* kind, const char* function, const char* flags,
   snprintf(line, sizeof line, "call %s %ld %s %s %s\n", kind, occurrence,
            function, flags[0] != '\0' ? flags : "-", what);
   LogText(line);
-  if (occurrence != settings.at || strcmp(kind, settings.kind) != 0) {
+  if (occurrence != settings.at || !KindChosen(kind)) {
     return false;
   }
   snprintf(line, sizeof line, "fail %s %ld %d\n", kind, occurrence,

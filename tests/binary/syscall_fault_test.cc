@@ -2,8 +2,10 @@
 // occurrence, with each errno the call can return, and checks what the run
 // leaves behind: it ends by itself with one exact report line, one
 // diagnostic line on standard error, and the failure's number as exit
-// status (or ends normally with the clean run's results, standard error
-// empty); the headers finished before the failing call are the clean
+// status (or, only where the program may get past the failing call, ends
+// normally with the clean run's results, standard error empty); a failed
+// write or close of a header's file is reported as that header's failure;
+// the headers finished before the failing call are the clean
 // run's, the others are as they were; the configuration and the listings
 // are unchanged; no other file appears; every descriptor opened is closed.
 #include <gtest/gtest.h>
@@ -21,6 +23,8 @@
 #include <thread>
 
 #include "failure/failure.h"
+#include "platform/host_errors.h"
+#include "platform/whole_replacement.h"
 #include "tests/binary/binary_run.h"
 
 namespace qav::binary {
@@ -161,6 +165,45 @@ bool SameName(const std::string& a, const std::string& b) {
          });
 }
 
+// The directory whose header `path` names, itself or under its temporary
+// name, or 0.
+int HeaderOfFile(const std::string& path) {
+  std::string name = FileName(path);
+  const std::size_t mark = name.find(kTemporaryMark);
+  if (name.starts_with('.') && mark != std::string::npos) {
+    name = name.substr(1, mark - 1);
+  }
+  for (int n = 1; n <= kDirectories; ++n) {
+    if (SameName(name, HeaderName(n))) return n;
+  }
+  return 0;
+}
+
+// For each call, the directory whose header file it writes or closes (on a
+// descriptor opened for writing the header or its temporary file), or 0.
+std::vector<int> HeaderFileCalls(const RunLog& log) {
+  std::vector<int> header_of_call(log.calls.size(), 0);
+  std::map<int, int> header_of_fd;
+  for (std::size_t i = 0; i < log.calls.size(); ++i) {
+    const Call& call = log.calls[i];
+    const bool opens = call.kind == "open" || call.kind == "mkstemp";
+    if (opens && call.opened_fd >= 0 &&
+        (call.kind == "mkstemp" || Has(call.flags, 'w'))) {
+      header_of_fd[call.opened_fd] = HeaderOfFile(call.what);
+    }
+    if ((call.kind != "write" && call.kind != "close") ||
+        !call.what.starts_with("fd:")) {
+      continue;
+    }
+    const int fd = std::stoi(call.what.substr(3));
+    const auto it = header_of_fd.find(fd);
+    if (it == header_of_fd.end()) continue;
+    header_of_call[i] = it->second;
+    if (call.kind == "close") header_of_fd.erase(it);
+  }
+  return header_of_call;
+}
+
 // For each directory, the index of the call after which its header holds
 // its new bytes under its own name: the rename onto it, or the close of
 // the descriptor that wrote it in place.
@@ -192,70 +235,61 @@ std::vector<std::size_t> FinishingCalls(const RunLog& log) {
   return finish;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+// The same bytes, modified at the same time (the change time is the
+// folder's own).
+bool SameFile(const EntrySnapshot& a, const EntrySnapshot& b) {
+  return a.bytes == b.bytes && a.modified == b.modified;
 }
 
 struct Scenario {
   std::string name;
-  std::map<std::string, FileState> initial;  // the folder before a run
-  std::map<std::string, FileState> clean;    // after a run with no fault
+  FolderSnapshot initial;  // the folder before a run
+  FolderSnapshot clean;    // after a run with no fault
   std::string clean_output;
   RunLog clean_log;
   std::vector<std::size_t> finish;
+  std::vector<int> header_file_call;  // by call, as HeaderFileCalls gives
+  bool headers_exist = false;         // every header is there before a run
 };
 
-struct Paths {
-  std::string program;
-  std::string shim;
-  std::filesystem::path examples;
-};
+const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
 
-Paths TestPaths() { return {QAV40_PROGRAM, QAV_FAULT_SHIM, QAV_EXAMPLES_DIR}; }
-
-void Restore(const std::filesystem::path& folder,
-             const std::map<std::string, FileState>& state) {
+void Restore(const std::filesystem::path& folder, const FolderSnapshot& state) {
   for (const auto& [name, file] : state) {
     WriteFileBytes(folder / name, file.bytes);
-    SetModified(folder / name, file.modified.tv_sec);
+    SetModified(folder / name, file.modified / 1'000'000'000);
   }
 }
 
 struct Outcome {
-  RunResult result;
-  std::map<std::string, FileState> after;
+  ChildRun result;
+  FolderSnapshot after;
   RunLog log;
 };
 
-Outcome RunWithShim(const Paths& paths, const Scenario& scenario,
-                    const std::vector<std::string>& fault) {
+Outcome RunWithShim(const Scenario& scenario, const CallFault& fault) {
   ScratchDir folder;
   Restore(folder.path(), scenario.initial);
   const std::filesystem::path log_path = folder.path().string() + ".log";
-  RunRequest request{paths.program, folder.path(), fault};
-  request.extra_environment.push_back("LD_PRELOAD=" + paths.shim);
-  request.extra_environment.push_back("QAV_FAULT_LOG=" + log_path.string());
-  // A program built with AddressSanitizer accepts a library loaded first.
-  request.extra_environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   Outcome outcome;
-  outcome.result = RunToEnd(request);
-  outcome.after = FolderState(folder.path());
+  outcome.result = RunChild(
+      ProgramRequest(folder.path(), FaultEnvironment(fault, log_path)));
+  outcome.after = SnapshotOf(folder.path());
   outcome.log = ParseLog(ReadFileBytes(log_path));
   std::filesystem::remove(log_path);
   return outcome;
 }
 
-Scenario MakeScenario(const Paths& paths, const std::string& name,
-                      bool earlier_headers) {
+Scenario MakeScenario(const std::string& name, bool earlier_headers) {
   Scenario scenario;
   scenario.name = name;
   ScratchDir folder;
-  WriteRunFolder(paths.examples, folder.path(), kDirectories);
+  WriteRunFolder(kExamples, folder.path(), kDirectories);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     SetModified(entry.path(), kEarlierDay);
   }
   if (earlier_headers) {
-    const RunResult first = RunToEnd({paths.program, folder.path(), {}});
+    const ChildRun first = RunChild(ProgramRequest(folder.path()));
     EXPECT_EQ(first.exit_status, 0) << first.output;
     for (int n = 1; n <= kDirectories; ++n) {
       const auto path = folder.path() / HeaderName(n);
@@ -263,8 +297,8 @@ Scenario MakeScenario(const Paths& paths, const std::string& name,
       SetModified(path, kEarlierDay);
     }
   }
-  scenario.initial = FolderState(folder.path());
-  const Outcome clean = RunWithShim(paths, scenario, {});
+  scenario.initial = SnapshotOf(folder.path());
+  const Outcome clean = RunWithShim(scenario, {});
   EXPECT_TRUE(clean.result.exited);
   EXPECT_EQ(clean.result.exit_status, 0) << clean.result.output;
   EXPECT_TRUE(clean.log.open_fds.empty());
@@ -272,6 +306,8 @@ Scenario MakeScenario(const Paths& paths, const std::string& name,
   scenario.clean_output = clean.result.output;
   scenario.clean_log = clean.log;
   scenario.finish = FinishingCalls(clean.log);
+  scenario.header_file_call = HeaderFileCalls(clean.log);
+  scenario.headers_exist = earlier_headers;
   return scenario;
 }
 
@@ -283,7 +319,7 @@ int NumberOfText(const std::string& text) {
   return 0;
 }
 
-void CheckEnding(const Scenario& scenario, const RunResult& result,
+void CheckEnding(const Scenario& scenario, const ChildRun& result,
                  bool& normal_end, std::vector<std::string>& problems) {
   normal_end = false;
   if (result.timed_out) return problems.push_back("did not end (timeout)");
@@ -337,7 +373,7 @@ void CheckEnding(const Scenario& scenario, const RunResult& result,
 }
 
 void CheckFolder(const Scenario& scenario, std::size_t failed_call,
-                 bool normal_end, const std::map<std::string, FileState>& after,
+                 bool normal_end, const FolderSnapshot& after,
                  std::vector<std::string>& problems) {
   std::set<std::string> allowed;
   for (const auto& [name, file] : scenario.initial) allowed.insert(name);
@@ -361,8 +397,7 @@ void CheckFolder(const Scenario& scenario, std::size_t failed_call,
       }
     } else if (now == after.end()) {
       problems.push_back(name + " removed");
-    } else if (now->second.bytes != before->second.bytes ||
-               !SameTime(now->second.modified, before->second.modified)) {
+    } else if (!SameFile(now->second, before->second)) {
       problems.push_back(name + " changed (" +
                          std::to_string(now->second.bytes.size()) + " bytes)");
     }
@@ -370,8 +405,7 @@ void CheckFolder(const Scenario& scenario, std::size_t failed_call,
   for (const auto& [name, file] : scenario.initial) {
     if (name.ends_with(".HED")) continue;
     const auto now = after.find(name);
-    if (now == after.end() || now->second.bytes != file.bytes ||
-        !SameTime(now->second.modified, file.modified)) {
+    if (now == after.end() || !SameFile(now->second, file)) {
       problems.push_back(name + " changed");
     }
   }
@@ -385,8 +419,60 @@ struct Case {
   int error_number;
 };
 
+// Why the run may get past `error_number` at `call` and end normally, or
+// nullptr when it must end with a report. These are the only calls whose
+// failure the program gets past; the console is not on the run folder and
+// is never made to fail here, and every read of a file is needed (the one
+// that finds its end included), so a failed read always ends the run.
+const char* WhyMayEndNormally(const Scenario& scenario, const Call& call,
+                              int error_number) {
+  // A header looked up and not found is a header to create.
+  if (call.kind == "stat" && error_number == ENOENT) {
+    return "a missing header is created";
+  }
+  // Probes of whether a header can be replaced whole: when one cannot
+  // answer, the header is written in place, which meets any refusal
+  // itself.
+  if (call.kind == "access") return "the write-access probe sends it in place";
+  if (call.kind == "xattr") return "the attribute probe sends it in place";
+  // A temporary name the folder refuses: the header is written in place.
+  if (call.kind == "open" && HeaderOfFile(call.what) != 0 &&
+      FileName(call.what).starts_with('.') &&
+      RefusesTemporaryName(error_number)) {
+    return "a refused temporary name sends it in place";
+  }
+  // Closing the folder's listing once it is read through loses nothing.
+  if (call.kind == "closedir") return "the listing is already read";
+  // With every header under its exact name the listing serves only the
+  // sweep of leftover temporary files, which is housekeeping.
+  if (scenario.headers_exist &&
+      (call.kind == "opendir" || call.kind == "readdir")) {
+    return "the listing serves only the leftover sweep";
+  }
+  return nullptr;
+}
+
+// A failed write or close of header n's file must end the run with the
+// failure its errno gives for storing or closing, named for that header.
+void CheckHeaderFileFailure(int n, int error_number, const ChildRun& result,
+                            std::vector<std::string>& problems) {
+  const FailureNumber expected =
+      FailureFor(HostOperation::kTransfer, error_number);
+  if (result.exit_status != static_cast<int>(expected)) {
+    problems.push_back("exit status " + std::to_string(result.exit_status) +
+                       " for a failed store into " + HeaderName(n) + ", not " +
+                       std::to_string(static_cast<int>(expected)));
+  }
+  const std::string diagnostic = "qav40: header " + HeaderName(n) + ": " +
+                                 HostErrorText(error_number) + "\n";
+  if (!result.errors.ends_with(diagnostic)) {
+    problems.push_back("diagnostic is not \"" + diagnostic +
+                       "\": " + result.errors);
+  }
+}
+
 // Runs every case of `scenario` and returns (cases run, cases held).
-std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
+std::pair<int, int> RunMatrix(const Scenario& scenario) {
   std::vector<Case> cases;
   for (std::size_t i = 0; i < scenario.clean_log.calls.size(); ++i) {
     for (int error_number : ErrnosFor(scenario.clean_log.calls[i])) {
@@ -399,15 +485,24 @@ std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
   auto worker = [&] {
     for (std::size_t c; (c = next++) < cases.size();) {
       const Call& call = scenario.clean_log.calls[cases[c].call_index];
-      const Outcome outcome = RunWithShim(
-          paths, scenario,
-          {"QAV_FAULT_KIND=" + call.kind,
-           "QAV_FAULT_AT=" + std::to_string(call.occurrence),
-           "QAV_FAULT_ERRNO=" + std::to_string(cases[c].error_number)});
+      const Outcome outcome =
+          RunWithShim(scenario, {call.kind,
+                                 static_cast<int>(call.occurrence),
+                                 cases[c].error_number,
+                                 {}});
       std::vector<std::string> problems;
       bool normal_end = false;
       if (!outcome.log.failed) problems.push_back("the call was not reached");
       CheckEnding(scenario, outcome.result, normal_end, problems);
+      const int header = scenario.header_file_call[cases[c].call_index];
+      if (header != 0) {
+        CheckHeaderFileFailure(header, cases[c].error_number, outcome.result,
+                               problems);
+      }
+      if (normal_end &&
+          WhyMayEndNormally(scenario, call, cases[c].error_number) == nullptr) {
+        problems.push_back("ended normally past a call it needs");
+      }
       CheckFolder(scenario, cases[c].call_index, normal_end, outcome.after,
                   problems);
       for (int fd : outcome.log.open_fds) {
@@ -435,8 +530,7 @@ std::pair<int, int> RunMatrix(const Paths& paths, const Scenario& scenario) {
 }
 
 void RunScenario(const std::string& name, bool earlier_headers) {
-  const Paths paths = TestPaths();
-  const Scenario scenario = MakeScenario(paths, name, earlier_headers);
+  const Scenario scenario = MakeScenario(name, earlier_headers);
   ASSERT_FALSE(scenario.clean_log.calls.empty())
       << "the shim saw no call: is it preloaded?";
   std::map<std::string, long> per_kind;
@@ -451,7 +545,7 @@ void RunScenario(const std::string& name, bool earlier_headers) {
   // One listing of the run's folder serves both the names that are not in
   // their exact case and the removal of leftover temporary files.
   EXPECT_EQ(per_kind["opendir"], 1) << "the folder is listed once a run";
-  const auto [ran, held] = RunMatrix(paths, scenario);
+  const auto [ran, held] = RunMatrix(scenario);
   std::printf("[%s] %d (call, errno) cases ran, %d held\n", name.c_str(), ran,
               held);
   std::fflush(stdout);
@@ -468,8 +562,7 @@ TEST(SyscallFaultMatrix, OverHeadersOfAnEarlierDay) {
 // turns it into the failure its errno table gives, and the log shows the
 // descriptors opened and closed.
 TEST(SyscallFaultShim, FailsTheChosenCallWithTheChosenErrno) {
-  const Paths paths = TestPaths();
-  const Scenario scenario = MakeScenario(paths, "shim", false);
+  const Scenario scenario = MakeScenario("shim", false);
   struct Row {
     const char* kind;
     int at;
@@ -486,10 +579,7 @@ TEST(SyscallFaultShim, FailsTheChosenCallWithTheChosenErrno) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.kind) + " #" + std::to_string(row.at));
     const Outcome outcome =
-        RunWithShim(paths, scenario,
-                    {std::string("QAV_FAULT_KIND=") + row.kind,
-                     "QAV_FAULT_AT=" + std::to_string(row.at),
-                     "QAV_FAULT_ERRNO=" + std::to_string(row.error_number)});
+        RunWithShim(scenario, {row.kind, row.at, row.error_number, {}});
     EXPECT_TRUE(outcome.log.failed);
     EXPECT_TRUE(outcome.log.open_fds.empty());
     EXPECT_EQ(outcome.result.exit_status,

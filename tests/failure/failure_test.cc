@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "failure/failure_report.h"
+#include "failure/failure_scope.h"
 #include "tests/support/failures.h"
 
 namespace qav {

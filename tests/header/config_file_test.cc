@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "failure/failure_report.h"
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 
@@ -142,10 +143,12 @@ TEST(ConfigFileTest, MissingConfigurationIsFileNotFound) {
 
 // Every failure of the count names line 1 of the configuration and why.
 TEST(ConfigFileTest, AFailedCountNamesItsLineAndWhy) {
+  // A count line is quoted whole up to 40 bytes and cut after them.
+  const std::string spaces34(34, ' ');
   const struct {
-    const char* count;
+    std::string count;
     FailureNumber failure;
-    const char* diagnostic;
+    std::string diagnostic;
   } cases[] = {
       {"102", FailureNumber::kSubscriptOutOfRange,
        "qav40: QAV.CFG line 1: directory count 102 is above 101\n"},
@@ -164,6 +167,12 @@ TEST(ConfigFileTest, AFailedCountNamesItsLineAndWhy) {
        FailureNumber::kOverflow,
        "qav40: QAV.CFG line 1: directory count \"1E999                      "
        "             \"... is outside -32768 to 32767\n"},
+      {"1E999" + spaces34 + "x", FailureNumber::kOverflow,
+       "qav40: QAV.CFG line 1: directory count \"1E999" + spaces34 +
+           "x\" is outside -32768 to 32767\n"},
+      {"1E999" + spaces34 + " x", FailureNumber::kOverflow,
+       "qav40: QAV.CFG line 1: directory count \"1E999" + spaces34 +
+           " \"... is outside -32768 to 32767\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);

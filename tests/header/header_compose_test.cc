@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "header/header_template.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
@@ -28,12 +29,8 @@ constexpr std::string_view kSampleDate = "01-02-1993";
 // Directories 1 to `count` with their number texts and no descriptions; no
 // titles and no colour codes.
 HeaderConfig ConfigWithDirectories(int count) {
-  HeaderConfig config;
-  config.directory_count = static_cast<std::int16_t>(count);
-  for (int i = 1; i <= count; ++i) {
-    config.directories.push_back({std::to_string(i), ""});
-  }
-  return config;
+  return HeaderConfigOf(
+      std::vector<std::string>(static_cast<std::size_t>(count), ""));
 }
 
 void SetSampleCodes(HeaderConfig& config) {
@@ -305,11 +302,7 @@ TEST(ComposeHeaderTest, NumberFieldsAtTheirBoundaries) {
 }
 
 HeaderConfig TwoDirectories(std::string path) {
-  HeaderConfig config;
-  config.directory_count = 2;
-  config.listing_path = std::move(path);
-  config.directories = {{"1", "One"}, {"2", "Two"}};
-  return config;
+  return HeaderConfigOf({"One", "Two"}, std::move(path));
 }
 
 const HeaderLines kLines = {"one",  "two", "three",    "four",

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 
@@ -12,20 +13,7 @@ namespace qav {
 namespace {
 
 HeaderConfig OneDirectory(std::string path = "") {
-  HeaderConfig config;
-  config.directory_count = 1;
-  config.listing_path = std::move(path);
-  config.directories = {{"1", "Utilities"}};
-  return config;
-}
-
-// An entry line: name padded to 12, two blanks, size right-aligned in 7.
-std::string Entry(std::string_view name, std::string_view size) {
-  std::string line(name);
-  line.resize(14, ' ');
-  line += std::string(7 - std::min<std::size_t>(7, size.size()), ' ');
-  line += size;
-  return line + "  01-02-93  A file\r\n";
+  return HeaderConfigOf({"Utilities"}, std::move(path));
 }
 
 struct ScanCase {
@@ -45,18 +33,18 @@ std::vector<ScanCase> ScanCases() {
       // name                      bytes                                          count total
       {"empty file",               "",                                             0,    0},
       {"no entry lines",           "\r\n%comment  123\r\n   continued    500\r\n",  0,    0},
-      {"entries summed",           Entry("A.ZIP", "1200") + Entry("B.TXT", "34"),  2,    1234},
+      {"entries summed",           EntryLine("A.ZIP", "1200") + EntryLine("B.TXT", "34"),  2,    1234},
       {"short entry is size 0",    "SHORT.TXT\r\n",                                1,    0},
-      {"letters in the size",      Entry("A", "abc"),                              1,    0},
-      {"blank-led line with size", "              1000000\r\n" + Entry("A", "5"),  1,    5},
+      {"letters in the size",      EntryLine("A", "abc"),                              1,    0},
+      {"blank-led line with size", "              1000000\r\n" + EntryLine("A", "5"),  1,    5},
       {"TAB first counts",         "\tTAB          77\r\n",                         1,    77},
       {"LF after CR LF counts",    "A             10\r\n\nB             20\r\n",    2,    30},
       {"LF-only line ends",        "A             10\nB             20\n",         1,    10},
-      {"fraction",                 Entry("A", "12.5") + Entry("B", ".25"),         2,    12.75},
-      {"thousands comma",          Entry("A", "1,200"),                            1,    1},
+      {"fraction",                 EntryLine("A", "12.5") + EntryLine("B", ".25"),         2,    12.75},
+      {"thousands comma",          EntryLine("A", "1,200"),                            1,    1},
       {"blanks inside the size",   "A             1 2 3\r\n",                       1,    123},
       {"only 7 size bytes",        "A             12345678\r\n",                    1,    1234567},
-      {"1Ah mid-file",             Entry("A", "1") + "\x1A" + Entry("B", "2"),     1,    1},
+      {"1Ah mid-file",             EntryLine("A", "1") + "\x1A" + EntryLine("B", "2"),     1,    1},
       {"NUL shifts the columns",   std::string("A\0             9\r\n", 18),        1,    9},
       {"size type mark",           "A             %\r\n",                          0,    0,    kTypeMismatch},
       {"size beyond a double",     "A             1E400\r\n",                       0,    0,    kOverflow},
@@ -89,7 +77,7 @@ TEST(ListingScanTest, ListingNameIsPathDirAndNumberWithNothingBetween) {
   FakeHost host;
   HeaderConfig config = OneDirectory("C:\\FILES\\");
   config.directories.push_back({"12", "Twelve"});
-  host.files["C:\\FILES\\DIR12"] = Entry("A", "3");
+  host.files["C:\\FILES\\DIR12"] = EntryLine("A", "3");
   LineFiles files(host);
   EXPECT_EQ(ScanListing(files, config, 2).file_count, 1);
   EXPECT_FAILURE(ScanListing(files, config, 1), FailureNumber::kFileNotFound);
@@ -110,18 +98,18 @@ TEST(ListingScanTest, ExactlyTheMostEntryLinesStillCount) {
 
 // A failed size column or total names the listing's line and why.
 TEST(ListingScanTest, AFailedEntryNamesItsListingLineAndWhy) {
-  const std::string lead = Entry("A.ZIP", "1") + "   more\r\n% note\r\n";
+  const std::string lead = EntryLine("A.ZIP", "1") + "   more\r\n% note\r\n";
   const struct {
     std::string entry;
     const char* diagnostic;
   } cases[] = {
-      {Entry("B.ZIP", "70000%"),
+      {EntryLine("B.ZIP", "70000%"),
        "qav40: lists/DIR1 line 4: size column \" 70000%\" is not a whole "
        "number that fits\n"},
-      {Entry("B.ZIP", "9D999"),
+      {EntryLine("B.ZIP", "9D999"),
        "qav40: lists/DIR1 line 4: size column \"  9D999\" is beyond the "
        "number range\n"},
-      {Entry("B.ZIP", "9D307") + Entry("C.ZIP", "9D307"),
+      {EntryLine("B.ZIP", "9D307") + EntryLine("C.ZIP", "9D307"),
        "qav40: lists/DIR1 line 5: byte total passes the number range\n"},
   };
   for (const auto& c : cases) {

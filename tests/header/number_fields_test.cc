@@ -67,6 +67,37 @@ TEST(ByteTotalFieldTest, TakesTheFirstTextThatFits) {
   }
 }
 
+TEST(FitByteTotalTest, NamesTheFormThatMadeItFitAndItsUnit) {
+  using enum ByteTotalForm;
+  struct Case {
+    double byte_total;
+    ByteTotalForm form;
+    char unit;  // ' ' for none
+  };
+  // clang-format off
+  static constexpr Case kCases[] = {
+    // byte total            form            unit
+    {0.0,                    kAsWritten,     ' '},
+    {1234567.5,              kAsWritten,     ' '},
+    {1e16,                   kAsWritten,     ' '},
+    {123456.125,             kFractionCut,   ' '},
+    {123456789.5,            kInUnit,        'K'},
+    {-99999999.0 * 1024,     kInUnit,        'M'},
+    {1.5e14,                 kInUnit,        'G'},
+    {1.234567890123457e19,   kInUnit,        'T'},
+    {1.234567890123457e21,   kExponentForm,  ' '},
+    {1.5e-9,                 kExponentForm,  ' '},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.byte_total);
+    const FittedByteTotal fitted = FitByteTotal(c.byte_total);
+    EXPECT_EQ(fitted.text, ByteTotalField(c.byte_total));
+    EXPECT_EQ(fitted.form, c.form);
+    EXPECT_EQ(fitted.unit == nullptr ? ' ' : fitted.unit->letter, c.unit);
+  }
+}
+
 // The manual's tables of examples of the Files and Bytes fields (a row
 // "VALUE|"SHOWN"|..." under a head "Files|..." or "Bytes|...") show what
 // the fields hold.

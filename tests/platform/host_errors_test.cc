@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "failure/failure_report.h"
 #include "tests/support/failures.h"
 
 namespace qav {

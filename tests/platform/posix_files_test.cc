@@ -1,7 +1,9 @@
 // The host's file services against real file-system states in a scratch
 // folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,12 +128,55 @@ TEST_F(PosixFilesTest, StoringOnAFullDeviceIsDiskFull) {
   files_.CloseAll();  // already dropped: nothing more to report
 }
 
+// A FIFO header is written while a process reads it; the open never
+// waits for one (the refusal without a reader is in posix_inspect_test).
+TEST_F(PosixFilesTest, AFifoHeaderIsWrittenToItsReader) {
+  ASSERT_EQ(::mkfifo((dir_ / "DIR1.HED").c_str(), 0666), 0);
+  const int reader =
+      ::open((dir_ / "DIR1.HED").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  WriteWhole(dir_ / "DIR1.HED", "to the reader");
+  char bytes[64];
+  const ssize_t got = ::read(reader, bytes, sizeof bytes);
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)),
+            "to the reader\r\n");
+}
+
 TEST_F(PosixFilesTest, BackslashesAndMappedDrivesNameHostPaths) {
   std::filesystem::create_directory(dir_.path() / "LISTS");
   dir_.Write("LISTS/DIR1", "one\r\ntwo");
   EXPECT_EQ(ReadWhole("D:\\LISTS\\DIR1"), "one|two|");
   EXPECT_EQ(ReadWhole("d:LISTS\\DIR1"), "one|two|");
   EXPECT_EQ(ReadWhole(dir_ / "LISTS\\DIR1"), "one|two|");
+}
+
+// The folder a drive is mapped to is a host path, taken as it is: a
+// backslash in it is a byte of a name, and its case is not matched.
+TEST(PosixDriveTest, AMappedFolderIsTakenAsItIs) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "a\\b");
+  std::filesystem::create_directory(dir.path() / "Data");
+  dir.Write("a\\b/DIR1", "behind a backslash");
+  dir.Write("Data/DIR1", "in Data");
+  std::string mapped;
+  PosixHost host([&](char) -> std::optional<std::string> { return mapped; });
+  LineFiles files(host);
+  auto read = [&](std::string_view name) {
+    files.OpenInput(kInputFileNumber, name);
+    std::string line = files.ReadLine(kInputFileNumber);
+    files.CloseFile(kInputFileNumber);
+    return line;
+  };
+  mapped = dir / "a\\b";
+  EXPECT_EQ(read("D:DIR1"), "behind a backslash");
+  EXPECT_EQ(read("d:\\dir1"), "behind a backslash");
+  mapped = dir / "Data";
+  EXPECT_EQ(read("D:\\DIR1"), "in Data");
+  mapped = dir / "data";
+  EXPECT_FAILURE(files.OpenInput(kInputFileNumber, "D:\\DIR1"),
+                 FailureNumber::kPathNotFound);
 }
 
 TEST_F(PosixFilesTest, NamesMatchWithoutRegardToCase) {
@@ -274,6 +319,53 @@ TEST_F(PosixFilesTest, WritingAHeaderRemovesItsLeftoversOfEndedRunsOnly) {
   expected.erase(".DIR2.HED.qav40-" + ended);
   expected.insert("dir2.hed");
   EXPECT_EQ(NamesIn(dir_.path()), expected);
+}
+
+// A name of the temporary form that is taken, by a folder or by the file
+// of a live run of the same process id (in another process namespace, or
+// on another host), is a reason to write in place, never a failure; the
+// live run's file stays.
+TEST_F(PosixFilesTest, ATakenTemporaryNameMakesTheHeaderBeWrittenInPlace) {
+  const std::string pid = std::to_string(::getpid());
+  dir_.Write("DIR1.HED", "old and longer");
+  std::filesystem::create_directory(dir_.path() / (".DIR1.HED.qav40-" + pid));
+  dir_.Write(".DIR2.HED.qav40-" + pid, "a live run's");
+  // Another open of the file is another run's as far as locks go.
+  const int live =
+      ::open((dir_ / (".DIR2.HED.qav40-" + pid)).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  WriteWhole(dir_ / "DIR1.HED", "new");
+  WriteWhole(dir_ / "DIR2.HED", "created");
+  EXPECT_EQ(dir_.Read("DIR1.HED"), "new\r\n");
+  EXPECT_EQ(dir_.Read("DIR2.HED"), "created\r\n");
+  EXPECT_EQ(dir_.Read(".DIR2.HED.qav40-" + pid), "a live run's");
+  ::close(live);
+}
+
+// A run holds a lock on its temporary file while it writes it; the sweep
+// removes a leftover only when it can take that lock, so that the file of
+// a live run it cannot see (another process namespace, another host) is
+// kept, whatever its process id says.
+TEST_F(PosixFilesTest, TheSweepKeepsATemporaryFileThatALiveRunHolds) {
+  const std::string ended = std::to_string(EndedProcess());
+  dir_.Write(".DIR1.HED.qav40-" + ended, "a live run's");
+  const int live = ::open((dir_ / (".DIR1.HED.qav40-" + ended)).c_str(),
+                          O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  files_.OpenOutput(kOutputFileNumber, dir_ / "DIR1.HED");
+  const std::string own =
+      dir_ / (".DIR1.HED.qav40-" + std::to_string(::getpid()));
+  const int probe = ::open(own.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "held by the writer";
+  ::close(probe);
+  files_.WriteLine(kOutputFileNumber, "new");
+  files_.CloseFile(kOutputFileNumber);
+  EXPECT_EQ(dir_.Read(".DIR1.HED.qav40-" + ended), "a live run's");
+  EXPECT_EQ(dir_.Read("DIR1.HED"), "new\r\n");
+  ::close(live);
 }
 
 }  // namespace

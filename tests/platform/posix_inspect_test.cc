@@ -1,6 +1,7 @@
 // The host's look-ups that open nothing, against real folders: each says
 // what the open it stands for then meets.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,86 @@ TEST_F(PosixInspectTest, WritingOutlookIsWhatTheOpenThenMeets) {
     }
   }
   ::chmod((dir_ / "SHUT").c_str(), 0755);
+}
+
+// As root over a folder that other users may write to: a symbolic link one
+// of them planted is never followed, by the look-up or by the open,
+// whether or not its target exists and whatever the case of its name; a
+// link of the runner's, or of the folder's owner, is. A FIFO that no
+// process reads refuses at once.
+TEST_F(PosixInspectTest,
+       LinksAreFollowedOnlyWhenTheRunnerOrFolderOwnerOwnsThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links away";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t other = nobody->pw_uid;
+  const auto& root = dir_.path();
+  std::filesystem::create_directory(root / "shared");
+  std::filesystem::create_directory(root / "theirs");
+  ASSERT_EQ(::chmod((root / "shared").c_str(), 0775), 0);
+  ASSERT_EQ(::chown((root / "theirs").c_str(), other, nobody->pw_gid), 0);
+  dir_.Write("victim", "precious");
+  dir_.Write("mine", "old");
+  dir_.Write("theirs/target", "old");
+  ASSERT_EQ(::mkfifo((root / "shared/PIPE.HED").c_str(), 0666), 0);
+  using enum WritingOutlook;
+  const struct {
+    std::string link;    // made in the scratch folder, "" for none
+    std::string target;  // its text
+    uid_t owner;
+    std::string name;     // asked for
+    std::string written;  // where the bytes land, "" for nowhere
+    WritingOutlook outlook;
+  } kCases[] = {
+      {"shared/A.HED", root / "victim", other, "D:shared/A.HED", "",
+       kForeignLink},
+      {"shared/B.HED", root / "made-by-b", other, "D:shared/B.HED", "",
+       kForeignLink},
+      {"shared/c.hed", root / "victim", other, "D:shared/C.HED", "",
+       kForeignLink},
+      // A link of the runner's to one that another user planted.
+      {"shared/CHAIN.HED", "A.HED", 0, "D:shared/CHAIN.HED", "", kForeignLink},
+      {"shared/OWN.HED", root / "mine", 0, "D:shared/OWN.HED", "mine",
+       kExistingFile},
+      {"shared/NEW.HED", root / "made-by-new", 0, "D:shared/NEW.HED",
+       "made-by-new", kNewFile},
+      {"theirs/T.HED", "target", other, "D:theirs/T.HED", "theirs/target",
+       kExistingFile},
+      {"", "", 0, "D:shared/PIPE.HED", "", kFifo},
+  };
+  // All made before the first look-up: a folder is read once a run.
+  for (const auto& c : kCases) {
+    if (c.link.empty()) continue;
+    std::filesystem::create_symlink(c.target, root / c.link);
+    ASSERT_EQ(::lchown((root / c.link).c_str(), c.owner, 0), 0);
+  }
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const WritingPlace place = host_.InspectWriting(c.name);
+    EXPECT_EQ(place.outlook, c.outlook);
+    const std::optional<FailureNumber> opened = FailureOf([&] {
+      const HostFile file = host_.OpenForWriting(c.name);
+      host_.CutToZeroLength(file);
+      host_.StoreBlock(file, "new", 3);
+      host_.Close(file);
+    });
+    if (c.written.empty()) {
+      EXPECT_EQ(opened, place.failure);
+    } else {
+      EXPECT_EQ(opened, std::nullopt);
+      EXPECT_EQ(dir_.Read(c.written), "new");
+    }
+    if (!c.link.empty()) {
+      EXPECT_TRUE(std::filesystem::is_symlink(root / c.link));
+    }
+  }
+  EXPECT_EQ(dir_.Read("victim"), "precious");
+  EXPECT_FALSE(dir_.Exists("made-by-b"));
+  EXPECT_EQ(kCases[0].outlook, kForeignLink);
+  EXPECT_EQ(host_.InspectWriting("D:shared/A.HED").failure,
+            FailureNumber::kPathFileAccessError);
+  EXPECT_EQ(host_.InspectWriting("D:shared/PIPE.HED").failure,
+            FailureNumber::kDeviceUnavailable);
 }
 
 TEST_F(PosixInspectTest, PrefixPlaceNamesTheFolderAndTheDrive) {

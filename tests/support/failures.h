@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "failure/failure.h"
+#include "failure/failure_report.h"
 
 namespace qav {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "failure/failure.h"
+#include "platform/host_errors.h"
 
 namespace qav {
 
@@ -88,6 +89,13 @@ void FakeHost::WriteStandardOutput(std::string_view bytes) {
   standard_output.append(bytes);
   ++standard_output_writes;
   both_streams.append(bytes);
+}
+
+void FakeHost::StoreStandardOutput(std::string_view bytes) {
+  if (standard_output_refusal != 0) {
+    RaiseHostFailure(HostOperation::kTransfer, standard_output_refusal);
+  }
+  WriteStandardOutput(bytes);
 }
 
 void FakeHost::WriteStandardError(std::string_view bytes) {

@@ -34,6 +34,9 @@ class FakeHost final : public Host {
   bool stdout_redirected = true;
   bool utf8 = true;
   CalendarDate today = {1993, 1, 2};
+  // When not 0, the host error number with which StoreStandardOutput
+  // refuses every write, as a full disk or a closed pipe would.
+  int standard_output_refusal = 0;
   // The most bytes one ReadBlock gives.
   std::size_t read_block_limit = static_cast<std::size_t>(-1);
 
@@ -52,9 +55,7 @@ class FakeHost final : public Host {
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override { return utf8; }
   void WriteStandardOutput(std::string_view bytes) override;
-  void StoreStandardOutput(std::string_view bytes) override {
-    WriteStandardOutput(bytes);
-  }
+  void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override { ++terminal_clears; }
   void WaitForKey() override { ++keys_waited; }

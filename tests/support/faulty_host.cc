@@ -4,7 +4,6 @@
 #include "platform/host_errors.h"
 
 namespace qav {
-namespace {
 
 HostOperation HostOperationOf(FileOperation operation) {
   switch (operation) {
@@ -16,8 +15,6 @@ HostOperation HostOperationOf(FileOperation operation) {
       return HostOperation::kTransfer;
   }
 }
-
-}  // namespace
 
 void FaultyHost::FailCall(FileOperation operation, int nth, int error_number) {
   failing_operation_ = operation;

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "platform/host_errors.h"
 #include "tests/support/forwarding_host.h"
 
 namespace qav {
@@ -21,6 +22,9 @@ enum class FileOperation {
   kClose,
 };
 inline constexpr int kFileOperationCount = 6;
+
+// The kind of host request `operation` is, as its refusal is reported.
+HostOperation HostOperationOf(FileOperation operation);
 
 class FaultyHost final : public ForwardingHost {
  public:

@@ -15,6 +15,8 @@ class ByteReader {
     return end_mark_;
   }
 
+  std::size_t offset() const { return at_; }
+
   std::string ReadLine() {
     std::string line;
     bool after_stray_lf = false;
@@ -41,6 +43,16 @@ class ByteReader {
 };
 
 }  // namespace
+
+std::vector<std::size_t> ReferenceLineStarts(std::string_view bytes) {
+  ByteReader reader(bytes);
+  std::vector<std::size_t> starts;
+  while (!reader.AtEnd()) {
+    starts.push_back(reader.offset());
+    reader.ReadLine();
+  }
+  return starts;
+}
 
 std::vector<std::string> ReferenceLines(std::string_view bytes) {
   ByteReader reader(bytes);

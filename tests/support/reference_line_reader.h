@@ -3,6 +3,7 @@
 #ifndef QAV_TESTS_SUPPORT_REFERENCE_LINE_READER_H_
 #define QAV_TESTS_SUPPORT_REFERENCE_LINE_READER_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@ namespace qav {
 // line reader take them: as many lines as reads succeed before the end test
 // gives true.
 std::vector<std::string> ReferenceLines(std::string_view bytes);
+
+// The byte offset at which each of those lines starts.
+std::vector<std::size_t> ReferenceLineStarts(std::string_view bytes);
 
 }  // namespace qav
 

@@ -1,6 +1,10 @@
+#include "textio/input_file.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,11 +74,39 @@ const std::vector<ReadCase>& ReadCases() {
   return cases;
 }
 
+// The line number a diagnostic gives each line start of `bytes`, counted by
+// reading the file again in blocks of at most `block` bytes.
+std::vector<std::int64_t> LineNumbersAtStarts(std::string_view bytes,
+                                              std::size_t block) {
+  FakeHost host;
+  host.files["F"] = std::string(bytes);
+  host.read_block_limit = block;
+  InputFile file(host, host.OpenForReading("F"),
+                 std::make_unique<ReadBuffer>());
+  std::vector<std::int64_t> numbers;
+  for (const std::size_t start : ReferenceLineStarts(bytes)) {
+    numbers.push_back(file.LineNumberAt(start));
+  }
+  return numbers;
+}
+
+// Places 1 to `count`.
+std::vector<std::int64_t> Places(std::size_t count) {
+  std::vector<std::int64_t> numbers(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    numbers[i] = static_cast<std::int64_t>(i) + 1;
+  }
+  return numbers;
+}
+
+// Each case reads as it should, the reference reader agrees, and a
+// diagnostic numbers each line by its place.
 TEST(InputFileTest, ReadsLinesByTheLineRules) {
   for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadAll(c.bytes), c.lines);
     EXPECT_EQ(ReferenceLines(c.bytes), c.lines) << "reference reader";
+    EXPECT_EQ(LineNumbersAtStarts(c.bytes, 3), Places(c.lines.size()));
   }
 }
 
@@ -88,7 +120,8 @@ TEST(InputFileTest, BlockBoundariesChangeNothing) {
 }
 
 // Random files over the bytes the line rules care about, read with random
-// block sizes, must read exactly as the byte-at-a-time reference does.
+// block sizes, must read exactly as the byte-at-a-time reference does, and a
+// diagnostic must number each line by its place among the reference's.
 TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
   const std::string alphabet = std::string("ab \t\r\n\x1A", 7) + '\0';
   std::mt19937 random(40);
@@ -96,7 +129,10 @@ TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
     std::string bytes(random() % 70, ' ');
     for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
     const std::size_t block = 1 + random() % 40;
-    ASSERT_EQ(ReadAll(bytes, block), ReferenceLines(bytes))
+    const Lines expected = ReferenceLines(bytes);
+    ASSERT_EQ(ReadAll(bytes, block), expected)
+        << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
+    ASSERT_EQ(LineNumbersAtStarts(bytes, block), Places(expected.size()))
         << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
   }
 }

@@ -18,12 +18,12 @@ namespace {
 ShownText ParseAnsiArt(std::string_view art) {
   static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   ShownText text;
-  ShownLine line;
+  std::vector<ShownCell> line;
   TextAttribute attribute = kDefaultAttribute;
   std::size_t at = 0;
   while (at < art.size() && art[at] != kEndOfArt) {
     if (art.substr(at).starts_with("\r\n")) {
-      text.lines.push_back(std::move(line));
+      text.AddLine(line);
       line.clear();
       at += 2;
     } else if (art.substr(at).starts_with("\x1b[")) {
@@ -83,7 +83,7 @@ TEST(AnsiFormTest, SampleRoundTripsWithItsSauceRecord) {
        {BlinkBit::kBlink, BlinkBit::kBrightBackground}) {
     const std::string art =
         AnsiForm(header, {"SAMPLE.HED", "19930102", blink_bit});
-    EXPECT_EQ(ParseAnsiArt(art).lines, header.lines);
+    EXPECT_EQ(ParseAnsiArt(art), header);
 
     const std::size_t end = art.find(kEndOfArt);
     ASSERT_EQ(art.size(), end + 1 + kSauceRecordBytes);
@@ -107,14 +107,29 @@ TEST(AnsiFormTest, OneSgrAtEachChangeOfColourOnly) {
             "\x1b[0;1;37;44mabc\r\nd\x1b[0;1;5;33;40me\r\n\x1b[0m\x1A");
 }
 
-TEST(AnsiFormTest, ControlBytesOfTheTextDoNotReachTheArt) {
+// Neither the text nor the title (a file's name) brings a control byte into
+// the art; the title is cleaned byte for byte as the text is.
+TEST(AnsiFormTest, ControlBytesOfTheTextAndTitleDoNotReachTheArt) {
   std::string bytes;
   for (int b = 0; b < 0x20; ++b) {
     if (b != '\n' && b != '\r') bytes += static_cast<char>(b);
   }
-  const std::string art = AnsiForm(ReadShownText(bytes), {"", "", {}});
+  const std::string art = AnsiForm(ReadShownText(bytes), {bytes, "", {}});
   EXPECT_EQ(art.substr(0, 12 + bytes.size()),
             "\x1b[0;37;40m " + std::string(bytes.size() - 1, '\xFE') + "\r\n");
+  EXPECT_EQ(art.substr(art.size() - kSauceRecordBytes + 7, 35),
+            " " + std::string(29, '\xFE') + std::string(5, ' '));
+
+  const std::string name =
+      "a\x1b]0;x\x07\x1b[2J\x9b"
+      "1m\xc2\x9b";
+  const std::string titled = AnsiForm(ReadShownText(name), {name, "", {}});
+  const std::string title =
+      titled.substr(titled.size() - kSauceRecordBytes + 7, name.size());
+  EXPECT_EQ(title,
+            "a\xFE]0;x\xFE\xFE[2J\x9b"
+            "1m\xc2\x9b");
+  EXPECT_EQ(titled.substr(10, name.size()), title);  // as the art shows it
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The picture of the sample header, decoded and looked at pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/scratch_dir.h"
@@ -108,13 +111,81 @@ TEST(PngPictureTest, ScaledPictureRepeatsEachPixel) {
   EXPECT_EQ(DecodePng(dir.Read("BIG.png")).width, 78 * 8 * 8);
 }
 
-TEST(PngPictureTest, NothingToDrawIsAFailure) {
+// The names in the folder, sorted.
+std::vector<std::string> NamesIn(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What the drawing library cannot draw is one line on standard error and
+// status 1; the old picture stays as it was and nothing else is left.
+TEST(PngPictureTest, APictureThatCannotBeDrawnLeavesTheOldFile) {
+  std::string tall;
+  for (int line = 0; line < 62'501; ++line) tall += "x\r\n";
+  const struct {
+    const char* what;
+    std::string art;
+    const char* options;
+    const char* reason;
+  } kCases[] = {
+      {"empty", "", "", "nothing to draw"},
+      {"62,501 lines", tall, "",
+       "a picture takes at most 62500 lines at this scale, not 62501"},
+      {"31,251 lines at twice the size", tall.substr(31'250 * 3), "--scale 2",
+       "a picture takes at most 31250 lines at this scale, not 31251"},
+      {"4096 columns", std::string(4096, 'x'), "",
+       "a picture takes 1 to 4095 columns, not 4096"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("ART", c.art);
+    dir.Write("OUT.png", "the old picture");
+    const std::string command = std::string(c.options) + " --png OUT.png ART";
+    const ViewRun run = RunViewer(dir, command);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.errors, "qav40-view: ART: " + std::string(c.reason) + "\n");
+    EXPECT_EQ(dir.Read("OUT.png"), "the old picture");
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"ART", "OUT.png"}));
+    // Without an old picture, none is made.
+    std::filesystem::remove(dir.path() / "OUT.png");
+    EXPECT_EQ(RunViewer(dir, command).exit_status, 1);
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"ART"}));
+  }
+  // One line fewer is drawn: a million pixels tall.
   ScratchDir dir;
-  dir.Write("EMPTY.HED", "");
-  const ViewRun run = RunViewer(dir, "--png OUT.png EMPTY.HED");
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.errors, "qav40-view: EMPTY.HED: nothing to draw\n");
-  EXPECT_FALSE(dir.Exists("OUT.png"));
+  dir.Write("ART", tall.substr(3));
+  const ViewRun run = RunViewer(dir, "--png OUT.png ART");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  const std::string picture = dir.Read("OUT.png");
+  ASSERT_GE(picture.size(), 24u);
+  EXPECT_EQ(picture.substr(20, 4), std::string("\x00\x0F\x42\x40", 4));
+}
+
+// The picture's name is a host path as given: an existing file whose name
+// differs only in case is left alone, and neither a backslash nor a drive
+// letter leads elsewhere.
+TEST(PngPictureTest, ThePicturesNameIsTakenAsGiven) {
+  ScratchDir dir;
+  const std::string drive = MakeNameTraps(dir);
+  dir.Write("ART", "@X1Fart");
+  dir.Write("Photo.PNG", "the user's picture");
+  const ViewRun run =
+      RunCommand(dir, drive + "'" QAV_VIEW_PROGRAM
+                              "' --png photo.png ART && '" QAV_VIEW_PROGRAM
+                              "' --png 'a\\b.png' ART && '" QAV_VIEW_PROGRAM
+                              "' --png c:x.png ART");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(dir.Read("Photo.PNG"), "the user's picture");
+  for (const char* made : {"photo.png", "a\\b.png", "c:x.png"}) {
+    EXPECT_TRUE(dir.Read(made).starts_with("\x89PNG")) << made;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "a"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "drive"));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 std::string Cells(const ShownText& text) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string shown;
-  for (const ShownLine& line : text.lines) {
-    for (const ShownCell& cell : line) {
+  for (std::size_t i = 0; i < text.LineCount(); ++i) {
+    for (const ShownCell& cell : text.Line(i)) {
       shown += cell.byte;
       shown += '/';
       shown += kDigits[cell.attribute >> 4];
@@ -81,10 +81,10 @@ TEST(ReadShownTextTest, SampleHeaderIsTheSevenLinesOfItsBox) {
   EXPECT_EQ(text.Width(), 78);
   // Line 7 has no code before its border: it is drawn in the frame colour
   // from the end of line 6.
-  ASSERT_EQ(text.lines.size(), 7u);
-  EXPECT_EQ(text.lines[5].back().attribute, 0x1F);
-  EXPECT_EQ(text.lines[6].front(), (ShownCell{'\xC0', 0x1F}));
-  EXPECT_EQ(text.lines[6].back(), (ShownCell{'\xD9', 0x1F}));
+  ASSERT_EQ(text.LineCount(), 7u);
+  EXPECT_EQ(text.Line(5).back().attribute, 0x1F);
+  EXPECT_EQ(text.Line(6).front(), (ShownCell{'\xC0', 0x1F}));
+  EXPECT_EQ(text.Line(6).back(), (ShownCell{'\xD9', 0x1F}));
 }
 
 TEST(TerminalFormTest, ColourIsSetAgainAfterEveryLineEndAndReset) {

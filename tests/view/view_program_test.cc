@@ -136,6 +136,119 @@ TEST(ViewProgramTest, BinaryFileShowsWithoutControlBytes) {
   }
 }
 
+// A name on the command line is a host path as given: no match without
+// regard to case, no backslash as a separator, no drive letter.
+TEST(ViewProgramTest, NamesAreHostPathsTakenAsGiven) {
+  ScratchDir dir;
+  const std::string drive = MakeNameTraps(dir);
+  dir.Write("Photo.HED", "other case");
+  dir.Write("a/b.hed", "in a folder");
+  dir.Write("drive/x.hed", "on drive C");
+  const struct {
+    const char* name;
+    const char* literal;  // a file of exactly that name
+  } kCases[] = {{"photo.hed", "photo.hed"},
+                {"'a\\b.hed'", "a\\b.hed"},
+                {"c:x.hed", "c:x.hed"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string command =
+        drive + "'" QAV_VIEW_PROGRAM "' --plain " + c.name;
+    const ViewRun missing = RunCommand(dir, command);
+    EXPECT_EQ(missing.exit_status, 1);
+    EXPECT_EQ(missing.output, "");
+    EXPECT_EQ(missing.errors, "qav40-view: " + std::string(c.literal) +
+                                  ": No such file or directory\n");
+    dir.Write(c.literal, "as given");
+    const ViewRun found = RunCommand(dir, command);
+    EXPECT_EQ(found.exit_status, 0) << found.errors;
+    EXPECT_EQ(found.output, "as given\n");
+  }
+}
+
+// The ANSI form's title is the name after its last slash, cleaned of
+// control bytes as the art is.
+TEST(ViewProgramTest, TheAnsiTitleIsTheNameWithoutItsFolder) {
+  ScratchDir dir;
+  MakeNameTraps(dir);
+  const struct {
+    const char* name;  // a shell word
+    const char* path;  // the file it names
+    std::string title;
+  } kCases[] = {
+      {"a/c.hed", "a/c.hed", "c.hed"},
+      {"'a\\b.hed'", "a\\b.hed", "a\\b.hed"},
+      {"\"$(printf 'e\\033]0;x\\007')\"", "e\x1b]0;x\x07", "e\xFE]0;x\xFE"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    dir.Write(c.path, "art");
+    const ViewRun run = RunViewer(dir, std::string("--ansi ") + c.name);
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    ASSERT_GE(run.output.size(), 128u);
+    EXPECT_EQ(run.output.substr(run.output.size() - 128 + 7, 35),
+              c.title + std::string(35 - c.title.size(), ' '));
+  }
+}
+
+// No file larger than 16 MiB is read, however it grows (a device without an
+// end too); the others are shown all the same. One of exactly 16 MiB is.
+TEST(ViewProgramTest, AFileLargerThanTheLimitIsRefused) {
+  ScratchDir dir;
+  dir.Write("A.HED", "one");
+  const std::string limit(std::size_t{16} * 1024 * 1024, 'x');
+  dir.Write("LIMIT", limit);
+  dir.Write("OVER", limit + "x");
+  for (const char* form : {"--plain", "--ansi", "--html", "--terminal"}) {
+    SCOPED_TRACE(form);
+    const ViewRun run =
+        RunViewer(dir, std::string(form) + " OVER /dev/zero A.HED | head -c 9");
+    EXPECT_EQ(run.errors,
+              "qav40-view: OVER: larger than 16 MiB: not read\n"
+              "qav40-view: /dev/zero: larger than 16 MiB: not read\n");
+    EXPECT_FALSE(run.output.empty());
+  }
+  const ViewRun over = RunViewer(dir, "--plain OVER A.HED");
+  EXPECT_EQ(over.exit_status, 1);
+  EXPECT_EQ(over.output, "one\n");
+  const ViewRun at_limit = RunViewer(dir, "--plain LIMIT");
+  EXPECT_EQ(at_limit.exit_status, 0) << at_limit.errors;
+  EXPECT_EQ(at_limit.output, limit + "\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Memory running out is a problem of the file being shown: reported in one
+// line, the other files shown, status 1, never an abort.
+TEST(ViewProgramTest, MemoryRunningOutIsAFailureOfTheFile) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs the memory";
+  ScratchDir dir;
+  dir.Write("A.HED", "one");
+  dir.Write("BIG", std::string(std::size_t{16} * 1024 * 1024, 'x'));
+  // The least address space (in steps of 20 MB) in which a small file shows.
+  std::string limit;
+  for (int kilobytes = 40'000; kilobytes <= 400'000; kilobytes += 20'000) {
+    limit = "ulimit -v " + std::to_string(kilobytes) + "; ";
+    if (RunCommand(dir, limit + "'" QAV_VIEW_PROGRAM "' --plain A.HED")
+            .exit_status == 0) {
+      break;
+    }
+  }
+  const ViewRun run =
+      RunCommand(dir, limit + "'" QAV_VIEW_PROGRAM "' --plain BIG A.HED BIG");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, "one\n");
+  EXPECT_EQ(run.errors,
+            "qav40-view: BIG: out of memory\n"
+            "qav40-view: BIG: out of memory\n");
+}
+
 // `make run`'s first header, its colour codes taken out, is the README's
 // box (whose date is the day the README was written).
 TEST(ViewProgramTest, ExampleHeaderIsTheReadmeBox) {

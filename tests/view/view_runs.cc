@@ -1,31 +1,49 @@
 #include "tests/view/view_runs.h"
 
-#include <sys/wait.h>
+#include <vector>
 
-#include <cstdlib>
+#include "tests/support/child_run.h"
 
 namespace qav {
+namespace {
+
+// `word` quoted for the shell.
+std::string ShellWord(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+}  // namespace
 
 ViewRun RunCommand(const ScratchDir& dir, const std::string& command) {
-  const std::string line = "cd '" + dir.path().string() + "' && { " + command +
-                           " ; } >.view-out 2>.view-err";
-  const int status = std::system(line.c_str());
-  ViewRun run;
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.output = dir.Read(".view-out");
-  run.errors = dir.Read(".view-err");
-  std::filesystem::remove(dir.path() / ".view-out");
-  std::filesystem::remove(dir.path() / ".view-err");
-  return run;
+  ChildRequest request({"/bin/sh", "-c", "{ " + command + " ; }"}, dir.path());
+  request.built_program = false;
+  const ChildRun run = RunChild(request);
+  return {run.exit_status, run.output, run.errors};
 }
 
 ViewRun RunViewer(const ScratchDir& dir, const std::string& arguments) {
-  return RunCommand(dir, "'" QAV_VIEW_PROGRAM "' " + arguments);
+  std::string command;
+  for (const std::string& word : EmulatorWords()) {
+    command += ShellWord(word) + " ";
+  }
+  return RunCommand(dir,
+                    command + ShellWord(QAV_VIEW_PROGRAM) + " " + arguments);
+}
+
+std::string MakeNameTraps(const ScratchDir& dir) {
+  std::filesystem::create_directory(dir.path() / "a");
+  std::filesystem::create_directory(dir.path() / "drive");
+  return "QAV40_DRIVE_C='" + dir.path().string() + "/drive' ";
 }
 
 bool ToolExists(const std::string& tool) {
-  const std::string line = "command -v '" + tool + "' >/dev/null 2>&1";
-  return std::system(line.c_str()) == 0;
+  ChildRequest request({"/bin/sh", "-c", "command -v " + ShellWord(tool)});
+  request.built_program = false;
+  return RunChild(request).exit_status == 0;
 }
 
 }  // namespace qav

@@ -22,6 +22,12 @@ ViewRun RunCommand(const ScratchDir& dir, const std::string& command);
 // Runs the viewer in `dir` with `arguments`, a shell word list.
 ViewRun RunViewer(const ScratchDir& dir, const std::string& arguments);
 
+// Makes the folders "a" and "drive" in `dir`, where "a\\NAME" and
+// "c:NAME" would lead if names followed the configuration's rules, and
+// gives the shell words that map drive C to "drive", to go before a
+// command.
+std::string MakeNameTraps(const ScratchDir& dir);
+
 // Whether `tool` is on the search path.
 bool ToolExists(const std::string& tool);
 

@@ -1,0 +1,17 @@
+#include "header/directory_plan.h"
+
+namespace qav {
+
+DirectoryPlan PlanOfTotals(const HeaderConfig& config, int directory,
+                           const ListingTotals& totals) {
+  return {ListingFileName(config, directory), HeaderFileName(config, directory),
+          totals, FileCountField(totals.file_count),
+          FitByteTotal(totals.byte_total)};
+}
+
+DirectoryPlan PlanDirectory(LineFiles& files, const HeaderConfig& config,
+                            int directory) {
+  return PlanOfTotals(config, directory, ScanListing(files, config, directory));
+}
+
+}  // namespace qav

@@ -1,0 +1,69 @@
+// Builders of the inputs many tests share: configuration files, listing
+// entries and header configurations, and the report lines of an output
+// with their addresses masked.
+#ifndef QAV_TESTS_SUPPORT_BUILDERS_H_
+#define QAV_TESTS_SUPPORT_BUILDERS_H_
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "header/config_file.h"
+
+namespace qav {
+
+// The five colour lines of a clean configuration: frame, ornaments,
+// titles, values, labels.
+inline const std::string kColourLines =
+    "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+
+// A configuration file: the count line, a line for each description, the
+// path prefix, the two titles and the five colour lines, each with CR LF.
+inline std::string ConfigFileText(std::string_view count,
+                                  const std::vector<std::string>& descriptions,
+                                  std::string_view path = "",
+                                  std::string_view title1 = "First title",
+                                  std::string_view title2 = "Second title") {
+  std::string bytes = std::string(count) + "\r\n";
+  for (const std::string& description : descriptions) {
+    bytes += description + "\r\n";
+  }
+  return bytes + std::string(path) + "\r\n" + std::string(title1) + "\r\n" +
+         std::string(title2) + "\r\n" + kColourLines;
+}
+
+// An entry line of a listing: `name` padded to 14 columns, `size`
+// right-aligned in columns 15 to 21, then a date and a description.
+inline std::string EntryLine(std::string_view name, std::string_view size) {
+  std::string line(name);
+  line.resize(std::max<std::size_t>(line.size(), 14), ' ');
+  line += std::string(7 - std::min<std::size_t>(7, size.size()), ' ');
+  line += size;
+  return line + "  01-02-93  A file\r\n";
+}
+
+// Directories numbered from 1 with `descriptions`, their listings under
+// `path`; no titles and no colour codes.
+inline HeaderConfig HeaderConfigOf(const std::vector<std::string>& descriptions,
+                                   std::string path = "") {
+  HeaderConfig config;
+  config.directory_count = static_cast<std::int16_t>(descriptions.size());
+  config.listing_path = std::move(path);
+  for (std::size_t i = 0; i < descriptions.size(); ++i) {
+    config.directories.push_back({std::to_string(i + 1), descriptions[i]});
+  }
+  return config;
+}
+
+// `output` with the address of every report line as "SSSS:OOOO".
+inline std::string MaskedReports(const std::string& output) {
+  static const std::regex kAddress("at address [0-9A-F]{4}:[0-9A-F]{4}");
+  return std::regex_replace(output, kAddress, "at address SSSS:OOOO");
+}
+
+}  // namespace qav
+
+#endif  // QAV_TESTS_SUPPORT_BUILDERS_H_
