@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "failure/failure.h"
+#include "failure/failure_scope.h"
 #include "platform/host.h"
 #include "textio/line_scan.h"
 

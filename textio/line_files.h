@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "failure/failure.h"
+#include "failure/failure_scope.h"
+#include "failure/service_call.h"
 #include "platform/host.h"
 #include "textio/input_file.h"
 #include "textio/output_file.h"
