@@ -2,11 +2,11 @@
 // DIR<n> configured in QAV.CFG in the current folder.
 #include "app/arguments.h"
 #include "app/program.h"
-#include "platform/posix_host.h"
+#include "platform/native_host.h"
 
 int main(int argc, char** argv) {
   qav::OpenClosedStandardHandles();
-  qav::PosixHost host;
+  qav::NativeHost host;
   if (const auto answered = qav::AnswerLoneOption(host, argc, argv)) {
     return *answered;
   }

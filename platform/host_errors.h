@@ -4,6 +4,7 @@
 #ifndef QAV_PLATFORM_HOST_ERRORS_H_
 #define QAV_PLATFORM_HOST_ERRORS_H_
 
+#include <span>
 #include <string>
 
 #include "failure/failure.h"
@@ -16,6 +17,20 @@ enum class HostOperation {
   kCreate,          // a missing file being created for writing
   kTransfer,        // reading, storing or closing an open file
 };
+
+// One row of a host's table of refusals: the failure that each operation
+// refused with `error_number` meets.
+struct HostErrorRow {
+  int error_number;
+  FailureNumber open_for_reading;
+  FailureNumber open_for_writing;
+  FailureNumber create;
+  FailureNumber transfer;
+};
+
+// The host's table of refusals (posix_errors.cc, win32_errors.cc); its last
+// row is what an error number not in it meets.
+std::span<const HostErrorRow> HostErrorTable();
 
 // The failure for `operation` refused with host error number `error_number`.
 FailureNumber FailureFor(HostOperation operation, int error_number);

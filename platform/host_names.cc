@@ -79,4 +79,11 @@ HostPath HostPathOf(std::string_view name, const DriveLookup& drives) {
   return host;
 }
 
+std::string DriveHostPathFor(std::string_view name, const DriveLookup& drives) {
+  if (StartsWithDriveLetter(name) && !drives(name[0])) {
+    return LiteralHostPath(name);
+  }
+  return HostPathOf(name, drives).path;
+}
+
 }  // namespace qav

@@ -62,6 +62,12 @@ HostPath HostPathOf(std::string_view name, const DriveLookup& drives);
 // name holding a NUL byte.
 std::string LiteralHostPath(std::string_view name);
 
+// The host path for `name` on a host whose own names carry drive letters
+// and take either slash: a drive that `drives` maps is replaced as by
+// `HostPathOf`, and a name with any other drive letter, the host's own, is
+// taken as given. Raises 64 "Bad file name" for a name holding a NUL byte.
+std::string DriveHostPathFor(std::string_view name, const DriveLookup& drives);
+
 }  // namespace qav
 
 #endif  // QAV_PLATFORM_HOST_NAMES_H_

@@ -170,7 +170,7 @@ void PosixHost::PutInPlace(HostFile file, const Replacement& replacement) {
   const int error_number = errno;
   if (renamed != 0) ::unlink(replacement.temporary.c_str());
   if (lock >= 0) ::close(lock);
-  if (renamed != 0) RaiseHostFailure(HostOperation::kTransfer, error_number);
+  if (renamed != 0) RaiseRefusedReplacement(error_number);
   if (replacement.new_name) {
     folder_names_.Add(replacement.folder, replacement.name);
   }

@@ -3,10 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
-#include <limits>
-
-#include "platform/host_names.h"
 
 namespace qav {
 
@@ -17,38 +13,20 @@ std::string ParentOf(const std::string& path) {
 }
 
 std::string_view LastComponentOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return path.substr(LastComponentStart(path));
 }
 
 std::string TemporaryPathFor(const std::string& path, pid_t pid) {
-  const std::size_t name_at = path.size() - LastComponentOf(path).size();
-  std::string temporary = path.substr(0, name_at);
-  temporary += '.';
-  temporary.append(path, name_at);
-  temporary += kTemporaryMark;
-  temporary += std::to_string(pid);
-  return temporary;
+  return TemporaryNameFor(std::string_view(path),
+                          static_cast<std::uint32_t>(pid));
 }
 
 std::optional<pid_t> LeftoverProcess(std::string_view entry,
                                      std::string_view file_name) {
-  const std::size_t prefix = 1 + file_name.size() + kTemporaryMark.size();
-  if (entry.size() <= prefix || entry[0] != '.' ||
-      !SameIgnoringCase(entry.substr(1, file_name.size()), file_name) ||
-      entry.substr(1 + file_name.size(), kTemporaryMark.size()) !=
-          kTemporaryMark) {
-    return std::nullopt;
-  }
-  const std::string_view digits = entry.substr(prefix);
-  if (digits[0] < '1' || digits[0] > '9') return std::nullopt;
-  pid_t pid = 0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-  if (error != std::errc() || end != digits.data() + digits.size()) {
-    return std::nullopt;
-  }
-  return pid;
+  const std::optional<std::uint32_t> process =
+      LeftoverProcessOf(entry, file_name);
+  if (!process) return std::nullopt;
+  return static_cast<pid_t>(*process);
 }
 
 Rewrite RewriteFor(const OldFile& old, const Runner& runner) {

@@ -13,10 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace qav {
+#include "platform/temporary_names.h"
 
-// What follows the file's name in its temporary name, before the pid.
-inline constexpr std::string_view kTemporaryMark = ".qav40-";
+namespace qav {
 
 // The folder part of `path` ("" for the current folder, "/" for the root)
 // and its last component.

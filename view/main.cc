@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix_host.h"
+#include "platform/native_host.h"
 #include "view/view_program.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0),
                                             argv + argc);
     // A name on the command line is a host path, taken as given.
-    qav::PosixHost host(qav::NameRules::kAsGiven);
+    qav::NativeHost host(qav::NameRules::kAsGiven);
     return qav::RunViewer(host, arguments);
   } catch (const std::bad_alloc&) {
     // Only before the viewer runs, which reports its own: the C library's

@@ -12,6 +12,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
+#include "tests/support/native_error_code.h"
 
 namespace qav {
 namespace {
@@ -111,8 +112,10 @@ TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
     const auto operation = static_cast<FileOperation>(op);
     for (int call = 1; call <= counting.Calls(operation); ++call) {
       for (const int error_number : kRefusals) {
+        // The host's own code for the refusal, which the faulty host raises.
+        const int native = NativeErrorCode(error_number);
         SCOPED_TRACE("operation " + std::to_string(op) + ", call " +
-                     std::to_string(call) + ", " + HostErrorText(error_number));
+                     std::to_string(call) + ", " + HostErrorText(native));
         FakeHost base;
         base.files["QAV.CFG"] = kConfig;
         for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
@@ -121,17 +124,16 @@ TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
         FaultyHost host(base);
         host.FailCall(operation, call, error_number);
         const FailureNumber expected =
-            FailureFor(HostOperationOf(operation), error_number);
+            FailureFor(HostOperationOf(operation), native);
         EXPECT_EQ(RunProgram(host), static_cast<int>(expected));
         EXPECT_NE(base.standard_output.find(std::string(FailureText(expected)) +
                                             " in module QAV40"),
                   std::string::npos);
         // One diagnostic line, with the host's text for the refusal.
         const std::string& diagnostic = base.standard_error;
-        EXPECT_TRUE(
-            diagnostic.starts_with("qav40: ") &&
-            diagnostic.ends_with(": " + HostErrorText(error_number) + "\n") &&
-            diagnostic.find('\n') == diagnostic.size() - 1)
+        EXPECT_TRUE(diagnostic.starts_with("qav40: ") &&
+                    diagnostic.ends_with(": " + HostErrorText(native) + "\n") &&
+                    diagnostic.find('\n') == diagnostic.size() - 1)
             << diagnostic;
         EXPECT_EQ(base.OpenCount(), 0u);
         const int failed_at =
@@ -204,10 +206,10 @@ TEST(EndRunTest, AFailedCloseIsReportedDroppedAndDecidesTheStatus) {
   EXPECT_EQ(base.OpenCount(), 0u) << "every file closed";
   // Each report has its diagnostic line just before it; the failed close
   // names the file as it was opened.
-  EXPECT_EQ(base.both_streams, "qav40: Type mismatch\n" +
-                                   ReportLine("Type mismatch") +
-                                   "qav40: OUT: No space left on device\n" +
-                                   ReportLine("Disk full"));
+  EXPECT_EQ(base.both_streams,
+            "qav40: Type mismatch\n" + ReportLine("Type mismatch") +
+                "qav40: OUT: " + HostErrorText(NativeErrorCode(ENOSPC)) + "\n" +
+                ReportLine("Disk full"));
 }
 
 // The whole run: one diagnostic line per failure on standard error, just
@@ -254,8 +256,9 @@ TEST(RunProgramTest, ARefusedHeaderWriteNamesTheHeader) {
   FaultyHost host(base);
   host.FailCall(FileOperation::kStoreBlock, 2, EIO);
   EXPECT_EQ(RunProgram(host), 57);
-  EXPECT_EQ(base.standard_error,
-            "qav40: header DIR2.HED: Input/output error\n");
+  EXPECT_EQ(
+      base.standard_error,
+      "qav40: header DIR2.HED: " + HostErrorText(NativeErrorCode(EIO)) + "\n");
 }
 
 }  // namespace

@@ -74,6 +74,26 @@ inline std::string ReportLine(std::string_view text,
          "at address " + std::string(address) + std::string(kLineEnd);
 }
 
+// `output` with the address of every report line in it replaced by
+// "SSSS:OOOO": where the code lies changes with every build and load.
+inline std::string Masked(std::string output) {
+  constexpr std::string_view kAt = "at address ";
+  const auto hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+  };
+  for (std::size_t at = output.find(kAt); at != std::string::npos;
+       at = output.find(kAt, at + 1)) {
+    const std::size_t start = at + kAt.size();
+    if (output.size() < start + 9 || output[start + 4] != ':') continue;
+    bool address = true;
+    for (std::size_t i = 0; i < 9; ++i) {
+      address = address && (i == 4 || hex(output[start + i]));
+    }
+    if (address) output.replace(start, 9, "SSSS:OOOO");
+  }
+  return output;
+}
+
 }  // namespace qav
 
 // EXPECT_FAILURE(statement, FailureNumber::kOverflow)

@@ -2,6 +2,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "tests/support/native_error_code.h"
 
 namespace qav {
 
@@ -32,7 +33,7 @@ bool FaultyHost::Counts(FileOperation operation) {
 }
 
 void FaultyHost::Refuse(FileOperation operation) const {
-  RaiseHostFailure(HostOperationOf(operation), error_number_);
+  RaiseHostFailure(HostOperationOf(operation), NativeErrorCode(error_number_));
 }
 
 HostFile FaultyHost::OpenForReading(std::string_view name) {

@@ -30,8 +30,9 @@ class FaultyHost final : public ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
 
-  // Makes call number `nth` (from 1) of `operation` refused with host error
-  // number `error_number`; the refused close still releases its file.
+  // Makes call number `nth` (from 1) of `operation` refused with POSIX error
+  // number `error_number`, as the host's own code for it; the refused close
+  // still releases its file.
   void FailCall(FileOperation operation, int nth, int error_number);
   // Calls of `operation` so far.
   int Calls(FileOperation operation) const;

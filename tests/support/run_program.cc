@@ -37,22 +37,6 @@ void Drain(int fd, std::string& out) {
 
 }  // namespace
 
-ChildRun RunRedirected(const std::string& program,
-                       const std::filesystem::path& folder,
-                       const ProgramArguments& arguments) {
-  ChildRequest request({program}, folder);
-  request.command.insert(request.command.end(), arguments.begin(),
-                         arguments.end());
-  return RunChild(request);
-}
-
-ChildRun RunWithHandleClosed(const std::string& program,
-                             const std::filesystem::path& folder, int closed) {
-  ChildRequest request({program}, folder);
-  request.closed_handle = closed;
-  return RunChild(request);
-}
-
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
                           KeyAction action, OnTerminal handles,

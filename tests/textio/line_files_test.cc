@@ -13,6 +13,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
+#include "tests/support/native_error_code.h"
 #include "tests/support/reference_line_reader.h"
 
 namespace qav {
@@ -140,7 +141,7 @@ TEST(LineFilesTest, AHostRefusalNamesTheFileButNoLine) {
   });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->context().line, 0);
-  EXPECT_EQ(failure->context().error_number, EIO);
+  EXPECT_EQ(failure->context().error_number, NativeErrorCode(EIO));
   EXPECT_EQ(failure->context().file_name, "DIR1");
 }
 

@@ -1,0 +1,91 @@
+// The rules of replacing a file whole that are the same on every host: the
+// temporary name a run writes a file under, which hidden names in a folder
+// are a file's leftovers, and the failure of a replacement the host refuses.
+// Written once for the narrow names of a POSIX host and the UTF-16 names of
+// a Windows host, where a backslash separates too.
+#ifndef QAV_PLATFORM_TEMPORARY_NAMES_H_
+#define QAV_PLATFORM_TEMPORARY_NAMES_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host_errors.h"
+
+namespace qav {
+
+// What follows the file's name in its temporary name, before the process id.
+inline constexpr std::string_view kTemporaryMark = ".qav40-";
+
+template <typename Char>
+bool IsPathSeparator(Char c) {
+  return c == Char('/') || (sizeof(Char) > 1 && c == Char('\\'));
+}
+
+// Where the last component of `path` starts.
+template <typename Char>
+std::size_t LastComponentStart(std::basic_string_view<Char> path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+  return start;
+}
+
+// The temporary name that process `process` writes `path` under: in the
+// same folder, hidden (a leading dot), marked as this program's, carrying
+// the process id: "DIR1.HED" becomes ".DIR1.HED.qav40-1234".
+template <typename Char>
+std::basic_string<Char> TemporaryNameFor(std::basic_string_view<Char> path,
+                                         std::uint32_t process) {
+  const std::size_t name_at = LastComponentStart(path);
+  std::basic_string<Char> temporary(path.substr(0, name_at));
+  temporary += Char('.');
+  temporary.append(path.substr(name_at));
+  for (const char c : kTemporaryMark) temporary += Char(c);
+  for (const char c : std::to_string(process)) temporary += Char(c);
+  return temporary;
+}
+
+// The process id in `entry`, a name in a folder, when it is a temporary
+// name of the file named `file_name` (its name part compared without
+// regard to ASCII case, as file names are); else nothing. Only a run whose
+// process has ended leaves a leftover that may be removed.
+template <typename Char>
+std::optional<std::uint32_t> LeftoverProcessOf(
+    std::basic_string_view<Char> entry,
+    std::basic_string_view<Char> file_name) {
+  const auto upper = [](Char c) {
+    return (c >= Char('a') && c <= Char('z')) ? Char(c - 'a' + 'A') : c;
+  };
+  const std::size_t prefix = 1 + file_name.size() + kTemporaryMark.size();
+  if (entry.size() <= prefix || entry[0] != Char('.')) return std::nullopt;
+  for (std::size_t i = 0; i < file_name.size(); ++i) {
+    if (upper(entry[1 + i]) != upper(file_name[i])) return std::nullopt;
+  }
+  for (std::size_t i = 0; i < kTemporaryMark.size(); ++i) {
+    if (entry[1 + file_name.size() + i] != Char(kTemporaryMark[i])) {
+      return std::nullopt;
+    }
+  }
+  // Decimal digits with no leading zero, and no more than a process id
+  // holds.
+  if (entry[prefix] == Char('0')) return std::nullopt;
+  std::uint64_t process = 0;
+  for (std::size_t i = prefix; i < entry.size(); ++i) {
+    if (entry[i] < Char('0') || entry[i] > Char('9')) return std::nullopt;
+    process = process * 10 + static_cast<std::uint64_t>(entry[i] - Char('0'));
+    if (process > 0x7FFFFFFF) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(process);
+}
+
+// A replacement the host refused to put in place (the rename of the
+// temporary file over the old one): the old file stays as it was, the
+// temporary file is removed, and the run fails as a refused store does.
+[[noreturn]] inline void RaiseRefusedReplacement(int error_number) {
+  RaiseHostFailure(HostOperation::kTransfer, error_number);
+}
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_TEMPORARY_NAMES_H_

@@ -1,0 +1,155 @@
+// The file services of Win32Host. Every file is opened as a binary handle
+// through CreateFileW: no byte is translated, and a 1Ah byte is a byte.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "failure/failure.h"
+#include "platform/host_errors.h"
+#include "platform/win32_host.h"
+
+namespace qav {
+namespace {
+
+// What every open of the program's files lets other programs do meanwhile:
+// read it, and rename or delete it (a second run replacing it whole).
+constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
+
+[[noreturn]] void RaiseLastError(HostOperation operation) {
+  RaiseHostFailure(operation, static_cast<int>(::GetLastError()));
+}
+
+// One call's worth of a block: the calls take a 32-bit count.
+DWORD ChunkOf(std::size_t size) {
+  return static_cast<DWORD>(std::min<std::size_t>(size, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+HostFile Win32Host::Add(OpenFile file) {
+  const HostFile id = next_file_++;
+  files_.emplace(id, std::move(file));
+  return id;
+}
+
+Win32Host::OpenFile& Win32Host::At(HostFile file) { return files_.at(file); }
+
+HostFile Win32Host::OpenForReading(std::string_view name) {
+  const std::wstring path = PathOf(name);
+  // A folder does not open as a file: refused as access to it.
+  HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, kSharing, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    RaiseLastError(HostOperation::kOpenForReading);
+  }
+  OpenFile open;
+  open.handle = handle;
+  return Add(std::move(open));
+}
+
+HostFile Win32Host::OpenInPlace(const std::wstring& path) {
+  HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, kSharing, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    RaiseLastError(HostOperation::kOpenForWriting);
+  }
+  // A file just created is empty; only a file on a disk has a length.
+  const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+  const bool cut = !created && ::GetFileType(handle) == FILE_TYPE_DISK;
+  OpenFile open;
+  open.handle = handle;
+  open.cut = cut;
+  const HostFile file = Add(std::move(open));
+  SweepLeftovers(path);
+  return file;
+}
+
+std::size_t Win32Host::ReadBlock(HostFile file, char* buffer,
+                                 std::size_t size) {
+  DWORD got = 0;
+  if (::ReadFile(At(file).handle, buffer, ChunkOf(size), &got, nullptr) == 0) {
+    const DWORD error = ::GetLastError();
+    // A pipe whose writer has gone is at its end.
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    RaiseHostFailure(HostOperation::kTransfer, static_cast<int>(error));
+  }
+  return got;
+}
+
+std::size_t Win32Host::ReadBlockAt(HostFile file, std::uint64_t offset,
+                                   char* buffer, std::size_t size) noexcept {
+  const auto found = files_.find(file);
+  if (found == files_.end()) return 0;
+  HANDLE handle = found->second.handle;
+  // A read at an offset moves the position of a handle opened for plain
+  // reads: it is put back.
+  LARGE_INTEGER position{};
+  if (::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT) ==
+      0) {
+    return 0;
+  }
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (::ReadFile(handle, buffer, ChunkOf(size), &got, &at) == 0) got = 0;
+  ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  return got;
+}
+
+void Win32Host::CutToZeroLength(HostFile file) {
+  const OpenFile& open = At(file);
+  if (!open.cut) return;
+  if (::SetFilePointerEx(open.handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ==
+          0 ||
+      ::SetEndOfFile(open.handle) == 0) {
+    RaiseLastError(HostOperation::kTransfer);
+  }
+}
+
+void Win32Host::StoreBlock(HostFile file, const char* data, std::size_t size) {
+  // A replacement whose bytes were refused is never put in place: marked
+  // spoiled until every byte is stored.
+  OpenFile& open = At(file);
+  const bool spoiled_before = open.spoiled;
+  open.spoiled = open.replacing;
+  while (size > 0) {
+    DWORD put = 0;
+    if (::WriteFile(open.handle, data, ChunkOf(size), &put, nullptr) == 0) {
+      RaiseLastError(HostOperation::kTransfer);
+    }
+    // A disk that takes no byte at all is full.
+    if (put == 0) {
+      RaiseHostFailure(HostOperation::kTransfer, ERROR_DISK_FULL);
+    }
+    data += put;
+    size -= put;
+  }
+  open.spoiled = spoiled_before;
+}
+
+void Win32Host::Close(HostFile file) {
+  const auto found = files_.find(file);
+  if (found == files_.end()) return;
+  OpenFile open = std::move(found->second);
+  files_.erase(found);
+  if (open.replacing) {
+    PutInPlace(open);
+    return;
+  }
+  if (::CloseHandle(open.handle) == 0) RaiseLastError(HostOperation::kTransfer);
+}
+
+void Win32Host::Release(HostFile file) noexcept {
+  const auto found = files_.find(file);
+  if (found == files_.end()) return;
+  ::CloseHandle(found->second.handle);
+  if (found->second.replacing) {
+    ::DeleteFileW(found->second.temporary.c_str());
+  }
+  files_.erase(found);
+}
+
+}  // namespace qav

@@ -1,0 +1,142 @@
+// The host as a Windows system. Where each service lives:
+//
+//   platform/win32_files.cc     OpenForReading, OpenForWriting, ReadBlock,
+//                               ReadBlockAt, CutToZeroLength, StoreBlock,
+//                               Close, Release (CreateFileW, ReadFile,
+//                               WriteFile, SetEndOfFile, CloseHandle)
+//   platform/win32_replacement.cc  files replaced whole: the hidden
+//                               temporary file, ReplaceFileW or MoveFileExW
+//                               at the close, leftovers of ended runs
+//   platform/win32_inspect.cc   InspectPrefix, InspectWriting (attributes,
+//                               nothing opened)
+//   platform/win32_names.cc     program file names to host paths: code page
+//                               437 to UTF-16, mapped drives, device names
+//   platform/win32_errors.cc    the refused request's GetLastError code to
+//                               a failure number, and to its English text
+//   platform/win32_terminal.cc  IsRedirected, TerminalTakesUtf8, the
+//                               standard output and error, ClearTerminal
+//                               and WaitForKey (the console API)
+//   platform/win32_host.cc      OpenClosedStandardHandles, the constructor,
+//                               Today and CodeOffset (the module's base)
+//
+// Names are the host's own: a drive letter is a real drive unless
+// QAV40_DRIVE_<X> maps it, and the file system matches case itself.
+#ifndef QAV_PLATFORM_WIN32_HOST_H_
+#define QAV_PLATFORM_WIN32_HOST_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/host_names.h"
+
+namespace qav {
+
+// Sets a handle on the null device for each standard handle that the
+// process was started without, so that console lines and a key wait have
+// somewhere to go.
+void OpenClosedStandardHandles();
+
+// `name` as the full UTF-16 path the host opens, made full from the current
+// drive and folder: a program file name in code page 437 with a mapped
+// drive replaced by its folder, or with `NameRules::kAsGiven` a host path
+// as given in the system's own code page (a name on a command line).
+// Raises 64 "Bad file name" for a name the host cannot take, and for a
+// device name (CON, NUL, COM1, ...), which names no file.
+std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
+                          NameRules rules = NameRules::kConfigured);
+
+// The folder part of a full path, with its last separator ("C:\" keeps it).
+std::wstring FolderOf(const std::wstring& path);
+
+class Win32Host final : public Host {
+ public:
+  // Fixes whether standard input and output are redirected, and reads the
+  // drive mapping from the environment. File names follow `rules`.
+  Win32Host();
+  explicit Win32Host(DriveLookup drives,
+                     NameRules rules = NameRules::kConfigured);
+  explicit Win32Host(NameRules rules);
+  Win32Host(const Win32Host&) = delete;
+  Win32Host& operator=(const Win32Host&) = delete;
+
+  HostFile OpenForReading(std::string_view name) override;
+  // Opens a file for writing so that it is replaced whole: the bytes go to
+  // a new hidden file in the same folder, which `Close` puts in place of
+  // the file; `Release`, or a `Close` after a refused store, deletes it and
+  // leaves the old file (or its absence) as it was. A file whose links,
+  // reparse point or read-only attribute a new file would not keep is
+  // opened and cut in place. Leftover temporary files of the name from runs
+  // that have ended are deleted.
+  HostFile OpenForWriting(std::string_view name) override;
+  std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
+  std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
+                          std::size_t size) noexcept override;
+  void CutToZeroLength(HostFile file) override;
+  void StoreBlock(HostFile file, const char* data, std::size_t size) override;
+  void Close(HostFile file) override;
+  void Release(HostFile file) noexcept override;
+  PrefixPlace InspectPrefix(std::string_view prefix) override;
+  WritingPlace InspectWriting(std::string_view name) override;
+
+  bool IsRedirected(StandardHandle handle) override;
+  // True on a console: text is shown through the console's UTF-16 calls.
+  bool TerminalTakesUtf8() override;
+  void WriteStandardOutput(std::string_view bytes) override;
+  void StoreStandardOutput(std::string_view bytes) override;
+  void WriteStandardError(std::string_view bytes) override;
+  void ClearTerminal() override;
+  void WaitForKey() override;
+
+  CalendarDate Today() override;
+  std::uint32_t CodeOffset(std::uintptr_t address) override;
+
+  // How long a replacement that another program blocks by holding the old
+  // file open is tried again before it fails.
+  static constexpr int kReplaceRetries = 10;
+  static constexpr int kReplaceRetryMilliseconds = 100;
+
+ private:
+  // One open file. `handle` is the host's HANDLE.
+  struct OpenFile {
+    void* handle = nullptr;
+    bool cut = true;  // false for a new, empty file or a device
+    // For a file replaced whole: open under `temporary` until it is put in
+    // place of `target`.
+    bool replacing = false;
+    bool new_name = false;  // no file of the name was there before
+    bool spoiled = false;   // a store was refused: never put in place
+    std::wstring temporary;
+    std::wstring target;
+  };
+
+  HostFile Add(OpenFile file);
+  OpenFile& At(HostFile file);
+  // Opens `path` for writing in place, creating it when missing.
+  HostFile OpenInPlace(const std::wstring& path);
+  // The temporary file for `path`, or the refusal's error code.
+  HostFile CreateTemporary(const std::wstring& path, bool new_name,
+                           unsigned long& error);
+  // Deletes the temporary files of `path` left by runs that have ended.
+  void SweepLeftovers(const std::wstring& path);
+  // Closes the temporary file and puts it in place of its target, or
+  // deletes it when a store was refused or the host refuses the change.
+  void PutInPlace(OpenFile& file);
+
+  // The host path of `name`, by the host's rules for names.
+  std::wstring PathOf(std::string_view name) const;
+
+  DriveLookup drives_;
+  NameRules rules_;
+  bool stdin_redirected_;
+  bool stdout_redirected_;
+  std::map<HostFile, OpenFile> files_;
+  HostFile next_file_ = 3;
+  std::uint32_t process_;
+};
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_WIN32_HOST_H_

@@ -1,0 +1,71 @@
+// The look-ups of Win32Host that open nothing: where a name prefix lies,
+// and what opening a file for writing would meet.
+#include <windows.h>
+
+#include <string>
+
+#include "failure/failure.h"
+#include "platform/host_errors.h"
+#include "platform/win32_host.h"
+
+namespace qav {
+namespace {
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A host path as program text: code page 437, '?' for what it lacks.
+std::string CodePage437From(const std::wstring& path) {
+  const int size = static_cast<int>(path.size());
+  const int bytes = ::WideCharToMultiByte(437, 0, path.data(), size, nullptr, 0,
+                                          nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(437, 0, path.data(), size, text.data(), bytes, nullptr,
+                        nullptr);
+  return text;
+}
+
+}  // namespace
+
+PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
+  if (prefix.find_first_of("\\/:") == std::string_view::npos) {
+    return {.drive_mapped = true, .folder = "", .folder_exists = true};
+  }
+  // A name that follows the prefix, so that its folder is found as it is
+  // for every listing and header name.
+  const std::wstring folder = FolderOf(PathOf(std::string(prefix) + "D"));
+  return {.drive_mapped = true,
+          .folder = CodePage437From(folder),
+          .folder_exists = IsFolder(folder)};
+}
+
+WritingPlace Win32Host::InspectWriting(std::string_view name) {
+  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
+  const std::wstring path = PathOf(name);
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      return {WritingOutlook::kNewFile, FailureNumber::kFileNotFound};
+    }
+    if (error == ERROR_PATH_NOT_FOUND) {
+      return {WritingOutlook::kMissingFolder,
+              FailureFor(kOperation, static_cast<int>(error))};
+    }
+    RaiseHostFailure(kOperation, static_cast<int>(error));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return {WritingOutlook::kFolder,
+            FailureFor(kOperation, ERROR_ACCESS_DENIED)};
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return {WritingOutlook::kReadOnlyFile,
+            FailureFor(kOperation, ERROR_ACCESS_DENIED)};
+  }
+  return {WritingOutlook::kExistingFile, FailureNumber::kFileNotFound};
+}
+
+}  // namespace qav

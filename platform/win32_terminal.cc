@@ -1,0 +1,180 @@
+// The console, keyboard, standard output and standard error services of
+// Win32Host. On a console, text goes through the console's UTF-16 calls;
+// redirected, the bytes go as they are.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/host_errors.h"
+#include "platform/win32_host.h"
+
+namespace qav {
+namespace {
+
+constexpr DWORD kPauseMilliseconds = 100;
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetConsoleMode(handle, &mode) != 0;
+}
+
+std::wstring WideFromUtf8(std::string_view bytes) {
+  const int size = static_cast<int>(bytes.size());
+  const int wide_size =
+      ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), wide_size);
+  return wide;
+}
+
+// Writes all of `bytes` to `handle`: as text on a console, else unchanged.
+// Gives the refusal's error code, or ERROR_SUCCESS.
+DWORD WriteAll(HANDLE handle, std::string_view bytes) {
+  if (IsConsole(handle)) {
+    const std::wstring wide = WideFromUtf8(bytes);
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+      DWORD put = 0;
+      if (::WriteConsoleW(handle, rest.data(), static_cast<DWORD>(rest.size()),
+                          &put, nullptr) == 0) {
+        return ::GetLastError();
+      }
+      if (put == 0) return ERROR_WRITE_FAULT;
+      rest.remove_prefix(put);
+    }
+    return ERROR_SUCCESS;
+  }
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    if (::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()),
+                    &put, nullptr) == 0) {
+      return ::GetLastError();
+    }
+    if (put == 0) return ERROR_DISK_FULL;
+    bytes.remove_prefix(put);
+  }
+  return ERROR_SUCCESS;
+}
+
+void Clear(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(console, &info) == 0) return;
+  const DWORD cells =
+      static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  const COORD home = {0, 0};
+  DWORD written = 0;
+  ::FillConsoleOutputCharacterW(console, L' ', cells, home, &written);
+  ::FillConsoleOutputAttribute(console, info.wAttributes, cells, home,
+                               &written);
+  ::SetConsoleCursorPosition(console, home);
+}
+
+// The console input mode while the wait for a key changes it: saved when
+// the guard is made, put back when it ends, and put back too by a console
+// event that ends the process meanwhile (Ctrl+Break, the window closed).
+class ConsoleModeGuard final {
+ public:
+  ConsoleModeGuard(HANDLE input, DWORD saved) : input_(input), saved_(saved) {
+    active_ = this;
+    ::SetConsoleCtrlHandler(RestoreOnEvent, TRUE);
+  }
+  ~ConsoleModeGuard() {
+    Restore();
+    ::SetConsoleCtrlHandler(RestoreOnEvent, FALSE);
+    active_ = nullptr;
+  }
+  ConsoleModeGuard(const ConsoleModeGuard&) = delete;
+  ConsoleModeGuard& operator=(const ConsoleModeGuard&) = delete;
+
+ private:
+  void Restore() const { ::SetConsoleMode(input_, saved_); }
+
+  // The next handler, the host's own, then ends the process.
+  static BOOL WINAPI RestoreOnEvent(DWORD /*event*/) {
+    if (active_ != nullptr) active_->Restore();
+    return FALSE;
+  }
+
+  static inline const ConsoleModeGuard* active_ = nullptr;
+
+  HANDLE input_;
+  DWORD saved_;
+};
+
+void ReadOneByte(HANDLE input) {
+  char key = 0;
+  DWORD got = 0;
+  ::ReadFile(input, &key, 1, &got, nullptr);
+}
+
+// Waits for a key to be pressed; Ctrl+C is a key like any other.
+void ReadOneKey(HANDLE input) {
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (::ReadConsoleInputW(input, &record, 1, &got) == 0) return;
+    if (got == 1 && record.EventType == KEY_EVENT &&
+        record.Event.KeyEvent.bKeyDown != 0) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool Win32Host::IsRedirected(StandardHandle handle) {
+  return handle == StandardHandle::kInput ? stdin_redirected_
+                                          : stdout_redirected_;
+}
+
+bool Win32Host::TerminalTakesUtf8() { return !stdout_redirected_; }
+
+void Win32Host::WriteStandardOutput(std::string_view bytes) {
+  WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+}
+
+void Win32Host::StoreStandardOutput(std::string_view bytes) {
+  const DWORD error = WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+  if (error != ERROR_SUCCESS) {
+    RaiseHostFailure(HostOperation::kTransfer, static_cast<int>(error));
+  }
+}
+
+void Win32Host::WriteStandardError(std::string_view bytes) {
+  WriteAll(::GetStdHandle(STD_ERROR_HANDLE), bytes);
+}
+
+void Win32Host::ClearTerminal() {
+  if (!stdout_redirected_) {
+    Clear(::GetStdHandle(STD_OUTPUT_HANDLE));
+    return;
+  }
+  // Redirected: the console the run was started from, if there is one.
+  HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  Clear(console);
+  ::CloseHandle(console);
+}
+
+void Win32Host::WaitForKey() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD saved = 0;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+      ::GetConsoleMode(input, &saved) == 0) {
+    ReadOneByte(input);
+    return;
+  }
+  const ConsoleModeGuard guard(input, saved);
+  // No echo, no line editing, and Ctrl+C is read as a key.
+  ::SetConsoleMode(
+      input, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                         ENABLE_PROCESSED_INPUT));
+  ::Sleep(kPauseMilliseconds);
+  ::FlushConsoleInputBuffer(input);
+  ReadOneKey(input);
+}
+
+}  // namespace qav

@@ -1,0 +1,345 @@
+// What only the Windows host shows: sharing with other programs, the
+// read-only attribute, drive letters and UTF-16 names, device names, the
+// hidden temporary file and its leftovers, and the host's error codes.
+#include "platform/win32_host.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "failure/failure.h"
+#include "platform/host_errors.h"
+#include "platform/temporary_names.h"
+#include "tests/support/failures.h"
+#include "tests/support/scratch_dir.h"
+
+namespace qav {
+namespace {
+
+constexpr std::string_view kOld = "old header\r\nwith \x1a and \n inside";
+constexpr std::string_view kNew = "new\r\n\x1a\nbytes";
+
+std::optional<std::string> NoDrives(char /*letter*/) { return std::nullopt; }
+
+// Another program's open of `path` with `sharing`: held until it goes.
+class HeldOpen final {
+ public:
+  HeldOpen(const std::filesystem::path& path, DWORD sharing)
+      : handle_(::CreateFileW(path.wstring().c_str(), GENERIC_READ, sharing,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr)) {}
+  ~HeldOpen() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32HostTest : public ::testing::Test {
+ protected:
+  // The folder's path is plain ASCII; `name` keeps its code page 437
+  // bytes as they are.
+  std::string Name(std::string_view name) const {
+    return dir_.path().string() + "\\" + std::string(name);
+  }
+
+  // Writes `bytes` as the whole of `name` through the host.
+  void WriteWhole(std::string_view name, std::string_view bytes) {
+    const HostFile file = host_.OpenForWriting(Name(name));
+    host_.CutToZeroLength(file);
+    host_.StoreBlock(file, bytes.data(), bytes.size());
+    host_.Close(file);
+  }
+
+  std::string ReadWhole(std::string_view name) {
+    const HostFile file = host_.OpenForReading(Name(name));
+    std::string bytes;
+    char buffer[7];
+    while (const std::size_t got =
+               host_.ReadBlock(file, buffer, sizeof buffer)) {
+      bytes.append(buffer, got);
+    }
+    host_.Close(file);
+    return bytes;
+  }
+
+  // The names in the folder, each one.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScratchDir dir_;
+  Win32Host host_{NoDrives};
+};
+
+TEST_F(Win32HostTest, BytesGoThroughUnchangedBothWays) {
+  WriteWhole("DIR1.HED", kNew);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
+  EXPECT_EQ(ReadWhole("DIR1.HED"), kNew);
+  // A read at an offset leaves the read position where it was.
+  dir_.Write("DIR1", "0123456789");
+  const HostFile file = host_.OpenForReading(Name("DIR1"));
+  char first[3];
+  ASSERT_EQ(host_.ReadBlock(file, first, 3), 3u);
+  char at[4];
+  ASSERT_EQ(host_.ReadBlockAt(file, 6, at, 4), 4u);
+  EXPECT_EQ(std::string(at, 4), "6789");
+  ASSERT_EQ(host_.ReadBlock(file, first, 3), 3u);
+  EXPECT_EQ(std::string(first, 3), "345");
+  host_.Close(file);
+}
+
+TEST_F(Win32HostTest, AReplacedHeaderIsPlainAndLeavesNoTemporaryFile) {
+  dir_.Write("DIR1.HED", std::string(5000, 'x'));
+  WriteWhole("dir1.hed", kNew);  // the file system matches case itself
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
+  WriteWhole("DIR2.HED", kOld);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED", "DIR2.HED"}));
+  for (const char* name : {"DIR1.HED", "DIR2.HED"}) {
+    const DWORD attributes =
+        ::GetFileAttributesW((dir_.path() / name).wstring().c_str());
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+              0u)
+        << name;
+  }
+}
+
+TEST_F(Win32HostTest, TheTemporaryFileIsHiddenAndAFailureLeavesTheOldHeader) {
+  dir_.Write("DIR1.HED", kOld);
+  const HostFile file = host_.OpenForWriting(Name("DIR1.HED"));
+  host_.CutToZeroLength(file);
+  host_.StoreBlock(file, kNew.data(), 3);
+  // Mid-write the old header is whole, and the new bytes are in a hidden
+  // file beside it that no other run may delete.
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kOld);
+  const std::wstring temporary =
+      TemporaryNameFor(std::wstring_view((dir_.path() / "DIR1.HED").wstring()),
+                       ::GetCurrentProcessId());
+  const DWORD attributes = ::GetFileAttributesW(temporary.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(::DeleteFileW(temporary.c_str()), 0);
+  host_.Release(file);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kOld);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
+}
+
+TEST_F(Win32HostTest, AHeaderHeldWithoutDeleteSharingFailsAfterRetrying) {
+  dir_.Write("DIR1.HED", kOld);
+  HeldOpen reader(dir_.path() / "DIR1.HED", FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(reader.held());
+  const HostFile file = host_.OpenForWriting(Name("DIR1.HED"));
+  host_.StoreBlock(file, kNew.data(), kNew.size());
+  const DWORD start = ::GetTickCount();
+  const std::optional<FailureNumber> failure =
+      FailureOf([&] { host_.Close(file); });
+  const DWORD waited = ::GetTickCount() - start;
+  EXPECT_EQ(failure, FailureNumber::kPermissionDenied);
+  EXPECT_GE(waited, static_cast<DWORD>(Win32Host::kReplaceRetries *
+                                       Win32Host::kReplaceRetryMilliseconds) -
+                        50);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kOld);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
+}
+
+TEST_F(Win32HostTest, AHeaderHeldWithNoSharingIsRefusedAtTheOpen) {
+  dir_.Write("DIR1.HED", kOld);
+  HeldOpen reader(dir_.path() / "DIR1.HED", 0);
+  ASSERT_TRUE(reader.held());
+  EXPECT_FAILURE(host_.OpenForWriting(Name("DIR1.HED")),
+                 FailureNumber::kPermissionDenied);
+  EXPECT_FAILURE(host_.OpenForReading(Name("DIR1.HED")),
+                 FailureNumber::kPermissionDenied);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
+}
+
+TEST_F(Win32HostTest, AReadOnlyHeaderIsRefusedAndKept) {
+  dir_.Write("DIR1.HED", kOld);
+  const std::wstring path = (dir_.path() / "DIR1.HED").wstring();
+  ASSERT_NE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  const WritingPlace place = host_.InspectWriting(Name("DIR1.HED"));
+  EXPECT_EQ(place.outlook, WritingOutlook::kReadOnlyFile);
+  EXPECT_EQ(place.failure, FailureNumber::kPathFileAccessError);
+  EXPECT_FAILURE(host_.OpenForWriting(Name("DIR1.HED")),
+                 FailureNumber::kPathFileAccessError);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kOld);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32HostTest, AFileWithASecondNameIsWrittenInPlace) {
+  dir_.Write("DIR1.HED", kOld);
+  const std::wstring second = (dir_.path() / "SECOND.HED").wstring();
+  ASSERT_NE(
+      ::CreateHardLinkW(second.c_str(),
+                        (dir_.path() / "DIR1.HED").wstring().c_str(), nullptr),
+      0);
+  WriteWhole("DIR1.HED", kNew);
+  EXPECT_EQ(dir_.Read("SECOND.HED"), kNew) << "still one file of two names";
+}
+
+TEST_F(Win32HostTest, RefusalsMapToTheirFailures) {
+  dir_.Write("DIR1", "x");
+  std::filesystem::create_directory(dir_.path() / "FOLDER");
+  EXPECT_FAILURE(host_.OpenForReading(Name("MISSING")),
+                 FailureNumber::kFileNotFound);
+  EXPECT_FAILURE(host_.OpenForReading(Name("NOFOLDER\\DIR1")),
+                 FailureNumber::kPathNotFound);
+  EXPECT_FAILURE(host_.OpenForReading(Name("FOLDER")),
+                 FailureNumber::kPathFileAccessError);
+  EXPECT_FAILURE(host_.OpenForWriting(Name("NOFOLDER/DIR1.HED")),
+                 FailureNumber::kPathNotFound);
+  EXPECT_FAILURE(host_.OpenForWriting(Name("FOLDER")),
+                 FailureNumber::kPathFileAccessError);
+  EXPECT_EQ(host_.InspectWriting(Name("FOLDER")).outlook,
+            WritingOutlook::kFolder);
+  EXPECT_EQ(host_.InspectWriting(Name("NOFOLDER/X")).outlook,
+            WritingOutlook::kMissingFolder);
+  EXPECT_EQ(host_.InspectWriting(Name("NEW.HED")).outlook,
+            WritingOutlook::kNewFile);
+  EXPECT_EQ(host_.InspectWriting(Name("DIR1")).outlook,
+            WritingOutlook::kExistingFile);
+}
+
+TEST_F(Win32HostTest, DeviceNamesAreRefusedAsNoFile) {
+  for (const char* name : {"NUL", "con", "LISTS\\AUX.HED", "C:COM1", "lpt9.txt",
+                           "PRN ", "CONOUT$"}) {
+    SCOPED_TRACE(name);
+    const std::optional<Failure> failure =
+        RaisedBy([&] { host_.OpenForReading(name); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), FailureNumber::kBadFileName);
+    EXPECT_NE(failure->context().reason.find("device"), std::string::npos);
+    EXPECT_FAILURE(host_.OpenForWriting(name), FailureNumber::kBadFileName);
+  }
+  // Names that only begin like one are files.
+  dir_.Write("CONFIG.HED", "x");
+  dir_.Write("COM10", "y");
+  EXPECT_EQ(ReadWhole("CONFIG.HED"), "x");
+  EXPECT_EQ(ReadWhole("COM10"), "y");
+}
+
+TEST_F(Win32HostTest, NamesAreCodePage437AndDrivesAreTheHostsOwn) {
+  // 82h is e acute in code page 437.
+  WriteWhole("CAF\x82.HED", kNew);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / L"CAF\u00e9.HED"));
+  EXPECT_EQ(ReadWhole("caf\x90.hed"), kNew);  // 90h: capital E acute
+  // A full name with its drive letter, and forward slashes, as they are.
+  std::string forward = Name("CAF\x82.HED");
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  const HostFile full = host_.OpenForReading(forward);
+  char byte = 0;
+  EXPECT_EQ(host_.ReadBlock(full, &byte, 1), 1u);
+  host_.Close(full);
+  // A drive mapped by the environment names its folder.
+  const std::string folder = dir_.path().string();
+  Win32Host mapped([&](char letter) -> std::optional<std::string> {
+    if (letter == 'Q' || letter == 'q') return folder;
+    return std::nullopt;
+  });
+  const HostFile file = mapped.OpenForReading("q:\\CAF\x82.HED");
+  mapped.Close(file);
+  const HostFile relative = mapped.OpenForReading("Q:caf\x82.hed");
+  mapped.Close(relative);
+  EXPECT_EQ(mapped.InspectPrefix("Q:\\").folder, folder + "\\");
+  EXPECT_TRUE(mapped.InspectPrefix("Q:\\").folder_exists);
+}
+
+TEST_F(Win32HostTest, NamesAsGivenAreTheSystemsOwnWithNoDriveMapped) {
+  dir_.Write("DIR1.HED", kOld);
+  const std::string folder = dir_.path().string();
+  const auto drives = [&](char) -> std::optional<std::string> {
+    return folder;
+  };
+  Win32Host given(drives, NameRules::kAsGiven);
+  // A drive letter is the host's own drive, mapped or not.
+  const HostFile file = given.OpenForReading(Name("DIR1.HED"));
+  given.Close(file);
+  const std::optional<Failure> missing =
+      RaisedBy([&] { given.OpenForReading("Q:DIR1.HED"); });
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->number(), FailureNumber::kDeviceUnavailable);
+  EXPECT_EQ(missing->context().reason, "drive Q: does not exist");
+  Win32Host configured(drives);
+  const HostFile mapped = configured.OpenForReading("Q:DIR1.HED");
+  configured.Close(mapped);
+  EXPECT_FAILURE(given.OpenForReading("AUX"), FailureNumber::kBadFileName);
+}
+
+TEST_F(Win32HostTest, LeftoversOfEndedRunsGoAndHeldOnesStay) {
+  dir_.Write("DIR1.HED", kOld);
+  // No process has an id this large and odd; a live run's file is held
+  // without delete sharing, as its run holds it.
+  dir_.Write(".DIR1.HED.qav40-2147483647", "ended");
+  dir_.Write(".dir1.hed.qav40-2147483645", "ended, other case");
+  dir_.Write(".DIR1.HED.qav40-2147483643", "held");
+  dir_.Write(".DIR2.HED.qav40-2147483647", "another header's");
+  HeldOpen live(dir_.path() / ".DIR1.HED.qav40-2147483643", FILE_SHARE_READ);
+  ASSERT_TRUE(live.held());
+  WriteWhole("DIR1.HED", kNew);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{".DIR1.HED.qav40-2147483643",
+                                                 ".DIR2.HED.qav40-2147483647",
+                                                 "DIR1.HED"}));
+}
+
+TEST(Win32ErrorsTest, CodesMapToFailuresWithTheHostsEnglishText) {
+  struct Case {
+    DWORD code;
+    HostOperation operation;
+    FailureNumber failure;
+  };
+  using enum FailureNumber;
+  // clang-format off
+  const Case cases[] = {
+      {ERROR_FILE_NOT_FOUND,      HostOperation::kOpenForReading, kFileNotFound},
+      {ERROR_PATH_NOT_FOUND,      HostOperation::kOpenForReading, kPathNotFound},
+      {ERROR_ACCESS_DENIED,       HostOperation::kOpenForWriting, kPathFileAccessError},
+      {ERROR_SHARING_VIOLATION,   HostOperation::kTransfer,       kPermissionDenied},
+      {ERROR_LOCK_VIOLATION,      HostOperation::kTransfer,       kPermissionDenied},
+      {ERROR_DISK_FULL,           HostOperation::kTransfer,       kDiskFull},
+      {ERROR_DISK_FULL,           HostOperation::kCreate,         kTooManyFiles},
+      {ERROR_TOO_MANY_OPEN_FILES, HostOperation::kOpenForWriting, kTooManyFiles},
+      {ERROR_INVALID_NAME,        HostOperation::kOpenForReading, kBadFileName},
+      {ERROR_NOT_READY,           HostOperation::kTransfer,       kDiskNotReady},
+      {ERROR_WRITE_PROTECT,       HostOperation::kTransfer,       kPermissionDenied},
+      {ERROR_CRC,                 HostOperation::kTransfer,       kDeviceIoError},
+      {ERROR_WRITE_FAULT,         HostOperation::kTransfer,       kDeviceFault},
+      {ERROR_INVALID_DRIVE,       HostOperation::kOpenForReading, kDeviceUnavailable},
+      {ERROR_INVALID_HANDLE,      HostOperation::kOpenForReading, kFileNotFound},
+      {ERROR_INVALID_HANDLE,      HostOperation::kTransfer,       kPathFileAccessError},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(FailureFor(c.operation, static_cast<int>(c.code)), c.failure);
+  }
+  const std::string text = HostErrorText(ERROR_FILE_NOT_FOUND);
+  ASSERT_FALSE(text.empty());
+  EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text[0]))) << text;
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.back(), '.');
+  EXPECT_NE(text, HostErrorText(ERROR_ACCESS_DENIED));
+}
+
+TEST(Win32HostCodeTest, CodeIsOffsetFromTheModulesBase) {
+  Win32Host host(NoDrives);
+  const auto base =
+      reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr));
+  const auto code = reinterpret_cast<std::uintptr_t>(&NoDrives);
+  EXPECT_EQ(host.CodeOffset(code), static_cast<std::uint32_t>(code - base));
+  EXPECT_LT(host.CodeOffset(code), 0x1000000u);
+}
+
+}  // namespace
+}  // namespace qav

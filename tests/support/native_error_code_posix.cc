@@ -1,0 +1,7 @@
+#include "tests/support/native_error_code.h"
+
+namespace qav {
+
+int NativeErrorCode(int error_number) { return error_number; }
+
+}  // namespace qav

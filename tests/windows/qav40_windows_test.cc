@@ -1,0 +1,159 @@
+// The built qav40.exe run as a process on Windows, in a fresh folder of
+// real files, with its standard handles redirected: the bytes it writes,
+// the headers it leaves, and its exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "header/header_template.h"
+#include "tests/support/failures.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace qav {
+namespace {
+
+const std::string kProgram = QAV40_PROGRAM;
+const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
+
+std::string Config(int count, const std::string& path = "") {
+  std::string bytes = std::to_string(count) + "\r\n";
+  for (int i = 1; i <= std::max(count, 1); ++i) {
+    bytes += "Directory " + std::to_string(i) + "\r\n";
+  }
+  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
+         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+}
+
+const std::string kListing =
+    "UNPACK.ZIP     12345  01-02-93  Unpacks archives\r\n"
+    "NOTES.TXT        987  01-03-93  Notes\r\n";
+
+std::string Created(const std::string& name) {
+  return "Creating & Updating  " + name + "\r\n";
+}
+
+TEST(WindowsProgramTest, TheExampleGivesItsHeadersAndConsoleLinesAsBytes) {
+  ScratchDir dir;
+  std::filesystem::copy(kExamples, dir.path());
+  const ChildRun run = RunRedirected(kProgram, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  // Redirected: the bytes as they are, CR LF and no more.
+  EXPECT_EQ(run.output,
+            Created("DIR1.HED") + Created("DIR2.HED") + Created("DIR3.HED"));
+  EXPECT_EQ(run.errors, "");
+  for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
+    SCOPED_TRACE(name);
+    const std::string header = dir.Read(name);
+    EXPECT_EQ(header.size(), kHeaderFileBytes);
+    EXPECT_EQ(header.substr(header.size() - 4), "@X07");
+  }
+  // The dry run reports the example as on every host.
+  const ChildRun check = RunRedirected(kProgram, dir.path(), {"--check"});
+  std::string expected = ReadFixture("example_check.txt");
+  for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
+    const std::string missing =
+        std::string("header \"") + name + "\": missing, would be created";
+    expected.replace(
+        expected.find(missing), missing.size(),
+        std::string("header \"") + name + "\": exists, would be rewritten");
+  }
+  EXPECT_EQ(check.exit_status, 0);
+  EXPECT_EQ(check.output, expected);
+}
+
+TEST(WindowsProgramTest, FailuresEndWithTheDiagnosticTheReportAndTheStatus) {
+  const struct {
+    const char* what;
+    void (*arrange)(const ScratchDir&);
+    std::string console;
+    const char* report;
+    int status;
+  } kCases[] = {
+      {"no configuration", [](const ScratchDir&) {}, "", "File not found", 53},
+      {"a missing listing",
+       [](const ScratchDir& d) {
+         d.Write("QAV.CFG", Config(2));
+         d.Write("DIR1", kListing);
+       },
+       Created("DIR1.HED"), "File not found", 53},
+      {"a listing folder that is missing",
+       [](const ScratchDir& d) { d.Write("QAV.CFG", Config(1, "NOWHERE\\")); },
+       "", "Path not found", 76},
+      {"a header that is a folder",
+       [](const ScratchDir& d) {
+         d.Write("QAV.CFG", Config(1));
+         d.Write("DIR1", kListing);
+         std::filesystem::create_directory(d.path() / "DIR1.HED");
+       },
+       "", "Path/File access error", 75},
+      {"a negative count",
+       [](const ScratchDir& d) { d.Write("QAV.CFG", Config(-1)); }, "",
+       "Subscript out of range", 9},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    c.arrange(dir);
+    const ChildRun run = RunRedirected(kProgram, dir.path());
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(Masked(run.output),
+              c.console + ReportLine(c.report, "SSSS:OOOO"));
+    // One diagnostic line, in English, LF-ended as on every host.
+    EXPECT_TRUE(run.errors.starts_with("qav40: ")) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    EXPECT_EQ(run.errors.find('\r'), std::string::npos) << run.errors;
+  }
+}
+
+TEST(WindowsProgramTest, ListingsOnAFullDrivePathAndTheirHeaders) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "Lists");
+  const std::string lists = (dir.path() / "Lists").string() + "\\";
+  dir.Write("QAV.CFG", Config(1, lists));
+  dir.Write("Lists\\DIR1", kListing);
+  dir.Write("Lists\\dir1.hed", "an old header, longer than nothing");
+  const ChildRun run = RunRedirected(kProgram, dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  // A name too long for the line's 80 columns starts on the next one.
+  EXPECT_EQ(run.output, "Creating & Updating  \r\n" + lists + "DIR1.HED\r\n");
+  // The file keeps its name as the folder holds it.
+  EXPECT_EQ(dir.Read("Lists\\dir1.hed").size(), kHeaderFileBytes);
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(dir.path() / "Lists")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DIR1", "dir1.hed"}));
+}
+
+TEST(WindowsProgramTest, AClosedStandardHandleLeavesTheHeadersExact) {
+  ScratchDir first;
+  std::filesystem::copy(kExamples, first.path());
+  ASSERT_EQ(RunRedirected(kProgram, first.path()).exit_status, 0);
+  for (int closed : {0, 1, 2}) {
+    SCOPED_TRACE("handle " + std::to_string(closed) + " closed");
+    ScratchDir other;
+    std::filesystem::copy(kExamples, other.path());
+    other.Write("DIR2.HED", std::string(2000, 'x'));
+    EXPECT_EQ(RunWithHandleClosed(kProgram, other.path(), closed).exit_status,
+              0);
+    for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
+      EXPECT_EQ(other.Read(name), first.Read(name)) << name;
+    }
+  }
+}
+
+TEST(WindowsProgramTest, ALoneOptionIsAnsweredWithNoFileTouched) {
+  ScratchDir dir;
+  const ChildRun run = RunRedirected(kProgram, dir.path(), {"--version"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, std::string("qav40 ") + QAV_VERSION + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace qav
