@@ -26,7 +26,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -151,9 +150,9 @@ class Win32Host final : public Host {
   std::map<HostFile, OpenFile> files_;
   HostFile next_file_ = 3;
   std::uint32_t process_;
-  // The console mode of standard output before `PrepareColourTerminal`,
-  // while it is changed.
-  std::optional<unsigned long> saved_console_mode_;
+  // Set when `PrepareColourTerminal` changed the console mode of standard
+  // output, which the host puts back when it ends.
+  bool output_mode_changed_ = false;
   // Set when standard output is a console shown through attributes.
   bool console_attributes_ = false;
 };

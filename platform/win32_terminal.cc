@@ -3,6 +3,7 @@
 // redirected, the bytes go as they are.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/console_attributes.h"
@@ -150,6 +151,30 @@ bool Win32Host::IsRedirected(StandardHandle handle) {
 
 bool Win32Host::TerminalTakesUtf8() { return !stdout_redirected_; }
 
+namespace {
+
+// The console mode of standard output before the switch to control
+// sequences: put back when the host ends, and by a console event that ends
+// the process meanwhile (Ctrl+C, Ctrl+Break, the window closed), whose
+// handler runs on a thread of its own.
+std::atomic<bool> output_mode_saved{false};
+std::atomic<DWORD> saved_output_mode{0};
+
+void PutOutputModeBack() {
+  if (output_mode_saved.exchange(false)) {
+    ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE),
+                     saved_output_mode.load());
+  }
+}
+
+// The next handler, the host's own, then ends the process.
+BOOL WINAPI PutOutputModeBackOnEvent(DWORD /*event*/) {
+  PutOutputModeBack();
+  return FALSE;
+}
+
+}  // namespace
+
 // A console that takes control sequences shows 24-bit colour (Windows 10
 // and later); an older one shows its 16 colours, as attributes.
 TerminalColourRange Win32Host::PrepareColourTerminal() {
@@ -165,7 +190,10 @@ TerminalColourRange Win32Host::PrepareColourTerminal() {
   }
   if (::SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) !=
       0) {
-    saved_console_mode_ = mode;
+    saved_output_mode = mode;
+    output_mode_saved = true;
+    output_mode_changed_ = true;
+    ::SetConsoleCtrlHandler(PutOutputModeBackOnEvent, TRUE);
     return TerminalColourRange::kTrueColour;
   }
   console_attributes_ = true;
@@ -173,8 +201,9 @@ TerminalColourRange Win32Host::PrepareColourTerminal() {
 }
 
 Win32Host::~Win32Host() {
-  if (saved_console_mode_) {
-    ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), *saved_console_mode_);
+  if (output_mode_changed_) {
+    PutOutputModeBack();
+    ::SetConsoleCtrlHandler(PutOutputModeBackOnEvent, FALSE);
   }
 }
 

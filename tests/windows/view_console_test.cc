@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +74,38 @@ TEST_F(ViewConsoleTest, TheConsoleTakesControlSequencesUntilTheHostEnds) {
   DWORD after = 0;
   ::GetConsoleMode(output_, &after);
   EXPECT_EQ(after, without);
+  ::SetConsoleMode(output_, before);
+}
+
+std::atomic<bool> event_reached{false};
+
+// The last handler of a console event: the test goes on.
+BOOL WINAPI GoOn(DWORD /*event*/) {
+  event_reached = true;
+  return TRUE;
+}
+
+// Ctrl+C while the console is switched puts the mode back before the
+// process ends.
+TEST_F(ViewConsoleTest, AConsoleEventThatEndsTheRunPutsTheModeBackFirst) {
+  DWORD before = 0;
+  ASSERT_NE(::GetConsoleMode(output_, &before), 0);
+  const DWORD without =
+      before & ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  ASSERT_NE(::SetConsoleMode(output_, without), 0);
+  ::SetConsoleCtrlHandler(nullptr, FALSE);
+  ::SetConsoleCtrlHandler(GoOn, TRUE);
+  {
+    Win32Host host(NameRules::kAsGiven);
+    host.PrepareColourTerminal();
+    ASSERT_NE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
+    for (int tries = 0; tries < 100 && !event_reached; ++tries) ::Sleep(50);
+    EXPECT_TRUE(event_reached);
+    DWORD after = 0;
+    ::GetConsoleMode(output_, &after);
+    EXPECT_EQ(after, without);
+  }
+  ::SetConsoleCtrlHandler(GoOn, FALSE);
   ::SetConsoleMode(output_, before);
 }
 
