@@ -71,10 +71,13 @@ result=0
 compare() {  # compare NAME ARGUMENTS...: runs case NAME on both sides
   local name=$1
   shift
+  # Both run in the same folder, one after the other, as diagnostics name it.
+  mkdir -p "$work/$name $*"
   for side in a b; do
-    mkdir -p "$work/$name $*/$side/folder"
-    (cd "$work/$name $*/$side/folder" && "case_$name")
-    run "$side" "$work/$name $*/$side/folder" "$@"
+    mkdir -p "$work/run/folder"
+    (cd "$work/run/folder" && "case_$name")
+    run "$side" "$work/run/folder" "$@"
+    mv "$work/run" "$work/$name $*/$side"
   done
   if diff -r "$work/$name $*/a" "$work/$name $*/b" > "$work/diff"; then
     echo "ok: $name $* ($(cat "$work/$name $*/a/status"))"
