@@ -10,6 +10,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
+#include "platform/posix_errors.h"
 #include "platform/whole_replacement.h"
 
 namespace qav {
@@ -23,10 +24,6 @@ std::size_t FoldedHash(std::string_view name) {
     hash *= 1099511628211ull;
   }
   return static_cast<std::size_t>(hash);
-}
-
-bool IsMissing(int error_number) {
-  return error_number == ENOENT || error_number == ENOTDIR;
 }
 
 bool Exists(const std::string& path, HostOperation operation) {
@@ -45,9 +42,10 @@ std::string ListingKey(std::string folder) {
 }  // namespace
 
 FolderAndName SplitHostPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {"", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  const std::size_t name_at = LastComponentStart(std::string_view(path));
+  if (name_at == 0) return {"", path};
+  return {name_at == 1 ? "/" : path.substr(0, name_at - 1),
+          path.substr(name_at)};
 }
 
 std::string JoinHostPath(const std::string& folder, std::string_view name) {

@@ -11,6 +11,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "platform/posix_errors.h"
 #include "platform/posix_host.h"
 #include "platform/whole_replacement.h"
 
@@ -41,62 +42,74 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
   return info.st_mode & S_IFMT;
 }
 
+// Calls `attempt(disk_name)` with the name `name` is held under in
+// `folder`, `first` to begin with (nothing: none is tried); `attempt` is
+// true when it is done and false when the name is missing, and raises any
+// other refusal itself. A name the map holds but that proves missing has
+// gone since the folder was read: the folder is then read afresh once
+// and the name it holds now tried, unless that one was tried already.
+// False when the name is missing after all.
+template <typename Attempt>
+bool TryUnderDiskName(FolderNames& folder_names, const std::string& folder,
+                      const std::string& name,
+                      const std::optional<std::string>& first,
+                      HostOperation operation, Attempt attempt) {
+  if (first && attempt(*first)) return true;
+  folder_names.Read(folder, operation);
+  const std::optional<std::string> fresh = folder_names.Find(folder, name);
+  return fresh && fresh != first && attempt(*fresh);
+}
+
 }  // namespace
 
 int PosixHost::OpenUnderDiskName(const std::string& folder,
                                  const std::string& name, int flags,
                                  HostOperation operation) {
   // The exact name is opened first; the folder is read only when the open
-  // says the name is missing. A name the map holds but that fails to open
-  // has gone since the folder was read: then it is read once more.
-  std::optional<std::string> tried;
-  std::optional<std::string> candidate = name;
-  bool fresh = false;
-  if (folder_names_.HasRead(folder)) {
-    // Absent when read: the exact name is tried all the same, so that the
-    // reason of a refusal, or a file made since, is found.
-    candidate = folder_names_.Find(folder, name).value_or(name);
-  }
-  for (;;) {
-    if (candidate && candidate != tried) {
-      const int fd = OpenRetrying(JoinHostPath(folder, *candidate), flags);
-      if (fd >= 0) return fd;
-      if (errno != ENOENT) RaiseFor(operation, errno);
-      tried = candidate;
-    }
-    if (fresh) return -1;
-    folder_names_.Read(folder, operation);
-    fresh = true;
-    candidate = folder_names_.Find(folder, name);
-  }
+  // says the name is missing. Absent when read, the exact name is tried
+  // all the same, so that the reason of a refusal, or a file made since,
+  // is found.
+  const std::string first =
+      folder_names_.HasRead(folder)
+          ? folder_names_.Find(folder, name).value_or(name)
+          : name;
+  int fd = -1;
+  TryUnderDiskName(folder_names_, folder, name, first, operation,
+                   [&](const std::string& disk_name) {
+                     fd = OpenRetrying(JoinHostPath(folder, disk_name), flags);
+                     if (fd >= 0) return true;
+                     if (errno != ENOENT) RaiseFor(operation, errno);
+                     return false;
+                   });
+  return fd;
 }
 
 PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
                                           const std::string& name, bool follow,
                                           HostOperation operation) {
-  std::optional<std::string> tried;
-  std::optional<std::string> candidate = name;
-  bool fresh = false;
+  std::optional<std::string> first = name;
   if (folder_names_.HasRead(folder)) {
-    candidate = folder_names_.Find(folder, name);
-    if (!candidate) return {name};
+    first = folder_names_.Find(folder, name);
+    if (!first) return {name};
   }
-  for (;;) {
-    if (candidate && candidate != tried) {
-      DiskEntry entry{*candidate, true};
-      const std::string path = JoinHostPath(folder, *candidate);
-      const int status = follow ? ::stat(path.c_str(), &entry.info)
-                                : ::lstat(path.c_str(), &entry.info);
-      if (status == 0) return entry;
-      // Missing, or a folder on the path is none: the read tells which.
-      if (errno != ENOENT && errno != ENOTDIR) RaiseFor(operation, errno);
-      tried = candidate;
-    }
-    if (fresh) return {name};
-    folder_names_.Read(folder, operation);
-    fresh = true;
-    candidate = folder_names_.Find(folder, name);
-  }
+  DiskEntry entry{name};
+  TryUnderDiskName(folder_names_, folder, name, first, operation,
+                   [&](const std::string& disk_name) {
+                     DiskEntry found{disk_name, true};
+                     const std::string path = JoinHostPath(folder, disk_name);
+                     const int status =
+                         follow ? ::stat(path.c_str(), &found.info)
+                                : ::lstat(path.c_str(), &found.info);
+                     if (status == 0) {
+                       entry = std::move(found);
+                       return true;
+                     }
+                     // Missing, or a folder on the path is none: the read
+                     // tells which.
+                     if (!IsMissing(errno)) RaiseFor(operation, errno);
+                     return false;
+                   });
+  return entry;
 }
 
 FolderAndName PosixHost::Locate(std::string_view name,

@@ -82,7 +82,7 @@ LinkStep FollowLink(Descriptor& at, std::string& path, const Runner& runner) {
     step.error_number = errno;
     return step;
   }
-  const std::string parent = ParentOf(path);
+  const std::string parent = SplitHostPath(path).folder;
   Descriptor folder(::openat(at.get(), parent.empty() ? "." : parent.c_str(),
                              O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat link_info;

@@ -6,16 +6,6 @@
 
 namespace qav {
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string_view LastComponentOf(std::string_view path) {
-  return path.substr(LastComponentStart(path));
-}
-
 std::string TemporaryPathFor(const std::string& path, pid_t pid) {
   return TemporaryNameFor(std::string_view(path),
                           static_cast<std::uint32_t>(pid));

@@ -17,11 +17,6 @@
 
 namespace qav {
 
-// The folder part of `path` ("" for the current folder, "/" for the root)
-// and its last component.
-std::string ParentOf(const std::string& path);
-std::string_view LastComponentOf(std::string_view path);
-
 // The temporary name that process `pid` writes `path` under: in the same
 // folder, hidden (a leading dot), marked as this program's, carrying the
 // process id: "DIR1.HED" becomes ".DIR1.HED.qav40-1234".

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "platform/folder_names.h"
+
 namespace qav {
 namespace {
 
@@ -16,9 +18,10 @@ TEST(WholeReplacementTest, TemporaryNameIsHiddenBesideTheFileAndCarriesThePid) {
   EXPECT_EQ(TemporaryPathFor("/srv/lists/Dir1.hed", 7),
             "/srv/lists/.Dir1.hed.qav40-7");
   EXPECT_EQ(TemporaryPathFor("/DIR1.HED", 7), "/.DIR1.HED.qav40-7");
-  EXPECT_EQ(LeftoverProcess(LastComponentOf(TemporaryPathFor("a/DIR1.HED", 9)),
-                            "DIR1.HED"),
-            9);
+  EXPECT_EQ(
+      LeftoverProcess(SplitHostPath(TemporaryPathFor("a/DIR1.HED", 9)).name,
+                      "DIR1.HED"),
+      9);
 }
 
 TEST(WholeReplacementTest, OnlyTheFilesOwnTemporaryNamesAreLeftovers) {
