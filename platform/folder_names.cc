@@ -10,7 +10,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
-#include "platform/posix_errors.h"
+#include "platform/posix_calls.h"
 #include "platform/whole_replacement.h"
 
 namespace qav {

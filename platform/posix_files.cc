@@ -11,7 +11,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
-#include "platform/posix_errors.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_host.h"
 #include "platform/whole_replacement.h"
 
@@ -145,27 +145,18 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
   const FolderAndName path = Locate(name, kOperation);
   const std::string& folder = path.folder;
   const DiskEntry entry = FindEntry(folder, path.name, false, kOperation);
-  if (entry.exists) return OpenExistingForReplacing(folder, entry);
+  if (entry.exists) {
+    const std::optional<HostFile> replacement =
+        replacements_.ReplaceExisting(folder, entry.name, entry.info);
+    return replacement ? *replacement : OpenInPlace(folder, entry.name, false);
+  }
   // Missing: the folder has been read, and tells whether it exists.
   if (!folder_names_.IsFolder(folder)) RaiseMissing(kOperation, false);
-  SweepLeftovers(folder, entry.name);
-  const int fd = CreateTemporary(folder, entry.name, 0666);
-  if (fd >= 0) {
-    replacements_[fd].new_name = true;
-    return fd;
-  }
+  const std::optional<HostFile> created =
+      replacements_.CreateNew(folder, entry.name);
   // A name the folder does not take in the temporary form is created as
   // it is, which refuses it for the reason the folder gives.
-  if (RefusesTemporaryName(-fd)) return OpenInPlace(folder, entry.name, true);
-  RaiseFor(HostOperation::kCreate, -fd);
-}
-
-int PosixHost::OpenRetrying(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return created ? *created : OpenInPlace(folder, entry.name, true);
 }
 
 HostFile PosixHost::OpenInPlace(const std::string& folder,
@@ -189,7 +180,7 @@ HostFile PosixHost::OpenInPlace(const std::string& folder,
   }
   // Only a regular file has a length to cut; a device takes bytes as is.
   if (KindOfOpened(fd, kOperation) != S_IFREG) not_cut_.insert(fd);
-  SweepLeftovers(folder, disk_name);
+  replacements_.SweepLeftovers(folder, disk_name);
   return fd;
 }
 
@@ -212,19 +203,15 @@ std::size_t PosixHost::ReadBlockAt(HostFile file, std::uint64_t offset,
 }
 
 void PosixHost::CutToZeroLength(HostFile file) {
-  if (not_cut_.contains(file)) return;
+  if (not_cut_.contains(file) || replacements_.Holds(file)) return;
   while (::ftruncate(file, 0) != 0) {
     if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
   }
 }
 
 void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
-  // A replacement whose bytes were refused is never put in place: marked
-  // spoiled until every byte is stored.
-  const auto replacement = replacements_.find(file);
-  const bool spoiled_before =
-      replacement != replacements_.end() && replacement->second.spoiled;
-  if (replacement != replacements_.end()) replacement->second.spoiled = true;
+  // A replacement whose bytes were refused is never put in place.
+  const bool spoiled_before = replacements_.BeginStore(file);
   while (size > 0) {
     const ssize_t put = ::write(file, data, size);
     if (put < 0 && errno == EINTR) continue;
@@ -234,20 +221,12 @@ void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
     data += put;
     size -= static_cast<std::size_t>(put);
   }
-  if (replacement != replacements_.end()) {
-    replacement->second.spoiled = spoiled_before;
-  }
+  replacements_.EndStore(file, spoiled_before);
 }
 
 void PosixHost::Close(HostFile file) {
   not_cut_.erase(file);
-  const auto found = replacements_.find(file);
-  if (found != replacements_.end()) {
-    Replacement replacement = std::move(found->second);
-    replacements_.erase(found);
-    PutInPlace(file, replacement);
-    return;
-  }
+  if (replacements_.PutInPlace(file)) return;
   // After close() the descriptor is gone whatever it reports, EINTR too.
   if (::close(file) != 0 && errno != EINTR) {
     RaiseFor(HostOperation::kTransfer, errno);
@@ -256,12 +235,7 @@ void PosixHost::Close(HostFile file) {
 
 void PosixHost::Release(HostFile file) noexcept {
   not_cut_.erase(file);
-  const auto found = replacements_.find(file);
-  // A temporary name is removed while its lock is held.
-  if (found != replacements_.end()) {
-    ::unlink(found->second.temporary.c_str());
-    replacements_.erase(found);
-  }
+  replacements_.Release(file);
   ::close(file);
 }
 

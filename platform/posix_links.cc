@@ -10,6 +10,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "platform/folder_names.h"
 #include "platform/host_errors.h"
 #include "platform/posix_host.h"
 #include "platform/whole_replacement.h"
