@@ -1,6 +1,7 @@
 // floor: the least work a header run can do, as a yardstick for qav40.
 //
 // Usage: floor [--replace inplace|rename|guarded] [--header-bytes N]
+//              [--read-folder]
 //
 // Run in a folder that holds QAV.CFG and the listings DIR1 ... DIR<n>, where
 // n is the number on the first line of QAV.CFG, it does what qav40 does with
@@ -23,9 +24,13 @@
 //            may be replaced at all: that it carries no extended attributes
 //            and that it may be written (a rename must never replace a file
 //            that opening it for writing would refuse).
+// With --read-folder it first reads the names of the current folder once,
+// with opendir and readdir, and keeps nothing of them: the bare read a first
+// run in a crowded folder cannot avoid.
 // Listing lines end in LF or CR LF here; the listing ends at its 1Ah byte or
 // at the physical end. Any failure ends the run with a message and status 1.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -217,11 +222,24 @@ void WriteByRename(const char* name, const char* data, std::size_t size,
   if (::rename(temporary, name) != 0) Fail("cannot rename over", name);
 }
 
+// Reads every name of the current folder once; gives how many there are.
+long ReadFolderNames() {
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) Fail("cannot open folder", ".");
+  long names = 0;
+  errno = 0;
+  while (::readdir(dir) != nullptr) ++names;
+  if (errno != 0) Fail("cannot read folder", ".");
+  ::closedir(dir);
+  return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Replace replace = Replace::kInPlace;
   long header_bytes = kDefaultHeaderBytes;
+  bool read_folder = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--replace") == 0 && i + 1 < argc) {
       const char* how = argv[++i];
@@ -236,6 +254,8 @@ int main(int argc, char** argv) {
       }
     } else if (std::strcmp(argv[i], "--header-bytes") == 0 && i + 1 < argc) {
       header_bytes = std::atol(argv[++i]);
+    } else if (std::strcmp(argv[i], "--read-folder") == 0) {
+      read_folder = true;
     } else {
       argc = 0;
     }
@@ -244,6 +264,7 @@ int main(int argc, char** argv) {
       header_bytes > kMaxHeaderBytes) {
     std::fputs(
         "usage: floor [--replace inplace|rename|guarded] [--header-bytes N]\n"
+        "             [--read-folder]\n"
         "  N: 14 to 4096 (default 702)\n",
         stderr);
     return 2;
@@ -251,6 +272,7 @@ int main(int argc, char** argv) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   const mode_t new_mode = 0666 & ~mask;
+  if (read_folder && ReadFolderNames() == 0) Fail("no names in", ".");
   const int count = DirectoryCount();
   static char header[kMaxHeaderBytes];
   for (int n = 1; n <= count; ++n) {

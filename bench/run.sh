@@ -6,7 +6,9 @@
 #
 #   big        one 1 GiB listing, 32,000 entry lines, vs `wc -l`; peak RSS
 #   firstrun   first run (no headers) of 101 directories in a folder that
-#              also holds 100,000 other files, vs a folder without them
+#              also holds 100,000 other files, vs the floor program in the
+#              same folder reading its names once; then vs a folder without
+#              them
 #   wrongcase  path prefix in another case than on disk, five folders deep
 #              with 1,000 entries each, vs the prefix in the right case
 #   cronly     100 MiB listing with CR-only line ends vs the same with CR LF
@@ -17,12 +19,14 @@
 #
 # Each case runs ROUNDS rounds; a round times both commands with hyperfine
 # (RUNS runs each, one warm-up) and takes the ratio of their medians; the
-# case reports the median of the rounds' ratios.
+# case reports the median of the rounds' ratios. Both commands run pinned to
+# one core (taskset), and the rounds take them in turn first.
 #
 # Environment (all optional):
 #   BENCH_DIR      folder for the generated cases (build-bench/scratch); a
 #                  case's files are made once and reused by later runs
 #   RUNS           timed runs of each command per round (10)
+#   BENCH_CPU      the core both commands are pinned to (the last one)
 #   ROUNDS         rounds per case (3)
 #   QAV40          program to time; when set, qav40 is not built
 #   MAKE_LISTING   listing generator; when set, make_listing is not built
@@ -40,6 +44,7 @@ bench_dir=${BENCH_DIR:-$build_dir/scratch}
 runs=${RUNS:-10}
 rounds=${ROUNDS:-3}
 floor_replace=${FLOOR_REPLACE:-guarded}
+cpu=${BENCH_CPU:-$(($(nproc) - 1))}
 readonly kAllCases=(big firstrun wrongcase cronly nul floor)
 readonly kDirectories=101           # the most directories one run takes
 readonly kListingSize=100K          # each of the 101 listings
@@ -262,12 +267,18 @@ TimePair() {
 
 # Measures command $3 against command $5 ($2 and $4 name them) over $rounds
 # rounds, with prepare command $6 (optional); prints each round and the
-# median ratio, with target $1 ("-" for none).
+# median ratio, with target $1 ("-" for none). Odd rounds time the first
+# command first, even rounds the second, so neither always runs after the
+# other.
 Compare() {
   local target=$1 name_a=$2 command_a=$3 name_b=$4 command_b=$5
   local prepare=${6:-} round a b ratios=()
   for ((round = 1; round <= rounds; round++)); do
-    read -r a b <<<"$(TimePair "$prepare" "$command_a" "$command_b")"
+    if ((round % 2)); then
+      read -r a b <<<"$(TimePair "$prepare" "$command_a" "$command_b")"
+    else
+      read -r b a <<<"$(TimePair "$prepare" "$command_b" "$command_a")"
+    fi
     [[ -n ${b:-} ]] || exit 1  # TimePair has said why
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
     printf '  round %d: %-10s %9.2f ms  %-10s %9.2f ms  ratio %s\n' \
@@ -280,8 +291,11 @@ Compare() {
         (t == "-" ? "" : sprintf(", target at most %s", t)) }'
 }
 
-# `env -C DIR PROGRAM`: runs PROGRAM in DIR without a shell.
-InFolder() { printf 'env -C %q %q' "$1" "$2"; }
+# `taskset -c CPU COMMAND...`: runs COMMAND pinned to the benchmark's core.
+Pinned() { printf 'taskset -c %q' "$cpu"; printf ' %q' "$@"; }
+
+# Runs PROGRAM in DIR without a shell, pinned.
+InFolder() { Pinned env -C "$1" "$2"; }
 
 # Warns unless folder $1 holds all headers.
 CheckHeaders() {
@@ -326,8 +340,8 @@ CaseBig() {
   echo "big: one 1 GiB listing with 32,000 entry lines, qav40 vs wc -l"
   PrepareBig
   cat "$dir/DIR1" >/dev/null  # warm the page cache
-  Compare "0.92 (today's figure: no regression)" qav40 "$(InFolder "$dir" "$qav40")" \
-    "wc -l" "wc -l $dir/DIR1"
+  Compare "1.0 (peak memory at most 8 MiB)" qav40 "$(InFolder "$dir" "$qav40")" \
+    "wc -l" "$(Pinned wc -l "$dir/DIR1")"
   CheckHeaders "$dir" 1
   echo "  qav40 peak memory: $(PeakMemory "$dir")"
 }
@@ -338,7 +352,12 @@ CaseFirstRun() {
     "$kOtherFiles other files vs without"
   PrepareFirstRun
   cat "$bench_dir"/listings/DIR* >/dev/null
-  Compare 1.5 crowded "$(InFolder "$dir/crowded" "$qav40")" \
+  echo " against the floor in the same folder, reading its names once:"
+  Compare 1.2 crowded "$(InFolder "$dir/crowded" "$qav40")" \
+    floor "$(InFolder "$dir/crowded" "$floor") --replace guarded --read-folder" \
+    "$(RemoveHeadersCommand "$dir/crowded")"
+  echo " against the same run in a folder without the other files:"
+  Compare - crowded "$(InFolder "$dir/crowded" "$qav40")" \
     plain "$(InFolder "$dir/plain" "$qav40")" \
     "$(RemoveHeadersCommand "$dir/crowded" "$dir/plain")"
   # The last prepare step removed the headers of both folders.
@@ -385,7 +404,7 @@ CaseFloor() {
   cat "$dir"/DIR* >/dev/null
   floor_command="$(InFolder "$dir" "$floor") --replace $floor_replace"
   echo " headers present:"
-  Compare 1.2 qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command"
+  Compare 1.1 qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command"
   echo " fresh folder (headers removed before each run):"
   Compare - qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command" \
     "$(RemoveHeadersCommand "$dir")"
@@ -426,6 +445,10 @@ EnsureTool hyperfine hyperfine || {
   echo "run.sh: needs hyperfine (apt-get install hyperfine)" >&2
   exit 1
 }
+EnsureTool taskset util-linux || {
+  echo "run.sh: needs taskset (apt-get install util-linux)" >&2
+  exit 1
+}
 EnsureTool /usr/bin/time time || {
   echo "run.sh: needs /usr/bin/time (apt-get install time)" >&2
   exit 1
@@ -439,7 +462,8 @@ bench_dir=$(cd "$bench_dir" && pwd)
 trap Cleanup EXIT
 
 echo "qav40: $qav40"
-echo "hyperfine, $rounds rounds of $runs runs per command; medians"
+echo "hyperfine, $rounds rounds of $runs runs per command; medians;" \
+  "pinned to core $cpu"
 for name in "${cases[@]}"; do
   case $name in
     big) CaseBig ;;

@@ -42,13 +42,19 @@ void CountEntry(std::string_view line, ListingTotals& totals) {
   }
   ++totals.file_count;
   const std::string_view column = SizeColumn(line);
-  const FailureScopeOf column_failure(
-      [column](FailureNumber number, FailureContext& context) {
-        if (context.reason.empty()) {
-          context.reason = SizeColumnReason(number, column);
-        }
-      });
-  totals.byte_total += NumericValue(column);
+  // Nearly every size column is spaces and digits alone.
+  const double value = SpacedDigitsValue(column);
+  if (value != kNotSpacedDigits) {
+    totals.byte_total += value;
+  } else {
+    const FailureScopeOf column_failure(
+        [column](FailureNumber number, FailureContext& context) {
+          if (context.reason.empty()) {
+            context.reason = SizeColumnReason(number, column);
+          }
+        });
+    totals.byte_total += NumericValue(column);
+  }
   if (!std::isfinite(totals.byte_total)) {
     RaiseFailure(FailureNumber::kOverflow,
                  "byte total passes the number range");

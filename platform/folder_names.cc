@@ -1,6 +1,5 @@
 #include "platform/folder_names.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,22 +8,12 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "platform/host_names.h"
+#include "platform/folder_entries.h"
 #include "platform/posix_calls.h"
 #include "platform/whole_replacement.h"
 
 namespace qav {
 namespace {
-
-// FNV-1a over the case-folded bytes.
-std::size_t FoldedHash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(AsciiUpper(c));
-    hash *= 1099511628211ull;
-  }
-  return static_cast<std::size_t>(hash);
-}
 
 bool Exists(const std::string& path, HostOperation operation) {
   struct stat info;
@@ -108,75 +97,18 @@ bool FolderNames::HasRead(const std::string& folder) const {
   return listings_.contains(folder);
 }
 
-std::string_view FolderNames::Listing::NameAt(std::uint32_t slot_value) const {
-  return std::string_view(names.data() + slot_value - 1);
-}
-
-std::size_t FolderNames::Listing::SlotOf(std::string_view name) const {
-  const std::size_t mask = slots.size() - 1;
-  std::size_t slot = FoldedHash(name) & mask;
-  while (slots[slot] != 0 && !SameIgnoringCase(NameAt(slots[slot]), name)) {
-    slot = (slot + 1) & mask;
-  }
-  return slot;
-}
-
-void FolderNames::Listing::Grow() {
-  std::vector<std::uint32_t> old = std::exchange(
-      slots,
-      std::vector<std::uint32_t>(std::max<std::size_t>(64, slots.size() * 2)));
-  for (std::uint32_t value : old) {
-    if (value != 0) slots[SlotOf(NameAt(value))] = value;
-  }
-}
-
-void FolderNames::Insert(Listing& listing, std::string_view name) {
-  // Offsets are 32 bits: names of more than 4 GiB in one folder do not fit.
-  if (listing.names.size() + name.size() + 2 > UINT32_MAX) {
-    RaiseFailure(FailureNumber::kOutOfMemory,
-                 "the names of one folder take more than 4 GiB");
-  }
-  if ((listing.used + 1) * 2 > listing.slots.size()) listing.Grow();
-  const std::size_t slot = listing.SlotOf(name);
-  std::uint32_t& holder = listing.slots[slot];
-  if (holder != 0) {
-    // Of several names equal ignoring case the first in byte order is
-    // taken, so the choice does not depend on the order the folder lists
-    // them in.
-    const std::string_view held = listing.NameAt(holder);
-    if (name >= held) {
-      listing.others.insert(std::string(name));
-      return;
-    }
-    listing.others.insert(std::string(held));
-  } else {
-    ++listing.used;
-  }
-  holder = static_cast<std::uint32_t>(listing.names.size() + 1);
-  listing.names.append(name);
-  listing.names.push_back('\0');
-}
-
 bool FolderNames::ReadListing(const std::string& folder, Listing& listing,
                               int& error_number) {
-  const std::string where = folder.empty() ? "." : folder;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()), ::closedir);
-  if (!dir) {
-    error_number = errno;
-    return IsMissing(error_number);
-  }
+  FolderEntries entries;
+  error_number = ReadFolderEntries(folder, entries);
+  if (!entries.opened) return IsMissing(error_number);
   listing.is_folder = true;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) break;
-    const std::string_view name = entry->d_name;
-    Insert(listing, name);
+  entries.ForEach([&listing](std::string_view name) {
     if (name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos) {
       listing.temporaries.emplace_back(name);
     }
-  }
-  error_number = errno;
+  });
+  listing.names.InsertAll(std::move(entries.names), entries.count);
   return error_number == 0;
 }
 
@@ -207,16 +139,10 @@ const FolderNames::Listing& FolderNames::At(const std::string& folder) const {
 
 std::optional<std::string> FolderNames::Find(const std::string& folder,
                                              std::string_view name) const {
-  const Listing& listing = At(folder);
-  if (listing.slots.empty()) return std::nullopt;
-  const std::uint32_t holder = listing.slots[listing.SlotOf(name)];
-  if (holder == 0) return std::nullopt;
-  const std::string_view held = listing.NameAt(holder);
-  if (held != name && listing.others.contains(std::string(name))) {
-    return std::string(name);
-  }
-  if (held != name && rules_ == NameRules::kAsGiven) return std::nullopt;
-  return std::string(held);
+  const std::optional<std::string_view> found = At(folder).names.Find(name);
+  if (!found) return std::nullopt;
+  if (*found != name && rules_ == NameRules::kAsGiven) return std::nullopt;
+  return std::string(*found);
 }
 
 bool FolderNames::IsFolder(const std::string& folder) const {
@@ -225,7 +151,7 @@ bool FolderNames::IsFolder(const std::string& folder) const {
 
 void FolderNames::Add(const std::string& folder, const std::string& name) {
   auto listing = listings_.find(folder);
-  if (listing != listings_.end()) Insert(listing->second, name);
+  if (listing != listings_.end()) listing->second.names.Insert(name);
 }
 
 std::vector<std::string>& FolderNames::TemporaryNames(

@@ -7,15 +7,14 @@
 #ifndef QAV_PLATFORM_FOLDER_NAMES_H_
 #define QAV_PLATFORM_FOLDER_NAMES_H_
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/folded_names.h"
 #include "platform/host_errors.h"
 #include "platform/host_names.h"
 
@@ -87,28 +86,14 @@ class FolderNames final {
   std::vector<std::string>& TemporaryNames(const std::string& folder);
 
  private:
-  // The names of one folder as read. Every name is kept once in `names`,
-  // each followed by a NUL byte; `slots` is an open-addressing table over
-  // the case-folded names, holding for each the offset (plus one) of the
-  // first in byte order of the names it folds. A folder of 100,000 names is
-  // two allocations, not 100,000.
+  // The names of one folder as read, and what the run added.
   struct Listing {
     bool is_folder = false;
-    std::string names;
-    std::vector<std::uint32_t> slots;
-    std::size_t used = 0;
-    // The names that lost to another of the same folded name.
-    std::unordered_set<std::string> others;
+    FoldedNames names;
     // The names of the temporary form.
     std::vector<std::string> temporaries;
-
-    std::string_view NameAt(std::uint32_t slot_value) const;
-    // The slot of `name`'s folded form: its holder, or an empty one.
-    std::size_t SlotOf(std::string_view name) const;
-    void Grow();
   };
 
-  static void Insert(Listing& listing, std::string_view name);
   // The listing of `folder`; false when the folder refused to be read
   // (other than by being missing), with the refusal in `error_number`.
   static bool ReadListing(const std::string& folder, Listing& listing,

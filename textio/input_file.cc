@@ -73,19 +73,11 @@ class LineEndCounter {
 
 }  // namespace
 
-// While a line is read or visited, a failure of its content names its line.
-// A refusal of the host is a failure of the file, not of a line.
-class InputFile::LineInFailure final : public FailureScope {
- public:
-  explicit LineInFailure(InputFile& file) : file_(file) {}
-  void AddTo(FailureNumber /*number*/, FailureContext& context) const override {
-    if (context.error_number != 0 || context.line != 0) return;
-    context.line = file_.LineNumberAt(file_.line_start_);
-  }
-
- private:
-  InputFile& file_;
-};
+void InputFile::LineInFailure::AddTo(FailureNumber /*number*/,
+                                     FailureContext& context) const {
+  if (context.error_number != 0 || context.line != 0) return;
+  context.line = file_.LineNumberAt(file_.line_start_);
+}
 
 std::int64_t InputFile::LineNumberAt(std::uint64_t offset) noexcept {
   constexpr std::size_t kCountBlock = std::size_t{16} * 1024;
@@ -207,17 +199,19 @@ std::string InputFile::ReadLine() {
 // Most lines of a large listing are passed over (continuation lines), so
 // runs of them are stepped over in the buffer directly; every other line
 // goes through the reader.
-void InputFile::ScanLines(std::span<char> head, PassedOverLines passed_over,
-                          const LineHeadVisitor& visit) {
-  const LineInFailure in_failure(*this);
+bool InputFile::NextHead(std::span<char> head, PassedOverLines passed_over,
+                         std::string_view& line_head) {
   for (;;) {
-    position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
-    if (AtEnd()) return;
+    // An entry line, the next line of a dense listing, is read at once.
+    if (position_ < filled_ && IsPassedOver(buffer_[position_], passed_over)) {
+      position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
+    }
+    if (AtEnd()) return false;
     HeadSink sink{head};
     const std::size_t length = ReadLineInto(sink);
-    const std::string_view line_head(head.data(), sink.kept);
+    line_head = std::string_view(head.data(), sink.kept);
     if (length != 0 && !IsPassedOver(line_head.front(), passed_over)) {
-      visit(line_head);
+      return true;
     }
   }
 }

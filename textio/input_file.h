@@ -8,12 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "failure/failure_scope.h"
 #include "platform/host.h"
 #include "textio/line_scan.h"
 
@@ -37,9 +37,6 @@ class ReadBuffer final {
   char* bytes_;
 };
 
-// Called with the first bytes of a line, at most the head's size.
-using LineHeadVisitor = std::function<void(std::string_view head)>;
-
 class InputFile final {
  public:
   // Takes over `file`, reading it into `buffer`.
@@ -61,8 +58,15 @@ class InputFile final {
   // that is not passed over. Runs of passed-over lines in plain text (CR or
   // CR LF line ends, NUL bytes inside) are stepped over a block of bytes at
   // a time.
+  // `visit(std::string_view head)` is called directly, with the first bytes
+  // of the line, at most the head's size.
+  template <typename Visit>
   void ScanLines(std::span<char> head, PassedOverLines passed_over,
-                 const LineHeadVisitor& visit);
+                 Visit&& visit) {
+    const LineInFailure in_failure(*this);
+    std::string_view line_head;
+    while (NextHead(head, passed_over, line_head)) visit(line_head);
+  }
 
   // The number of the line that starts at byte `offset` of the file, from
   // 1, by the line rules: 1 plus the line ends before it, counted by reading
@@ -81,7 +85,21 @@ class InputFile final {
   std::size_t ReadLineInto(Sink& sink);
   void TakeLfAfterCr();
   bool Fill();
-  class LineInFailure;
+  // While a line is read or visited, a failure of its content names its
+  // line. A refusal of the host is a failure of the file, not of a line.
+  class LineInFailure final : public FailureScope {
+   public:
+    explicit LineInFailure(InputFile& file) : file_(file) {}
+    void AddTo(FailureNumber number, FailureContext& context) const override;
+
+   private:
+    InputFile& file_;
+  };
+
+  // Reads on to the next line that is not empty and not passed over and
+  // gives its head in `line_head`; false at the end of the file.
+  bool NextHead(std::span<char> head, PassedOverLines passed_over,
+                std::string_view& line_head);
 
   Host& host_;
   HostFile file_;

@@ -76,20 +76,6 @@ OutputFile& LineFiles::Output(int file_number) {
   return Input(file_number).ReadLine();
 }
 
-[[gnu::noinline]] void LineFiles::ScanLines(int file_number,
-                                            std::span<char> head,
-                                            PassedOverLines passed_over,
-                                            const LineHeadVisitor& visit) {
-  const ServiceCall call(__builtin_return_address(0));
-  const FileInUse named("", NameOf(file_number));
-  // The visitor is the caller's logic: what it calls is reported as its own.
-  Input(file_number)
-      .ScanLines(head, passed_over, [&visit](std::string_view line) {
-        const LogicCallback callback;
-        visit(line);
-      });
-}
-
 [[gnu::noinline]] void LineFiles::WriteText(int file_number,
                                             std::string_view text) {
   const ServiceCall call(__builtin_return_address(0));

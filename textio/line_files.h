@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "failure/failure_scope.h"
+#include "failure/service_call.h"
 #include "platform/host.h"
 #include "textio/input_file.h"
 #include "textio/output_file.h"
@@ -44,8 +46,20 @@ class LineFiles final {
   // Reads input file `file_number` to its end, calling `visit` with the
   // head of every line that is not empty and does not begin with one of the
   // `passed_over` bytes; the same rules and failures as `ReadLine`.
-  void ScanLines(int file_number, std::span<char> head,
-                 PassedOverLines passed_over, const LineHeadVisitor& visit);
+  // `visit(std::string_view head)` is called directly, once a line.
+  template <typename Visit>
+  [[gnu::noinline]] void ScanLines(int file_number, std::span<char> head,
+                                   PassedOverLines passed_over, Visit&& visit) {
+    const ServiceCall call(__builtin_return_address(0));
+    const FileInUse named("", NameOf(file_number));
+    // The visitor is the caller's logic: what it calls is reported as its
+    // own.
+    Input(file_number)
+        .ScanLines(head, passed_over, [&visit](std::string_view line) {
+          const LogicCallback callback;
+          visit(line);
+        });
+  }
 
   // Writes `text` to output file `file_number`, with nothing after it.
   void WriteText(int file_number, std::string_view text);

@@ -526,6 +526,12 @@ struct dirent64* readdir64(DIR* dir) {
   return real(dir);
 }
 
+ssize_t getdents64(int fd, void* buffer, size_t size) {
+  static auto real = NEXT(getdents64);
+  if (FdFails("readdir", "getdents64", fd)) return Fail();
+  return real(fd, buffer, size);
+}
+
 int closedir(DIR* dir) {
   static auto real = NEXT(closedir);
   const int fd = dirfd(dir);

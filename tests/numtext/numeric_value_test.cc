@@ -359,5 +359,51 @@ TEST(NumericValueTest, PlainWholeNumbersReadAsTheGeneralRulesReadThem) {
   }
 }
 
+// Every text of up to seven bytes (a listing's size column, whole or cut
+// short) made of spaces, digits and at most one sign: the shortcut gives
+// exactly what the general rules give (the sign of a zero too) for every
+// text of spaces and digits alone, and nothing for one with a sign.
+TEST(NumericValueTest, SpacedDigitsReadAsTheGeneralRulesReadThemExhaustively) {
+  constexpr std::size_t kColumnBytes = 7;
+  const std::string bytes = " 0123456789";
+  std::int64_t texts = 0;
+  for (std::size_t length = 0; length <= kColumnBytes; ++length) {
+    // Where the sign stands, or `length` for no sign.
+    for (std::size_t sign_at = 0; sign_at <= length; ++sign_at) {
+      for (const char sign : {'+', '-'}) {
+        if (sign_at == length && sign == '-') continue;  // no sign: once
+        std::string text(length, ' ');
+        if (sign_at < length) text[sign_at] = sign;
+        // An odometer over the other places.
+        std::vector<std::size_t> digit(length, 0);
+        for (;;) {
+          for (std::size_t i = 0; i < length; ++i) {
+            if (i != sign_at) text[i] = bytes[digit[i]];
+          }
+          ++texts;
+          const double fast = SpacedDigitsValue(text);
+          if (sign_at < length) {
+            ASSERT_EQ(fast, kNotSpacedDigits) << "input \"" << text << "\"";
+          } else {
+            const double general = NumericValue(text);
+            ASSERT_EQ(fast, general) << "input \"" << text << "\"";
+            ASSERT_EQ(std::signbit(fast), std::signbit(general))
+                << "input \"" << text << "\"";
+          }
+          std::size_t place = 0;
+          for (; place < length; ++place) {
+            if (place == sign_at) continue;
+            if (++digit[place] < bytes.size()) break;
+            digit[place] = 0;
+          }
+          if (place == length) break;
+        }
+      }
+    }
+  }
+  // 11^k texts without a sign and 2 k 11^(k-1) with one, for k up to 7.
+  EXPECT_EQ(texts, 21435888 + 2 * 13446148);
+}
+
 }  // namespace
 }  // namespace qav
