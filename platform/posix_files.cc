@@ -1,4 +1,7 @@
-// The file services of PosixHost.
+// The file services of PosixHost: OpenForReading, OpenForWriting,
+// ReadBlock, ReadBlockAt, CutToZeroLength, StoreBlock, Close and Release
+// (open, read, pread, write, ftruncate, close), each name found in its
+// folder as `FolderNames` matches it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

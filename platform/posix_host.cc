@@ -1,3 +1,6 @@
+// The start of PosixHost and what it asks of the process: the standard
+// handles opened before anything else, the constructor, Today (the local
+// clock) and CodeOffset (the executable's load base).
 #include "platform/posix_host.h"
 
 #include <dlfcn.h>
