@@ -192,7 +192,7 @@ std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
   for (;;) {
     const ssize_t got = ::read(file, buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
+    if (errno != EINTR) RaiseFor(HostOperation::kReadStoreOrClose, errno);
   }
 }
 
@@ -208,7 +208,7 @@ std::size_t PosixHost::ReadBlockAt(HostFile file, std::uint64_t offset,
 void PosixHost::CutToZeroLength(HostFile file) {
   if (not_cut_.contains(file) || replacements_.Holds(file)) return;
   while (::ftruncate(file, 0) != 0) {
-    if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
+    if (errno != EINTR) RaiseFor(HostOperation::kReadStoreOrClose, errno);
   }
 }
 
@@ -218,9 +218,9 @@ void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(file, data, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) RaiseFor(HostOperation::kTransfer, errno);
+    if (put < 0) RaiseFor(HostOperation::kReadStoreOrClose, errno);
     // A disk that takes no byte at all is full.
-    if (put == 0) RaiseFor(HostOperation::kTransfer, ENOSPC);
+    if (put == 0) RaiseFor(HostOperation::kReadStoreOrClose, ENOSPC);
     data += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -232,7 +232,7 @@ void PosixHost::Close(HostFile file) {
   if (replacements_.PutInPlace(file)) return;
   // After close() the descriptor is gone whatever it reports, EINTR too.
   if (::close(file) != 0 && errno != EINTR) {
-    RaiseFor(HostOperation::kTransfer, errno);
+    RaiseFor(HostOperation::kReadStoreOrClose, errno);
   }
 }
 

@@ -127,7 +127,7 @@ class PosixHost final : public Host {
   // a pipe). A replacement, new and empty, has none either.
   std::set<HostFile> not_cut_;
   // Who runs: fixed for the run, asked once.
-  Runner runner_;
+  RunAs run_as_;
   PosixReplacements replacements_;
 };
 

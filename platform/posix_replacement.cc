@@ -37,9 +37,9 @@ bool HasExtendedAttributes(const std::string& path) {
 }  // namespace
 
 PosixReplacements::PosixReplacements(FolderNames& folder_names,
-                                     const Runner& runner)
+                                     const RunAs& run_as)
     : folder_names_(folder_names),
-      runner_(runner),
+      run_as_(run_as),
       process_(::getpid()),
       umask_(::umask(0)) {
   // Read by setting it: put back at once.
@@ -56,7 +56,7 @@ std::optional<HostFile> PosixReplacements::ReplaceExisting(
                           HasExtendedAttributes(path);
   const Rewrite rewrite = RewriteFor(
       {info.st_mode, info.st_nlink, info.st_uid, info.st_gid, attributes},
-      runner_);
+      run_as_);
   // Refused for writing (read-only, a read-only file system, ...): the
   // open in place gives the refusal exactly as writing in place would.
   if (rewrite == Rewrite::kInPlace ||
@@ -187,7 +187,7 @@ void PosixReplacements::PutInPlace(HostFile file,
     const int error_number = errno;
     ::unlink(replacement.temporary.c_str());
     if (lock >= 0) ::close(lock);
-    RaiseHostFailure(HostOperation::kTransfer, error_number);
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, error_number);
   }
   // The one step that puts the new file in place of the old.
   const int renamed =

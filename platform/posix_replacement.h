@@ -26,7 +26,7 @@ class PosixReplacements final {
  public:
   // Asks the run's process id and umask. The folders are listed, and the
   // names created are recorded, in `folder_names`, which must outlive this.
-  PosixReplacements(FolderNames& folder_names, const Runner& runner);
+  PosixReplacements(FolderNames& folder_names, const RunAs& run_as);
   PosixReplacements(const PosixReplacements&) = delete;
   PosixReplacements& operator=(const PosixReplacements&) = delete;
 
@@ -99,7 +99,7 @@ class PosixReplacements final {
   void PutInPlace(HostFile file, const Replacement& replacement);
 
   FolderNames& folder_names_;
-  const Runner runner_;
+  const RunAs run_as_;
   const pid_t process_;
   mode_t umask_;
   std::map<HostFile, Replacement> replacements_;

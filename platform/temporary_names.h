@@ -83,7 +83,7 @@ std::optional<std::uint32_t> LeftoverProcessOf(
 // temporary file over the old one): the old file stays as it was, the
 // temporary file is removed, and the run fails as a refused store does.
 [[noreturn]] inline void RaiseRefusedReplacement(int error_number) {
-  RaiseHostFailure(HostOperation::kTransfer, error_number);
+  RaiseHostFailure(HostOperation::kReadStoreOrClose, error_number);
 }
 
 }  // namespace qav

@@ -193,7 +193,7 @@ void Win32Host::PutInPlace(OpenFile& file) {
   if (::CloseHandle(file.handle) == 0) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(file.temporary.c_str());
-    RaiseHostFailure(HostOperation::kTransfer, static_cast<int>(error));
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, static_cast<int>(error));
   }
   // The one step that puts the new file in place of the old: ReplaceFileW
   // keeps the old file's security, streams and attributes. While another

@@ -457,7 +457,7 @@ const char* WhyMayEndNormally(const Scenario& scenario, const Call& call,
 void CheckHeaderFileFailure(int n, int error_number, const ChildRun& result,
                             std::vector<std::string>& problems) {
   const FailureNumber expected =
-      FailureFor(HostOperation::kTransfer, error_number);
+      FailureFor(HostOperation::kReadStoreOrClose, error_number);
   if (result.exit_status != static_cast<int>(expected)) {
     problems.push_back("exit status " + std::to_string(result.exit_status) +
                        " for a failed store into " + HeaderName(n) + ", not " +

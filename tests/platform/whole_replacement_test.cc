@@ -54,12 +54,12 @@ TEST(WholeReplacementTest, OnlyTheFilesOwnTemporaryNamesAreLeftovers) {
 }
 
 TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
-  const Runner me{1000, 100};
+  const RunAs me{1000, 100};
   const OldFile plain{S_IFREG | 0644, 1, 1000, 100, false};
   struct Case {
     const char* what;
     OldFile old;
-    Runner runner;
+    RunAs run_as;
     Rewrite rewrite;
   };
   auto with = [&](auto change) {
@@ -81,12 +81,12 @@ TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
       {"extended attributes",       with([](OldFile& f) { f.extended_attributes = true; }), me, Rewrite::kInPlace},
       {"another user's",            with([](OldFile& f) { f.owner = 1001; }),     me,        Rewrite::kInPlace},
       {"another group's",           with([](OldFile& f) { f.group = 101; }),      me,        Rewrite::kReplaceWithOwner},
-      {"another user's, as root",   with([](OldFile& f) { f.owner = 1001; }),     Runner{0, 0}, Rewrite::kReplaceWithOwner},
+      {"another user's, as root",   with([](OldFile& f) { f.owner = 1001; }),     RunAs{0, 0}, Rewrite::kReplaceWithOwner},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(RewriteFor(c.old, c.runner), c.rewrite);
+    EXPECT_EQ(RewriteFor(c.old, c.run_as), c.rewrite);
   }
 }
 
