@@ -10,7 +10,7 @@
 #include "failure/failure.h"
 #include "platform/folder_entries.h"
 #include "platform/posix_calls.h"
-#include "platform/whole_replacement.h"
+#include "platform/temporary_names.h"
 
 namespace qav {
 namespace {
@@ -104,9 +104,7 @@ bool FolderNames::ReadListing(const std::string& folder, Listing& listing,
   if (!entries.opened) return IsMissing(error_number);
   listing.is_folder = true;
   entries.ForEach([&listing](std::string_view name) {
-    if (name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos) {
-      listing.temporaries.emplace_back(name);
-    }
+    if (HasTemporaryForm(name)) listing.temporaries.emplace_back(name);
   });
   listing.names.InsertAll(std::move(entries.names), entries.count);
   return error_number == 0;

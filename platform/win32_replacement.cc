@@ -160,9 +160,8 @@ HostFile Win32Host::CreateTemporary(const std::wstring& path, bool new_name,
 void Win32Host::SweepLeftovers(const std::wstring& path) {
   const std::wstring folder = FolderOf(path);
   const std::wstring name = LastComponent(path);
-  std::wstring pattern = folder + L"." + name;
-  for (const char c : kTemporaryMark) pattern += static_cast<wchar_t>(c);
-  pattern += L'*';
+  const std::wstring pattern =
+      TemporaryNamePrefix(std::wstring_view(path)) + L'*';
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);

@@ -169,9 +169,8 @@ bool SameName(const std::string& a, const std::string& b) {
 // name, or 0.
 int HeaderOfFile(const std::string& path) {
   std::string name = FileName(path);
-  const std::size_t mark = name.find(kTemporaryMark);
-  if (name.starts_with('.') && mark != std::string::npos) {
-    name = name.substr(1, mark - 1);
+  if (HasTemporaryForm(name)) {
+    name = name.substr(1, name.find(kTemporaryMark) - 1);
   }
   for (int n = 1; n <= kDirectories; ++n) {
     if (SameName(name, HeaderName(n))) return n;
