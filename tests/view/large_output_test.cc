@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/host_errors.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/forwarding_host.h"
+#include "tests/view/art_inputs.h"
 #include "view/form_output.h"
 #include "view/view_program.h"
 
@@ -22,40 +22,6 @@ namespace qav {
 namespace {
 
 constexpr std::size_t kInputBytes = std::size_t{1024} * 1024;
-
-std::string Repeated(std::string_view unit) {
-  std::string bytes;
-  while (bytes.size() < kInputBytes) bytes += unit;
-  bytes.resize(kInputBytes);
-  return bytes;
-}
-
-// Art as it is usually made: a colour code, then box and shade characters
-// and words, CR LF.
-std::string TextLines() {
-  std::string line = "@X1F\xC9";
-  line.append(20, '\xCD');
-  line += " The Board of the Month ";
-  for (int i = 0; i < 9; ++i) line += "\xB0\xB1\xB2";
-  line += "\xBB\r\n";
-  return Repeated(line);
-}
-
-// Every line empty.
-std::string LineFeeds() { return std::string(kInputBytes, '\n'); }
-
-// A colour code before every character, each attribute in turn, 80 cells a
-// line.
-std::string ColourCodes() {
-  std::string unit;
-  for (int i = 0; i < 256 * 80; ++i) {
-    char code[8];
-    std::snprintf(code, sizeof code, "@X%02X%c", i % 256, 'A' + i % 256 % 26);
-    unit += code;
-    if (i % 80 == 79) unit += "\r\n";
-  }
-  return Repeated(unit);
-}
 
 // FNV-1a, 64 bits.
 std::uint64_t Digest(std::string_view bytes) {
@@ -97,9 +63,9 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 void AddInputs(FakeHost& host) {
-  host.files["TEXT.HED"] = TextLines();
-  host.files["FEEDS.HED"] = LineFeeds();
-  host.files["COLOURS.HED"] = ColourCodes();
+  host.files["TEXT.HED"] = TextLinesArt(kInputBytes);
+  host.files["FEEDS.HED"] = LineFeedsArt(kInputBytes);
+  host.files["COLOURS.HED"] = ColourCodesArt(kInputBytes);
 }
 
 // The sizes and digests are those of the forms as the viewer made them
