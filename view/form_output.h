@@ -25,7 +25,9 @@ class FormOutput {
   // caller, and the form is not finished.
   explicit FormOutput(Receiver receiver) : receiver_(std::move(receiver)) {}
 
-  // Where a form appends its bytes, calling `Pass` after every few.
+  // Where a form appends its bytes, calling `Pass` after every few: only
+  // between characters, so that a piece never ends inside a character's
+  // UTF-8 bytes or a control sequence.
   std::string& bytes() { return bytes_; }
   // Hands on the bytes gathered once there are a piece's worth.
   void Pass() {
