@@ -59,7 +59,8 @@ class InputFile final {
   // CR LF line ends, NUL bytes inside) are stepped over a block of bytes at
   // a time.
   // `visit(std::string_view head)` is called directly, with the first bytes
-  // of the line, at most the head's size.
+  // of the line, at most the head's size: in the read buffer or in `head`,
+  // valid until `visit` returns.
   template <typename Visit>
   void ScanLines(std::span<char> head, PassedOverLines passed_over,
                  Visit&& visit) {
@@ -96,8 +97,13 @@ class InputFile final {
     InputFile& file_;
   };
 
+  // Takes the next line in place when it is plain text wholly in the
+  // buffer: gives it in `line` and moves past its line end. False, moving
+  // nothing, for any other line.
+  bool TakePlainLine(std::string_view& line);
   // Reads on to the next line that is not empty and not passed over and
-  // gives its head in `line_head`; false at the end of the file.
+  // gives its head in `line_head` (in place, or copied into `head`); false
+  // at the end of the file.
   bool NextHead(std::span<char> head, PassedOverLines passed_over,
                 std::string_view& line_head);
 
