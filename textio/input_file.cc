@@ -196,49 +196,13 @@ std::string InputFile::ReadLine() {
   return line;
 }
 
-// A line that lies whole in the buffer, holds only plain text and ends in
-// CR, with the byte after the CR in the buffer too, reads the same by every
-// line rule: it is the bytes before the CR, and is taken in place.
-bool InputFile::TakePlainLine(std::string_view& line) {
-  const char* begin = buffer_ + position_;
-  const char* limit = buffer_ + filled_;
-  const char* stop = FindLineByte(begin, limit);
-  const auto length = static_cast<std::size_t>(stop - begin);
-  if (limit - stop < 2 || *stop != kCr || length > kMaxTextBytes) {
-    return false;
-  }
-  line_start_ = block_start_ + position_;
-  position_ = StartAfterLineEnd(buffer_, position_ + length);
-  line = std::string_view(begin, length);
+bool InputFile::ReadHead(std::span<char> head, std::string_view& line) {
+  if (AtEnd()) return false;
+  HeadSink sink{head};
+  const std::size_t length = ReadLineInto(sink);
+  // An empty line gives an empty head.
+  line = std::string_view(head.data(), length == 0 ? 0 : sink.kept);
   return true;
-}
-
-// Most lines are plain lines wholly in the buffer, taken in place; the
-// others go through the reader. Runs of passed-over lines (continuation
-// lines) are stepped over in the buffer a block at a time from their second
-// line on.
-bool InputFile::NextHead(std::span<char> head, PassedOverLines passed_over,
-                         std::string_view& line_head) {
-  bool after_passed_over = false;
-  for (;;) {
-    if (after_passed_over && position_ < filled_ &&
-        IsPassedOver(buffer_[position_], passed_over)) {
-      position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
-    }
-    std::string_view line;
-    if (!TakePlainLine(line)) {
-      if (AtEnd()) return false;
-      HeadSink sink{head};
-      if (ReadLineInto(sink) == 0) continue;
-      line = std::string_view(head.data(), sink.kept);
-    }
-    if (line.empty()) continue;
-    if (!IsPassedOver(line.front(), passed_over)) {
-      line_head = line.substr(0, head.size());
-      return true;
-    }
-    after_passed_over = true;
-  }
 }
 
 }  // namespace qav
