@@ -66,20 +66,17 @@ class InputFile final {
   void ScanLines(std::span<char> head, PassedOverLines passed_over,
                  Visit&& visit) {
     const LineInFailure in_failure(*this);
-    // Runs of passed-over lines (continuation lines) are stepped over in the
-    // buffer a block at a time from their second line on.
-    bool after_passed_over = false;
     for (;;) {
-      if (after_passed_over && position_ < filled_ &&
-          IsPassedOver(buffer_[position_], passed_over)) {
-        position_ =
-            StepOverPlainLines(buffer_, position_, filled_, passed_over);
-      }
       std::string_view line;
-      if (!TakePlainLine(line) && !ReadHead(head, line)) return;
+      if (!TakePlainLine(line) && !StepOverRun(passed_over)) {
+        if (!ReadHead(head, line)) return;
+      }
       if (line.empty()) continue;
-      after_passed_over = IsPassedOver(line.front(), passed_over);
-      if (!after_passed_over) visit(line.substr(0, head.size()));
+      if (IsPassedOver(line.front(), passed_over)) {
+        StepOverRun(passed_over);
+      } else {
+        visit(line.substr(0, head.size()));
+      }
     }
   }
 
@@ -128,6 +125,20 @@ class InputFile final {
     position_ = StartAfterLineEnd(buffer_, position_ + length);
     line = std::string_view(begin, length);
     return true;
+  }
+  // Steps over the plain passed-over lines from the position on, a block of
+  // bytes at a time (continuation lines come in runs). False when there is
+  // none there.
+  bool StepOverRun(PassedOverLines passed_over) {
+    if (position_ == filled_ ||
+        !IsPassedOver(buffer_[position_], passed_over)) {
+      return false;
+    }
+    const std::size_t after =
+        StepOverPlainLines(buffer_, position_, filled_, passed_over);
+    const bool stepped = after != position_;
+    position_ = after;
+    return stepped;
   }
   // Reads the next line through the reader, its first bytes into `head`,
   // and gives them in `line` (empty for an empty line); false at the end of
