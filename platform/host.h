@@ -21,6 +21,26 @@ struct CalendarDate {
 
 enum class StandardHandle { kInput, kOutput };
 
+// The bytes after which the last part of a host path begins, on the system
+// this build is for: its folder separators, and on Windows a drive's colon.
+//
+// Whether the host's names are Unicode text: on Windows, where a name is
+// given in the 8-bit form of its UTF-16 (`NarrowFromWide`); elsewhere a
+// name is bytes.
+#ifdef _WIN32
+inline constexpr std::string_view kHostFolderEnds = "\\/:";
+inline constexpr bool kHostNamesAreUnicode = true;
+#else
+inline constexpr std::string_view kHostFolderEnds = "/";
+inline constexpr bool kHostNamesAreUnicode = false;
+#endif
+
+// Which colours of the SGR sequences the terminal shows.
+enum class TerminalColourRange {
+  kTrueColour,  // 24-bit colour and the 16 colours
+  kSixteen,     // only the 16 colours
+};
+
 // A file opened through the host; only the host gives it a meaning.
 using HostFile = int;
 
@@ -108,6 +128,12 @@ class Host {
 
   // True when the terminal shows UTF-8 text.
   virtual bool TerminalTakesUtf8() = 0;
+
+  // Readies the terminal on standard output to show text in colour through
+  // SGR sequences, and gives which colours it shows. A console that takes
+  // no control sequences gets the 16 colours' sequences as its own
+  // character attributes. What this changes is put back when the host ends.
+  virtual TerminalColourRange PrepareColourTerminal() = 0;
 
   // Writes bytes to standard output unchanged; what it does not take is lost.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;

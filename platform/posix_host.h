@@ -91,6 +91,10 @@ class PosixHost final : public Host {
 
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override;
+  // A terminal is taken to show 24-bit colour.
+  TerminalColourRange PrepareColourTerminal() override {
+    return TerminalColourRange::kTrueColour;
+  }
   void WriteStandardOutput(std::string_view bytes) override;
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;

@@ -42,11 +42,19 @@ void OpenClosedStandardHandles();
 // `name` as the full UTF-16 path the host opens, made full from the current
 // drive and folder: a program file name in code page 437 with a mapped
 // drive replaced by its folder, or with `NameRules::kAsGiven` a host path
-// as given in the system's own code page (a name on a command line).
+// as given, in the 8-bit form of its UTF-16 (`NarrowFromWide`: a name on a
+// command line).
 // Raises 64 "Bad file name" for a name the host cannot take, and for a
 // device name (CON, NUL, COM1, ...), which names no file.
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                           NameRules rules = NameRules::kConfigured);
+
+// Writes `bytes`, text with SGR sequences, to `console` in the character
+// attributes that the 16 colours' sequences select (`ConsoleRunsOf`), and
+// puts the console's own attribute back after it: how standard output is
+// shown on a console that takes no control sequences. Gives the refusal's
+// error code, or 0.
+unsigned long WriteInConsoleAttributes(void* console, std::string_view bytes);
 
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
@@ -59,6 +67,8 @@ class Win32Host final : public Host {
   explicit Win32Host(DriveLookup drives,
                      NameRules rules = NameRules::kConfigured);
   explicit Win32Host(NameRules rules);
+  // Puts back the console mode that `PrepareColourTerminal` changed.
+  ~Win32Host() override;
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
 
@@ -84,6 +94,9 @@ class Win32Host final : public Host {
   bool IsRedirected(StandardHandle handle) override;
   // True on a console: text is shown through the console's UTF-16 calls.
   bool TerminalTakesUtf8() override;
+  // Switches the console to take control sequences; where it cannot, the 16
+  // colours' sequences become the console's character attributes.
+  TerminalColourRange PrepareColourTerminal() override;
   void WriteStandardOutput(std::string_view bytes) override;
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
@@ -112,6 +125,8 @@ class Win32Host final : public Host {
     std::wstring target;
   };
 
+  // Writes to standard output; gives the refusal's error code, or 0.
+  unsigned long WriteOutput(std::string_view bytes) const;
   HostFile Add(OpenFile file);
   OpenFile& At(HostFile file);
   // Opens `path` for writing in place, creating it when missing.
@@ -135,6 +150,11 @@ class Win32Host final : public Host {
   std::map<HostFile, OpenFile> files_;
   HostFile next_file_ = 3;
   std::uint32_t process_;
+  // Set when `PrepareColourTerminal` changed the console mode of standard
+  // output, which the host puts back when it ends.
+  bool output_mode_changed_ = false;
+  // Set when standard output is a console shown through attributes.
+  bool console_attributes_ = false;
 };
 
 }  // namespace qav

@@ -2,11 +2,13 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
 #include "platform/temporary_names.h"
+#include "platform/wide_text.h"
 #include "platform/win32_host.h"
 
 namespace qav {
@@ -49,6 +51,16 @@ std::wstring WideFrom(UINT code_page, const std::string& name) {
   return wide;
 }
 
+// A host path as given, in the 8-bit form of its UTF-16.
+std::wstring WideOfHostPath(const std::string& path) {
+  const std::optional<std::u16string> units = WideFromNarrow(path);
+  if (!units) {
+    RaiseFailure(FailureNumber::kBadFileName,
+                 "the name cannot be given to the host");
+  }
+  return {units->begin(), units->end()};
+}
+
 }  // namespace
 
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
@@ -67,7 +79,8 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                  "\"" + std::string(component) +
                      "\" is the name of a device, not of a file");
   }
-  const std::wstring wide = WideFrom(as_given ? CP_ACP : kNameCodePage, path);
+  const std::wstring wide =
+      as_given ? WideOfHostPath(path) : WideFrom(kNameCodePage, path);
   const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   std::wstring full(size, L'\0');
   const DWORD written =
@@ -75,7 +88,7 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                 : ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
   if (written == 0 || written >= size) {
     RaiseFailure(FailureNumber::kBadFileName,
-                 "the host cannot make a full path of the name");
+                 "the name cannot be given to the host");
   }
   full.resize(written);
   // A drive that does not exist is no path at all.

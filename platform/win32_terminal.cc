@@ -3,8 +3,10 @@
 // redirected, the bytes go as they are.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
+#include "platform/console_attributes.h"
 #include "platform/host_errors.h"
 #include "platform/win32_host.h"
 
@@ -56,6 +58,25 @@ DWORD WriteAll(HANDLE handle, std::string_view bytes) {
   }
   return ERROR_SUCCESS;
 }
+
+}  // namespace
+
+DWORD WriteInConsoleAttributes(HANDLE console, std::string_view bytes) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(console, &info) == 0) {
+    return WriteAll(console, bytes);
+  }
+  DWORD error = ERROR_SUCCESS;
+  for (const ConsoleRun& run : ConsoleRunsOf(bytes, info.wAttributes)) {
+    ::SetConsoleTextAttribute(console, run.attributes);
+    error = WriteAll(console, run.text);
+    if (error != ERROR_SUCCESS) break;
+  }
+  ::SetConsoleTextAttribute(console, info.wAttributes);
+  return error;
+}
+
+namespace {
 
 void Clear(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -130,12 +151,76 @@ bool Win32Host::IsRedirected(StandardHandle handle) {
 
 bool Win32Host::TerminalTakesUtf8() { return !stdout_redirected_; }
 
+namespace {
+
+// The console mode of standard output before the switch to control
+// sequences: put back when the host ends, and by a console event that ends
+// the process meanwhile (Ctrl+C, Ctrl+Break, the window closed), whose
+// handler runs on a thread of its own.
+std::atomic<bool> output_mode_saved{false};
+std::atomic<DWORD> saved_output_mode{0};
+
+void PutOutputModeBack() {
+  if (output_mode_saved.exchange(false)) {
+    ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE),
+                     saved_output_mode.load());
+  }
+}
+
+// The next handler, the host's own, then ends the process.
+BOOL WINAPI PutOutputModeBackOnEvent(DWORD /*event*/) {
+  PutOutputModeBack();
+  return FALSE;
+}
+
+}  // namespace
+
+// A console that takes control sequences shows 24-bit colour (Windows 10
+// and later); an older one shows its 16 colours, as attributes.
+TerminalColourRange Win32Host::PrepareColourTerminal() {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (stdout_redirected_ || console_attributes_ ||
+      ::GetConsoleMode(output, &mode) == 0) {
+    return console_attributes_ ? TerminalColourRange::kSixteen
+                               : TerminalColourRange::kTrueColour;
+  }
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    return TerminalColourRange::kTrueColour;
+  }
+  if (::SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) !=
+      0) {
+    saved_output_mode = mode;
+    output_mode_saved = true;
+    output_mode_changed_ = true;
+    ::SetConsoleCtrlHandler(PutOutputModeBackOnEvent, TRUE);
+    return TerminalColourRange::kTrueColour;
+  }
+  console_attributes_ = true;
+  return TerminalColourRange::kSixteen;
+}
+
+Win32Host::~Win32Host() {
+  if (output_mode_changed_) {
+    PutOutputModeBack();
+    ::SetConsoleCtrlHandler(PutOutputModeBackOnEvent, FALSE);
+  }
+}
+
+// Standard output as the console takes it: in attributes where it takes no
+// control sequences, else the bytes as they are.
+DWORD Win32Host::WriteOutput(std::string_view bytes) const {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  return console_attributes_ ? WriteInConsoleAttributes(output, bytes)
+                             : WriteAll(output, bytes);
+}
+
 void Win32Host::WriteStandardOutput(std::string_view bytes) {
-  WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+  WriteOutput(bytes);
 }
 
 void Win32Host::StoreStandardOutput(std::string_view bytes) {
-  const DWORD error = WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+  const DWORD error = WriteOutput(bytes);
   if (error != ERROR_SUCCESS) {
     RaiseHostFailure(HostOperation::kTransfer, static_cast<int>(error));
   }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "textio/cp437.h"
+#include "view/shown_name.h"
 
 namespace qav {
 namespace {
@@ -43,10 +44,10 @@ void AppendEscaped(std::string_view text, std::string& out) {
   }
 }
 
-// A name as page text: each byte as its code page 437 character, so no
-// byte of a name can break the page.
+// A name as page text (`ShownName`), escaped, so no byte of a name can
+// break the page.
 void AppendName(std::string_view name, std::string& out) {
-  AppendEscaped(ShownAsUtf8(name), out);
+  AppendEscaped(ShownName(name), out);
 }
 
 void AppendPaletteClasses(std::string& out) {

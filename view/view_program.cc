@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "textio/cp437.h"
 #include "view/ansi_form.h"
 #include "view/html_form.h"
 #include "view/png_form.h"
+#include "view/shown_name.h"
 #include "view/shown_text.h"
 #include "view/terminal_form.h"
 #include "view/view_failure.h"
@@ -34,7 +34,7 @@ void WriteError(Host& host, std::string_view line) {
 // it steers the terminal.
 void ReportFileProblem(Host& host, std::string_view name,
                        std::string_view reason) {
-  WriteError(host, std::string(kViewerName) + ": " + ShownAsUtf8(name) + ": " +
+  WriteError(host, std::string(kViewerName) + ": " + ShownName(name) + ": " +
                        std::string(reason) + "\n");
 }
 
@@ -186,10 +186,11 @@ class Viewer {
   }
 
   // The record's title is the file's name without its folder: what follows
-  // its last slash (a backslash is a byte of the name).
+  // its last slash (on POSIX a backslash is a byte of the name; on Windows
+  // it separates too, and so does a drive's colon).
   std::string AnsiFormOf(std::string_view name, const ShownText& text) {
     const std::string date = DateDigits(host_);
-    const std::size_t folder_end = name.rfind('/');
+    const std::size_t folder_end = name.find_last_of(kHostFolderEnds);
     if (folder_end != std::string_view::npos) {
       name.remove_prefix(folder_end + 1);
     }
@@ -225,9 +226,8 @@ class Viewer {
 };
 
 int ReportBadCommandLine(Host& host, const ViewFailure& failure) {
-  WriteError(host, std::string(kViewerName) + ": " +
-                       ShownAsUtf8(failure.what()) + "\nTry '" +
-                       std::string(kViewerName) + " --help'.\n");
+  WriteError(host, std::string(kViewerName) + ": " + ShownName(failure.what()) +
+                       "\nTry '" + std::string(kViewerName) + " --help'.\n");
   return 2;
 }
 
@@ -264,6 +264,11 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
     request.form = host.IsRedirected(StandardHandle::kOutput)
                        ? ViewForm::kPlain
                        : ViewForm::kTerminal;
+  }
+  // A console that shows only its 16 colours gets them.
+  if (request.form == ViewForm::kTerminal &&
+      host.PrepareColourTerminal() == TerminalColourRange::kSixteen) {
+    request.colours = TerminalColours::kSixteen;
   }
   try {
     return Viewer(host, request).Run();

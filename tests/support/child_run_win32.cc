@@ -36,8 +36,11 @@ void AppendQuoted(const std::wstring& word, std::wstring& line) {
   line += L'"';
 }
 
+// The words of a command and its environment are UTF-8, so that a test can
+// pass any name.
 std::wstring Wide(const std::string& text) {
-  return std::filesystem::path(text).wstring();
+  return std::filesystem::path(std::u8string(text.begin(), text.end()))
+      .wstring();
 }
 
 void Drain(HANDLE pipe, std::string& out) {

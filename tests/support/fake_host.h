@@ -33,6 +33,7 @@ class FakeHost final : public Host {
   bool stdin_redirected = true;
   bool stdout_redirected = true;
   bool utf8 = true;
+  TerminalColourRange colour_range = TerminalColourRange::kTrueColour;
   CalendarDate today = {1993, 1, 2};
   // When not 0, the host error number with which StoreStandardOutput
   // refuses every write, as a full disk or a closed pipe would.
@@ -54,6 +55,7 @@ class FakeHost final : public Host {
   WritingPlace InspectWriting(std::string_view name) override;
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override { return utf8; }
+  TerminalColourRange PrepareColourTerminal() override { return colour_range; }
   void WriteStandardOutput(std::string_view bytes) override;
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;

@@ -43,6 +43,9 @@ class ForwardingHost : public Host {
     return target_.IsRedirected(handle);
   }
   bool TerminalTakesUtf8() override { return target_.TerminalTakesUtf8(); }
+  TerminalColourRange PrepareColourTerminal() override {
+    return target_.PrepareColourTerminal();
+  }
   void WriteStandardOutput(std::string_view bytes) override {
     target_.WriteStandardOutput(bytes);
   }
