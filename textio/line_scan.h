@@ -51,7 +51,8 @@ inline const char* FirstLineByteOf(const char* p, std::uint32_t low) {
 inline const char* FindLineByte(const char* p, const char* end) {
   constexpr auto kLow = static_cast<unsigned char>(kEndOfFileMark);
   // Two blocks a step: a line of text is rarely shorter.
-  for (; end - p >= 2 * kMaskBlockBytes; p += 2 * kMaskBlockBytes) {
+  constexpr std::ptrdiff_t kStep = std::ptrdiff_t{2} * kMaskBlockBytes;
+  for (; end - p >= kStep; p += kStep) {
     const std::uint32_t low =
         BytesAtMostMask16(p, kLow) |
         (BytesAtMostMask16(p + kMaskBlockBytes, kLow) << kMaskBlockBytes);
