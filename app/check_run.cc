@@ -19,7 +19,6 @@
 #include "header/number_fields.h"
 #include "numtext/double_text.h"
 #include "platform/host_names.h"
-#include "textio/cp437.h"
 #include "textio/line_files.h"
 
 namespace qav {
@@ -89,12 +88,6 @@ class CheckReport final {
   int headers_ = 0;
 };
 
-// `text` in double quotes, each byte as the code page 437 character it
-// shows, control bytes too.
-std::string Quoted(std::string_view text) {
-  return '"' + ShownAsUtf8(text) + '"';
-}
-
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -108,8 +101,8 @@ std::string Unsigned(std::string number_text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits alone, with blanks around them or not: "3", "  3 ".
-bool IsPlainWholeNumber(std::string_view text) {
+// One run of digits alone, with blanks around it or not: "3", "  3 ".
+bool IsDigitRunInBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   text = text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -123,10 +116,10 @@ constexpr std::string_view kColourCodeForm =
 // The text of a line as its role uses it.
 std::string ShownLine(const ConfigLineRole& role, const std::string& text) {
   if (role.kind != ConfigLineKind::kColour || text.size() <= kColourCodeBytes) {
-    return Quoted(text);
+    return ShownQuoted(text);
   }
-  return Quoted(text.substr(0, kColourCodeBytes)) +
-         ", then ignored: " + Quoted(text.substr(kColourCodeBytes));
+  return ShownQuoted(text.substr(0, kColourCodeBytes)) +
+         ", then ignored: " + ShownQuoted(text.substr(kColourCodeBytes));
 }
 
 void WarnFieldText(CheckReport& report, const ConfigLineRole& role,
@@ -140,8 +133,9 @@ void WarnFieldText(CheckReport& report, const ConfigLineRole& role,
   if (text.size() > width) {
     report.Warn(std::to_string(text.size() - width) +
                 " characters cut to fit " + std::to_string(width) +
-                " columns: the header shows " + Quoted(text.substr(0, width)) +
-                "; write at most " + std::to_string(width) + " characters");
+                " columns: the header shows " +
+                ShownQuoted(text.substr(0, width)) + "; write at most " +
+                std::to_string(width) + " characters");
   }
 }
 
@@ -186,7 +180,7 @@ std::string ZeroCountReason(const ConfigLines& lines, std::string_view text) {
       text.find_first_not_of(" 0123456789Oo") == std::string_view::npos) {
     return "line 1 holds the letter O where a digit 0 may be meant";
   }
-  if (IsPlainWholeNumber(text)) return "line 1 says 0";
+  if (IsDigitRunInBlanks(text)) return "line 1 says 0";
   return "line 1 does not begin with a number";
 }
 
@@ -213,7 +207,7 @@ std::int16_t AddCountLine(CheckReport& report, const ConfigLines& lines) {
   AddLine(report, lines, 1, 0);
   const std::string text = lines.empty() ? "" : lines[0];
   const std::int16_t count = DirectoryCountOf(lines);
-  if (!IsPlainWholeNumber(text)) {
+  if (!IsDigitRunInBlanks(text)) {
     report.Warn("not a plain whole number: read as " + std::to_string(count) +
                 "; write the number of directories in digits, e.g. \"3\"");
   }
@@ -254,14 +248,14 @@ HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
 
 std::string PlaceText(const PrefixPlace& place) {
   if (place.folder.empty()) return "the current folder";
-  return "the folder " + Quoted(place.folder) +
+  return "the folder " + ShownQuoted(place.folder) +
          (place.folder_exists ? ", which exists" : ", which does not exist");
 }
 
 void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
   report.SetStep("looking up the path prefix");
   const PrefixPlace place = host.InspectPrefix(prefix);
-  std::string line = "Path prefix " + Quoted(prefix) + ": ";
+  std::string line = "Path prefix " + ShownQuoted(prefix) + ": ";
   if (StartsWithDriveLetter(prefix)) {
     const std::string variable = DriveVariableName(prefix[0]);
     if (!place.drive_mapped) {
@@ -277,7 +271,7 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
     report.Note(
         "it does not end in a backslash or slash, so every name begins with "
         "it: " +
-        Quoted(prefix + "DIR1"));
+        ShownQuoted(prefix + "DIR1"));
   }
 }
 
@@ -350,12 +344,12 @@ std::optional<Failure> Attempt(LineFiles& files, const Step& step) {
 
 void AddHeader(CheckReport& report, Host& host, LineFiles& files,
                const std::string& header, const std::string& number) {
-  report.SetStep("at directory " + number + ", writing " + Quoted(header));
+  report.SetStep("at directory " + number + ", writing " + ShownQuoted(header));
   std::optional<WritingPlace> place;
   const std::optional<Failure> failure = Attempt(files, [&] {
     const FileInUse file("header", header);
     place = host.InspectWriting(header);
-    report.Add("    header " + Quoted(header) + ": " +
+    report.Add("    header " + ShownQuoted(header) + ": " +
                OutlookText(place->outlook));
     if (!CanBeWritten(place->outlook)) RaiseFailure(place->failure);
   });
@@ -374,21 +368,23 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
                   const HeaderConfig& config, int directory) {
   const std::string number = std::to_string(directory);
   const std::string listing = ListingFileName(config, directory);
-  report.SetStep("at directory " + number + ", reading " + Quoted(listing));
+  report.SetStep("at directory " + number + ", reading " +
+                 ShownQuoted(listing));
   std::optional<LineTraps> traps;
   std::optional<DirectoryPlan> plan;
   const std::optional<Failure> read_failure = Attempt(files, [&] {
     traps = ReadListingTraps(files, listing);
     plan = PlanDirectory(files, config, directory);
   });
-  std::string heading = "Directory " + number + ": listing " + Quoted(listing);
+  std::string heading =
+      "Directory " + number + ": listing " + ShownQuoted(listing);
   if (plan) {
     const ListingTotals& totals = plan->totals;
     report.Add(heading + " exists: entries " +
                std::to_string(totals.file_count) + ", bytes " +
                Unsigned(DoubleText(totals.byte_total)));
-    report.Add("    Files " + Quoted(plan->file_count_field) + ", Bytes " +
-               Quoted(plan->byte_total_field.text) +
+    report.Add("    Files " + ShownQuoted(plan->file_count_field) + ", Bytes " +
+               ShownQuoted(plan->byte_total_field.text) +
                FittingNote(plan->byte_total_field));
   } else {
     report.Add(heading);
@@ -413,7 +409,7 @@ void AddMissingConfiguration(CheckReport& report, const Failure& failure) {
       !context.file_name.starts_with(kConfigFileName)) {
     return;
   }
-  report.Add("QAV.CFG: missing from " + Quoted(CurrentFolder()) +
+  report.Add("QAV.CFG: missing from " + ShownQuoted(CurrentFolder()) +
              ", the folder the program runs from");
   report.Warn(
       "a run reads QAV.CFG from the folder it runs from: run it from the "

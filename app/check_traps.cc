@@ -40,16 +40,14 @@ std::string Counted(std::size_t count, std::string_view thing) {
          (count == 1 ? "" : "s");
 }
 
-std::string Quoted(std::string_view text) {
-  return '"' + ShownAsUtf8(text) + '"';
-}
-
 // At most this many bytes of a line are quoted in a warning.
 constexpr std::size_t kQuotedBytes = 60;
 
-std::string QuotedHead(std::string_view line) {
-  if (line.size() <= kQuotedBytes) return Quoted(line);
-  return Quoted(line.substr(0, kQuotedBytes)) + "...";
+// `ShownQuoted` of the first `kQuotedBytes` bytes of `line`, then "..."
+// when it is longer.
+std::string ShownQuotedHead(std::string_view line) {
+  if (line.size() <= kQuotedBytes) return ShownQuoted(line);
+  return ShownQuoted(line.substr(0, kQuotedBytes)) + "...";
 }
 
 }  // namespace
@@ -129,7 +127,7 @@ std::vector<std::string> LineTrapWarnings(std::string_view name,
             : "a run reads " + Counted(traps.lines, "line") +
                   " where an editor shows " +
                   Counted(traps.lines + traps.lone_lf_bytes, "line");
-    warnings.push_back(Quoted(name) +
+    warnings.push_back(ShownQuoted(name) +
                        " has lines that end in LF alone, without CR: " + what +
                        "; write CR LF line ends: sed -i 's/$/\\r/' " + word +
                        ", or unix2dos " + word);
@@ -146,12 +144,16 @@ std::vector<std::string> LineTrapWarnings(std::string_view name,
         Counted(traps.misaligned, "entry line") +
         " with the size column out of place, the first line " +
         std::to_string(traps.first_misaligned) + ": " +
-        QuotedHead(traps.first_misaligned_text) +
+        ShownQuotedHead(traps.first_misaligned_text) +
         "; a run reads the size from columns 15 to 21 alone, so write it "
         "right-aligned, its last digit in column 21, with no comma or TAB "
         "before it");
   }
   return warnings;
+}
+
+std::string ShownQuoted(std::string_view text) {
+  return '"' + ShownAsUtf8(text) + '"';
 }
 
 std::string ShellQuoted(std::string_view text) {

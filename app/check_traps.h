@@ -52,6 +52,10 @@ LineTraps ReadListingTraps(LineFiles& files, std::string_view name);
 std::vector<std::string> LineTrapWarnings(std::string_view name,
                                           const LineTraps& traps);
 
+// `text` in double quotes, each byte as the code page 437 character it
+// shows, control bytes too: a text of a file as the dry run names it.
+std::string ShownQuoted(std::string_view text);
+
 // `text` as one word of a POSIX shell: in single quotes, each quote in it
 // written as '\''.
 std::string ShellQuoted(std::string_view text);

@@ -45,12 +45,12 @@ class ServiceCall final {
 
 // Lifts the service call under way while a service calls back into the
 // program's logic (a visitor), whose own calls are then reported as theirs.
-class LogicCallback final {
+class LiftedServiceCall final {
  public:
-  LogicCallback() : saved_(service_call_site) { service_call_site = 0; }
-  ~LogicCallback() { service_call_site = saved_; }
-  LogicCallback(const LogicCallback&) = delete;
-  LogicCallback& operator=(const LogicCallback&) = delete;
+  LiftedServiceCall() : saved_(service_call_site) { service_call_site = 0; }
+  ~LiftedServiceCall() { service_call_site = saved_; }
+  LiftedServiceCall(const LiftedServiceCall&) = delete;
+  LiftedServiceCall& operator=(const LiftedServiceCall&) = delete;
 
  private:
   std::uintptr_t saved_;

@@ -27,7 +27,9 @@ std::string DirectoryNumberText(int directory) {
 // At most this many bytes of a line are quoted in a diagnostic.
 constexpr std::size_t kQuotedBytes = 40;
 
-std::string Quoted(std::string_view text) {
+// `text` in double quotes as its bytes are, cut to its first
+// `kQuotedBytes` bytes and "..." when it is longer.
+std::string RawQuotedHead(std::string_view text) {
   if (text.size() <= kQuotedBytes) return '"' + std::string(text) + '"';
   return '"' + std::string(text.substr(0, kQuotedBytes)) + "\"...";
 }
@@ -35,10 +37,11 @@ std::string Quoted(std::string_view text) {
 // Why the count line `text` gave failure `number`, raised reading it.
 std::string CountLineReason(FailureNumber number, std::string_view text) {
   if (number == FailureNumber::kTypeMismatch) {
-    return "directory count " + Quoted(text) +
+    return "directory count " + RawQuotedHead(text) +
            " is not a whole number that fits";
   }
-  return "directory count " + Quoted(text) + " is outside -32768 to 32767";
+  return "directory count " + RawQuotedHead(text) +
+         " is outside -32768 to 32767";
 }
 
 [[noreturn]] void RaiseCountOutOfRange(int count) {

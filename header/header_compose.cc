@@ -167,7 +167,7 @@ void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
   const std::string name = HeaderFileName(config, directory);
   const FileInUse file("header", name);
   files.OpenOutput(kOutputFileNumber, name);
-  console.ConsoleWriteLine(kCreatingLine, name);
+  console.WriteLine(kCreatingLine, name);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     files.WriteLine(kOutputFileNumber, lines[i]);
   }

@@ -208,12 +208,12 @@ double DecimalValue(std::string_view window) {
   return number.negative ? -magnitude : magnitude;
 }
 
-// ---- The plain whole number -----------------------------------------------
+// ---- A short run of digits ------------------------------------------------
 
 // The value of a text that is only blanks around one run of at most 15
 // digits, the common size column; nothing for any other text. Every rule
 // gives such a text its whole number, exactly.
-std::optional<double> PlainWholeNumber(std::string_view text) {
+std::optional<double> ShortDigitRunValue(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
   const std::size_t first_digit = at;
@@ -233,7 +233,7 @@ std::optional<double> PlainWholeNumber(std::string_view text) {
 [[gnu::noinline]] double NumericValue(std::string_view text) {
   const ServiceCall call(__builtin_return_address(0));
   if (text.size() <= kNumberWindow) {
-    if (const std::optional<double> plain = PlainWholeNumber(text)) {
+    if (const std::optional<double> plain = ShortDigitRunValue(text)) {
       return *plain;
     }
   }

@@ -9,14 +9,11 @@
 
 #include "failure/failure.h"
 #include "platform/folder_entries.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_calls.h"
+#include "platform/temporary_names.h"
 
 namespace qav {
 namespace {
-
-bool IsMissing(int error_number) {
-  return error_number == ENOENT || error_number == ENOTDIR;
-}
 
 bool Exists(const std::string& path, HostOperation operation) {
   struct stat info;
@@ -34,9 +31,10 @@ std::string ListingKey(std::string folder) {
 }  // namespace
 
 FolderAndName SplitHostPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {"", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  const std::size_t name_at = LastComponentStart(std::string_view(path));
+  if (name_at == 0) return {"", path};
+  return {name_at == 1 ? "/" : path.substr(0, name_at - 1),
+          path.substr(name_at)};
 }
 
 std::string JoinHostPath(const std::string& folder, std::string_view name) {
@@ -106,9 +104,7 @@ bool FolderNames::ReadListing(const std::string& folder, Listing& listing,
   if (!entries.opened) return IsMissing(error_number);
   listing.is_folder = true;
   entries.ForEach([&listing](std::string_view name) {
-    if (name[0] == '.' && name.find(kTemporaryMark) != std::string_view::npos) {
-      listing.temporaries.emplace_back(name);
-    }
+    if (HasTemporaryForm(name)) listing.temporaries.emplace_back(name);
   });
   listing.names.InsertAll(std::move(entries.names), entries.count);
   return error_number == 0;

@@ -1,6 +1,7 @@
 // The host seam: every service the program takes from the machine it runs
-// on (files, terminal, keyboard, clock, process). `PosixHost` is the one real
-// implementation; tests wrap it to make chosen operations fail.
+// on (files, terminal, keyboard, clock, process). `PosixHost` and
+// `Win32Host` are the real ones; tests wrap them to make chosen operations
+// fail.
 #ifndef QAV_PLATFORM_HOST_H_
 #define QAV_PLATFORM_HOST_H_
 

@@ -13,10 +13,10 @@ FailureNumber Column(const HostErrorRow& row, HostOperation operation) {
       return row.open_for_writing;
     case HostOperation::kCreate:
       return row.create;
-    case HostOperation::kTransfer:
-      return row.transfer;
+    case HostOperation::kReadStoreOrClose:
+      return row.read_store_or_close;
   }
-  return row.transfer;
+  return row.read_store_or_close;
 }
 
 }  // namespace

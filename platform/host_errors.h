@@ -13,9 +13,9 @@ namespace qav {
 
 enum class HostOperation {
   kOpenForReading,
-  kOpenForWriting,  // an existing file
-  kCreate,          // a missing file being created for writing
-  kTransfer,        // reading, storing or closing an open file
+  kOpenForWriting,    // an existing file
+  kCreate,            // a missing file being created for writing
+  kReadStoreOrClose,  // reading, storing or closing an open file
 };
 
 // One row of a host's table of refusals: the failure that each operation
@@ -25,7 +25,7 @@ struct HostErrorRow {
   FailureNumber open_for_reading;
   FailureNumber open_for_writing;
   FailureNumber create;
-  FailureNumber transfer;
+  FailureNumber read_store_or_close;
 };
 
 // The host's table of refusals (posix_errors.cc, win32_errors.cc); its last

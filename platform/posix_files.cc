@@ -1,4 +1,7 @@
-// The file services of PosixHost.
+// The file services of PosixHost: OpenForReading, OpenForWriting,
+// ReadBlock, ReadBlockAt, CutToZeroLength, StoreBlock, Close and Release
+// (open, read, pread, write, ftruncate, close), each name found in its
+// folder as `FolderNames` matches it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_host.h"
 #include "platform/whole_replacement.h"
 
@@ -41,62 +45,74 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
   return info.st_mode & S_IFMT;
 }
 
+// Calls `attempt(disk_name)` with the name `name` is held under in
+// `folder`, `first` to begin with (nothing: none is tried); `attempt` is
+// true when it is done and false when the name is missing, and raises any
+// other refusal itself. A name the map holds but that proves missing has
+// gone since the folder was read: the folder is then read afresh once
+// and the name it holds now tried, unless that one was tried already.
+// False when the name is missing after all.
+template <typename Attempt>
+bool TryUnderDiskName(FolderNames& folder_names, const std::string& folder,
+                      const std::string& name,
+                      const std::optional<std::string>& first,
+                      HostOperation operation, Attempt attempt) {
+  if (first && attempt(*first)) return true;
+  folder_names.Read(folder, operation);
+  const std::optional<std::string> fresh = folder_names.Find(folder, name);
+  return fresh && fresh != first && attempt(*fresh);
+}
+
 }  // namespace
 
 int PosixHost::OpenUnderDiskName(const std::string& folder,
                                  const std::string& name, int flags,
                                  HostOperation operation) {
   // The exact name is opened first; the folder is read only when the open
-  // says the name is missing. A name the map holds but that fails to open
-  // has gone since the folder was read: then it is read once more.
-  std::optional<std::string> tried;
-  std::optional<std::string> candidate = name;
-  bool fresh = false;
-  if (folder_names_.HasRead(folder)) {
-    // Absent when read: the exact name is tried all the same, so that the
-    // reason of a refusal, or a file made since, is found.
-    candidate = folder_names_.Find(folder, name).value_or(name);
-  }
-  for (;;) {
-    if (candidate && candidate != tried) {
-      const int fd = OpenRetrying(JoinHostPath(folder, *candidate), flags);
-      if (fd >= 0) return fd;
-      if (errno != ENOENT) RaiseFor(operation, errno);
-      tried = candidate;
-    }
-    if (fresh) return -1;
-    folder_names_.Read(folder, operation);
-    fresh = true;
-    candidate = folder_names_.Find(folder, name);
-  }
+  // says the name is missing. Absent when read, the exact name is tried
+  // all the same, so that the reason of a refusal, or a file made since,
+  // is found.
+  const std::string first =
+      folder_names_.HasRead(folder)
+          ? folder_names_.Find(folder, name).value_or(name)
+          : name;
+  int fd = -1;
+  TryUnderDiskName(folder_names_, folder, name, first, operation,
+                   [&](const std::string& disk_name) {
+                     fd = OpenRetrying(JoinHostPath(folder, disk_name), flags);
+                     if (fd >= 0) return true;
+                     if (errno != ENOENT) RaiseFor(operation, errno);
+                     return false;
+                   });
+  return fd;
 }
 
 PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
                                           const std::string& name, bool follow,
                                           HostOperation operation) {
-  std::optional<std::string> tried;
-  std::optional<std::string> candidate = name;
-  bool fresh = false;
+  std::optional<std::string> first = name;
   if (folder_names_.HasRead(folder)) {
-    candidate = folder_names_.Find(folder, name);
-    if (!candidate) return {name};
+    first = folder_names_.Find(folder, name);
+    if (!first) return {name};
   }
-  for (;;) {
-    if (candidate && candidate != tried) {
-      DiskEntry entry{*candidate, true};
-      const std::string path = JoinHostPath(folder, *candidate);
-      const int status = follow ? ::stat(path.c_str(), &entry.info)
-                                : ::lstat(path.c_str(), &entry.info);
-      if (status == 0) return entry;
-      // Missing, or a folder on the path is none: the read tells which.
-      if (errno != ENOENT && errno != ENOTDIR) RaiseFor(operation, errno);
-      tried = candidate;
-    }
-    if (fresh) return {name};
-    folder_names_.Read(folder, operation);
-    fresh = true;
-    candidate = folder_names_.Find(folder, name);
-  }
+  DiskEntry entry{name};
+  TryUnderDiskName(folder_names_, folder, name, first, operation,
+                   [&](const std::string& disk_name) {
+                     DiskEntry found{disk_name, true};
+                     const std::string path = JoinHostPath(folder, disk_name);
+                     const int status =
+                         follow ? ::stat(path.c_str(), &found.info)
+                                : ::lstat(path.c_str(), &found.info);
+                     if (status == 0) {
+                       entry = std::move(found);
+                       return true;
+                     }
+                     // Missing, or a folder on the path is none: the read
+                     // tells which.
+                     if (!IsMissing(errno)) RaiseFor(operation, errno);
+                     return false;
+                   });
+  return entry;
 }
 
 FolderAndName PosixHost::Locate(std::string_view name,
@@ -132,27 +148,18 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
   const FolderAndName path = Locate(name, kOperation);
   const std::string& folder = path.folder;
   const DiskEntry entry = FindEntry(folder, path.name, false, kOperation);
-  if (entry.exists) return OpenExistingForReplacing(folder, entry);
+  if (entry.exists) {
+    const std::optional<HostFile> replacement =
+        replacements_.ReplaceExisting(folder, entry.name, entry.info);
+    return replacement ? *replacement : OpenInPlace(folder, entry.name, false);
+  }
   // Missing: the folder has been read, and tells whether it exists.
   if (!folder_names_.IsFolder(folder)) RaiseMissing(kOperation, false);
-  SweepLeftovers(folder, entry.name);
-  const int fd = CreateTemporary(folder, entry.name, 0666);
-  if (fd >= 0) {
-    replacements_[fd].new_name = true;
-    return fd;
-  }
+  const std::optional<HostFile> created =
+      replacements_.CreateNew(folder, entry.name);
   // A name the folder does not take in the temporary form is created as
   // it is, which refuses it for the reason the folder gives.
-  if (RefusesTemporaryName(-fd)) return OpenInPlace(folder, entry.name, true);
-  RaiseFor(HostOperation::kCreate, -fd);
-}
-
-int PosixHost::OpenRetrying(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return created ? *created : OpenInPlace(folder, entry.name, true);
 }
 
 HostFile PosixHost::OpenInPlace(const std::string& folder,
@@ -176,7 +183,7 @@ HostFile PosixHost::OpenInPlace(const std::string& folder,
   }
   // Only a regular file has a length to cut; a device takes bytes as is.
   if (KindOfOpened(fd, kOperation) != S_IFREG) not_cut_.insert(fd);
-  SweepLeftovers(folder, disk_name);
+  replacements_.SweepLeftovers(folder, disk_name);
   return fd;
 }
 
@@ -185,7 +192,7 @@ std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
   for (;;) {
     const ssize_t got = ::read(file, buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
+    if (errno != EINTR) RaiseFor(HostOperation::kReadStoreOrClose, errno);
   }
 }
 
@@ -199,56 +206,39 @@ std::size_t PosixHost::ReadBlockAt(HostFile file, std::uint64_t offset,
 }
 
 void PosixHost::CutToZeroLength(HostFile file) {
-  if (not_cut_.contains(file)) return;
+  if (not_cut_.contains(file) || replacements_.Holds(file)) return;
   while (::ftruncate(file, 0) != 0) {
-    if (errno != EINTR) RaiseFor(HostOperation::kTransfer, errno);
+    if (errno != EINTR) RaiseFor(HostOperation::kReadStoreOrClose, errno);
   }
 }
 
 void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
-  // A replacement whose bytes were refused is never put in place: marked
-  // spoiled until every byte is stored.
-  const auto replacement = replacements_.find(file);
-  const bool spoiled_before =
-      replacement != replacements_.end() && replacement->second.spoiled;
-  if (replacement != replacements_.end()) replacement->second.spoiled = true;
+  // A replacement whose bytes were refused is never put in place.
+  const bool spoiled_before = replacements_.BeginStore(file);
   while (size > 0) {
     const ssize_t put = ::write(file, data, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) RaiseFor(HostOperation::kTransfer, errno);
+    if (put < 0) RaiseFor(HostOperation::kReadStoreOrClose, errno);
     // A disk that takes no byte at all is full.
-    if (put == 0) RaiseFor(HostOperation::kTransfer, ENOSPC);
+    if (put == 0) RaiseFor(HostOperation::kReadStoreOrClose, ENOSPC);
     data += put;
     size -= static_cast<std::size_t>(put);
   }
-  if (replacement != replacements_.end()) {
-    replacement->second.spoiled = spoiled_before;
-  }
+  replacements_.EndStore(file, spoiled_before);
 }
 
 void PosixHost::Close(HostFile file) {
   not_cut_.erase(file);
-  const auto found = replacements_.find(file);
-  if (found != replacements_.end()) {
-    Replacement replacement = std::move(found->second);
-    replacements_.erase(found);
-    PutInPlace(file, replacement);
-    return;
-  }
+  if (replacements_.PutInPlace(file)) return;
   // After close() the descriptor is gone whatever it reports, EINTR too.
   if (::close(file) != 0 && errno != EINTR) {
-    RaiseFor(HostOperation::kTransfer, errno);
+    RaiseFor(HostOperation::kReadStoreOrClose, errno);
   }
 }
 
 void PosixHost::Release(HostFile file) noexcept {
   not_cut_.erase(file);
-  const auto found = replacements_.find(file);
-  // A temporary name is removed while its lock is held.
-  if (found != replacements_.end()) {
-    ::unlink(found->second.temporary.c_str());
-    replacements_.erase(found);
-  }
+  replacements_.Release(file);
   ::close(file);
 }
 

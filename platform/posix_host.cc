@@ -1,3 +1,6 @@
+// The start of PosixHost and what it asks of the process: the standard
+// handles opened before anything else, the constructor, Today (the local
+// clock) and CodeOffset (the executable's load base).
 #include "platform/posix_host.h"
 
 #include <dlfcn.h>
@@ -45,11 +48,8 @@ PosixHost::PosixHost(DriveLookup drives, NameRules rules)
       folder_names_(rules),
       stdin_redirected_(::isatty(STDIN_FILENO) == 0),
       stdout_redirected_(::isatty(STDOUT_FILENO) == 0),
-      umask_(::umask(0)),
-      process_(::getpid()),
-      runner_{::geteuid(), ::getegid()} {
-  // Read by setting it: put back at once.
-  ::umask(umask_);
+      run_as_{::geteuid(), ::getegid()},
+      replacements_(folder_names_, run_as_) {
   // Bytes that a closed pipe on standard output does not take are lost,
   // quietly, instead of ending the process.
   ::signal(SIGPIPE, SIG_IGN);

@@ -1,50 +1,21 @@
-// The host as a POSIX system. Where each service lives:
-//
-//   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
-//                               ReadBlockAt, CutToZeroLength, StoreBlock,
-//                               Close, Release
-//                               (open/read/pread/write/ftruncate/close)
-//   platform/posix_replacement.cc  files replaced whole: the temporary
-//                               file, its rename over the old one at the
-//                               close, leftovers of ended runs
-//   platform/posix_links.cc     the open in place: a header's symbolic
-//                               links followed one at a time, only those
-//                               of the runner or the folder's owner; a FIFO
-//                               with no reader refused at once
-//   platform/whole_replacement.cc  the temporary names, when a file is
-//                               written in place instead, which links are
-//                               followed
-//   platform/posix_inspect.cc   InspectPrefix, InspectWriting (stat and
-//                               access, nothing opened)
-//   platform/host_names.cc      program file names to host paths: slashes
-//                               and drive letters
-//   platform/folder_names.cc    matching names without regard to case, each
-//                               folder read once a run (opendir)
-//   platform/host_errors.cc     the refused request's errno to a failure
-//                               number, `FailureFor`, and to its text
-//   platform/posix_terminal.cc  IsRedirected, TerminalTakesUtf8,
-//                               WriteStandardOutput, WriteStandardError,
-//                               ClearTerminal, and
-//                               WaitForKey with the terminal settings guard
-//                               (termios, signals)
-//   platform/posix_host.cc      OpenClosedStandardHandles, the constructor,
-//                               Today (the local clock) and CodeOffset (the
-//                               executable's load base)
+// The host as a POSIX system. Each file posix_*.cc holds one group of its
+// services and says which; the files it replaces whole are
+// `PosixReplacements` (posix_replacement.h), its names matched without
+// regard to case are `FolderNames` (folder_names.h).
 #ifndef QAV_PLATFORM_POSIX_HOST_H_
 #define QAV_PLATFORM_POSIX_HOST_H_
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "platform/folder_names.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/posix_replacement.h"
 #include "platform/whole_replacement.h"
 
 namespace qav {
@@ -105,17 +76,6 @@ class PosixHost final : public Host {
   std::uint32_t CodeOffset(std::uintptr_t address) override;
 
  private:
-  // A file being replaced whole: open under `temporary` until it is renamed
-  // over `target`, the file `name` in `folder`.
-  struct Replacement {
-    std::string temporary;
-    std::string target;
-    std::string folder;
-    std::string name;
-    bool new_name = false;  // no file of the name was there before
-    bool spoiled = false;   // a store was refused: never put in place
-  };
-
   // What a name to write meets in its folder: the name on disk (the name
   // asked for when there is none), and its status when it exists.
   struct DiskEntry {
@@ -140,12 +100,6 @@ class PosixHost final : public Host {
   DiskEntry FindEntry(const std::string& folder, const std::string& name,
                       bool follow, HostOperation operation);
 
-  HostFile OpenExistingForReplacing(const std::string& folder,
-                                    const DiskEntry& entry);
-  // The temporary file for `name` in `folder`, created exclusively with
-  // `mode`, or the negated errno of the refusal.
-  int CreateTemporary(const std::string& folder, const std::string& name,
-                      mode_t mode);
   // Opens the file in place, as a file not replaced whole: it is cut when
   // its bytes are written. A file that has gone meanwhile is looked up
   // again; one that is missing is created (a link to a missing file
@@ -163,38 +117,18 @@ class PosixHost final : public Host {
   // and `FollowsLink` refuses, found without opening anything to write.
   std::optional<uid_t> RefusedLinkOwner(const std::string& folder,
                                         const std::string& name);
-  // Locks the temporary file just created for as long as it is open, so
-  // that no sweep removes it: 0, EEXIST when a sweep took it first, or the
-  // refusal of a look-up.
-  static int Hold(int fd);
-  // Removes the plain file at `path` when no run holds its lock; false
-  // when it is kept.
-  static bool RemoveUnheld(const std::string& path);
-  // Removes the temporary names of `name` in `folder` left by runs that
-  // have ended, found in the folder's one listing of the run: those whose
-  // process is not alive here and whose lock no run holds.
-  void SweepLeftovers(const std::string& folder, const std::string& name);
-  // Closes the temporary file `file` and renames it over its target, or
-  // removes it when a store was refused or the close or rename fails.
-  void PutInPlace(HostFile file, const Replacement& replacement);
-  // open(2), tried again when a signal cut it short.
-  static int OpenRetrying(const std::string& path, int flags, mode_t mode = 0);
 
   DriveLookup drives_;
   NameRules rules_;
   FolderNames folder_names_;
   bool stdin_redirected_;
   bool stdout_redirected_;
-  // Files open for writing with no length to cut: no regular files (a
-  // device, a pipe), and files this run has just created, new and empty.
+  // Files open in place with no length to cut: no regular files (a device,
+  // a pipe). A replacement, new and empty, has none either.
   std::set<HostFile> not_cut_;
-  std::map<HostFile, Replacement> replacements_;
-  // Folders whose leftovers could not be listed this run: not tried again.
-  std::set<std::string> unswept_;
-  mode_t umask_;
   // Who runs: fixed for the run, asked once.
-  pid_t process_;
-  Runner runner_;
+  RunAs run_as_;
+  PosixReplacements replacements_;
 };
 
 }  // namespace qav

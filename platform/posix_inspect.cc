@@ -9,14 +9,12 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "platform/host_names.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_host.h"
 
 namespace qav {
 namespace {
-
-bool IsMissing(int error_number) {
-  return error_number == ENOENT || error_number == ENOTDIR;
-}
 
 // The status of `path` ("" the current folder); false when it is missing.
 // Any other refusal is a failure of `operation`.
@@ -41,10 +39,6 @@ int AccessRefusal(const std::string& path, int mode) {
   return errno;
 }
 
-bool StartsWithDrive(std::string_view name) {
-  return StartsWithDriveLetter(name);
-}
-
 // What creating a file in `folder` (as matched, read) would meet.
 WritingPlace InspectMissing(const std::string& folder, bool is_folder) {
   if (!is_folder) {
@@ -61,7 +55,7 @@ WritingPlace InspectMissing(const std::string& folder, bool is_folder) {
 }  // namespace
 
 PrefixPlace PosixHost::InspectPrefix(std::string_view prefix) {
-  if (StartsWithDrive(prefix) && !drives_(prefix[0])) {
+  if (StartsWithDriveLetter(prefix) && !drives_(prefix[0])) {
     return {.drive_mapped = false, .folder = "", .folder_exists = false};
   }
   // A name that follows the prefix, so that its folder is matched as it is

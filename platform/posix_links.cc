@@ -10,6 +10,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "platform/folder_names.h"
 #include "platform/host_errors.h"
 #include "platform/posix_host.h"
 #include "platform/whole_replacement.h"
@@ -74,7 +75,7 @@ std::optional<std::string> LinkText(int link) {
 // link's text, to be looked up from there. The link's owner and its text
 // are read from one descriptor of it, so a link put in its place meanwhile
 // is never followed by the check of another.
-LinkStep FollowLink(Descriptor& at, std::string& path, const Runner& runner) {
+LinkStep FollowLink(Descriptor& at, std::string& path, const RunAs& run_as) {
   LinkStep step;
   const Descriptor link(
       ::openat(at.get(), path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -82,7 +83,7 @@ LinkStep FollowLink(Descriptor& at, std::string& path, const Runner& runner) {
     step.error_number = errno;
     return step;
   }
-  const std::string parent = ParentOf(path);
+  const std::string parent = SplitHostPath(path).folder;
   Descriptor folder(::openat(at.get(), parent.empty() ? "." : parent.c_str(),
                              O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat link_info;
@@ -96,7 +97,7 @@ LinkStep FollowLink(Descriptor& at, std::string& path, const Runner& runner) {
     step.not_a_link = true;
     return step;
   }
-  if (!FollowsLink(link_info.st_uid, folder_info.st_uid, runner)) {
+  if (!FollowsLink(link_info.st_uid, folder_info.st_uid, run_as)) {
     step.refused = true;
     step.owner = link_info.st_uid;
     return step;
@@ -172,7 +173,7 @@ int PosixHost::OpenFollowingOwnLinks(const std::string& folder,
       RaiseRefusedOpen(at.get(), path, errno, operation);
     }
     if (++links > kMostLinks) RaiseHostFailure(operation, ELOOP);
-    const LinkStep step = FollowLink(at, path, runner_);
+    const LinkStep step = FollowLink(at, path, run_as_);
     if (step.refused) RaiseRefusedLink(step.owner);
     if (step.error_number != 0) {
       RaiseHostFailure(operation, step.error_number);
@@ -192,7 +193,7 @@ std::optional<uid_t> PosixHost::RefusedLinkOwner(const std::string& folder,
         !S_ISLNK(info.st_mode)) {
       return std::nullopt;
     }
-    const LinkStep step = FollowLink(at, path, runner_);
+    const LinkStep step = FollowLink(at, path, run_as_);
     if (step.refused) return step.owner;
     if (step.error_number != 0 || step.not_a_link) return std::nullopt;
   }

@@ -1,6 +1,9 @@
-// The whole replacement of files by PosixHost: a file is written under a
+// The files a POSIX host replaces whole: a file is written under a
 // temporary name in its own folder and renamed over the old one at its
-// close; what may not be replaced is opened in place (posix_files.cc).
+// close; what may not be replaced is opened in place by the host
+// (posix_files.cc).
+#include "platform/posix_replacement.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -11,11 +14,12 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
-#include "platform/posix_host.h"
+#include "platform/posix_calls.h"
 #include "platform/whole_replacement.h"
 
 namespace qav {
@@ -32,30 +36,38 @@ bool HasExtendedAttributes(const std::string& path) {
 
 }  // namespace
 
-HostFile PosixHost::OpenExistingForReplacing(const std::string& folder,
-                                             const DiskEntry& entry) {
-  const std::string path = JoinHostPath(folder, entry.name);
-  const struct stat& info = entry.info;
+PosixReplacements::PosixReplacements(FolderNames& folder_names,
+                                     const RunAs& run_as)
+    : folder_names_(folder_names),
+      run_as_(run_as),
+      process_(::getpid()),
+      umask_(::umask(0)) {
+  // Read by setting it: put back at once.
+  ::umask(umask_);
+}
+
+std::optional<HostFile> PosixReplacements::ReplaceExisting(
+    const std::string& folder, const std::string& name,
+    const struct stat& info) {
+  const std::string path = JoinHostPath(folder, name);
   // Only a plain file with no second name can be replaced; only its
   // attributes are worth the look.
   const bool attributes = S_ISREG(info.st_mode) && info.st_nlink <= 1 &&
                           HasExtendedAttributes(path);
   const Rewrite rewrite = RewriteFor(
       {info.st_mode, info.st_nlink, info.st_uid, info.st_gid, attributes},
-      runner_);
+      run_as_);
   // Refused for writing (read-only, a read-only file system, ...): the
   // open in place gives the refusal exactly as writing in place would.
   if (rewrite == Rewrite::kInPlace ||
       ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return OpenInPlace(folder, entry.name, false);
+    return std::nullopt;
   }
-  SweepLeftovers(folder, entry.name);
+  SweepLeftovers(folder, name);
   const mode_t mode = info.st_mode & 07777;
-  const int fd = CreateTemporary(folder, entry.name, mode);
+  const int fd = CreateTemporary(folder, name, mode);
   if (fd < 0) {
-    if (RefusesTemporaryName(-fd)) {
-      return OpenInPlace(folder, entry.name, false);
-    }
+    if (RefusesTemporaryName(-fd)) return std::nullopt;
     RaiseHostFailure(HostOperation::kCreate, -fd);
   }
   const bool owner_kept = rewrite == Rewrite::kReplace ||
@@ -65,11 +77,24 @@ HostFile PosixHost::OpenExistingForReplacing(const std::string& folder,
   if (mode_kept) return fd;
   // What the user set up on the old file cannot be carried over.
   Release(fd);
-  return OpenInPlace(folder, entry.name, false);
+  ::close(fd);
+  return std::nullopt;
 }
 
-int PosixHost::CreateTemporary(const std::string& folder,
-                               const std::string& name, mode_t mode) {
+std::optional<HostFile> PosixReplacements::CreateNew(const std::string& folder,
+                                                     const std::string& name) {
+  SweepLeftovers(folder, name);
+  const int fd = CreateTemporary(folder, name, 0666);
+  if (fd >= 0) {
+    replacements_[fd].new_name = true;
+    return fd;
+  }
+  if (RefusesTemporaryName(-fd)) return std::nullopt;
+  RaiseHostFailure(HostOperation::kCreate, -fd);
+}
+
+int PosixReplacements::CreateTemporary(const std::string& folder,
+                                       const std::string& name, mode_t mode) {
   const std::string target = JoinHostPath(folder, name);
   const std::string temporary = TemporaryPathFor(target, process_);
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
@@ -90,11 +115,10 @@ int PosixHost::CreateTemporary(const std::string& folder,
     return -error_number;
   }
   replacements_[fd] = {temporary, target, folder, name};
-  not_cut_.insert(fd);  // new and empty
   return fd;
 }
 
-int PosixHost::Hold(int fd) {
+int PosixReplacements::Hold(int fd) {
   // A file system that has no locks keeps every leftover: no sweep can
   // take a lock there either.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK &&
@@ -108,7 +132,7 @@ int PosixHost::Hold(int fd) {
   return info.st_nlink == 0 ? EEXIST : 0;
 }
 
-bool PosixHost::RemoveUnheld(const std::string& path) {
+bool PosixReplacements::RemoveUnheld(const std::string& path) {
   // Only a plain file can be a leftover; nothing else is opened.
   struct stat named;
   if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
@@ -130,8 +154,8 @@ bool PosixHost::RemoveUnheld(const std::string& path) {
   return unheld;
 }
 
-void PosixHost::SweepLeftovers(const std::string& folder,
-                               const std::string& name) {
+void PosixReplacements::SweepLeftovers(const std::string& folder,
+                                       const std::string& name) {
   if (unswept_.contains(folder)) return;
   // Housekeeping: a folder that cannot be listed keeps its leftovers.
   if (!folder_names_.HasRead(folder) && !folder_names_.TryRead(folder)) {
@@ -148,7 +172,8 @@ void PosixHost::SweepLeftovers(const std::string& folder,
   });
 }
 
-void PosixHost::PutInPlace(HostFile file, const Replacement& replacement) {
+void PosixReplacements::PutInPlace(HostFile file,
+                                   const Replacement& replacement) {
   // Removed while its lock is held, as every temporary name is.
   if (replacement.spoiled) {
     ::unlink(replacement.temporary.c_str());
@@ -162,7 +187,7 @@ void PosixHost::PutInPlace(HostFile file, const Replacement& replacement) {
     const int error_number = errno;
     ::unlink(replacement.temporary.c_str());
     if (lock >= 0) ::close(lock);
-    RaiseHostFailure(HostOperation::kTransfer, error_number);
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, error_number);
   }
   // The one step that puts the new file in place of the old.
   const int renamed =
@@ -173,6 +198,41 @@ void PosixHost::PutInPlace(HostFile file, const Replacement& replacement) {
   if (renamed != 0) RaiseRefusedReplacement(error_number);
   if (replacement.new_name) {
     folder_names_.Add(replacement.folder, replacement.name);
+  }
+}
+
+bool PosixReplacements::Holds(HostFile file) const {
+  return replacements_.contains(file);
+}
+
+bool PosixReplacements::BeginStore(HostFile file) {
+  const auto replacement = replacements_.find(file);
+  if (replacement == replacements_.end()) return false;
+  return std::exchange(replacement->second.spoiled, true);
+}
+
+void PosixReplacements::EndStore(HostFile file, bool spoiled_before) {
+  const auto replacement = replacements_.find(file);
+  if (replacement != replacements_.end()) {
+    replacement->second.spoiled = spoiled_before;
+  }
+}
+
+bool PosixReplacements::PutInPlace(HostFile file) {
+  const auto found = replacements_.find(file);
+  if (found == replacements_.end()) return false;
+  const Replacement replacement = std::move(found->second);
+  replacements_.erase(found);
+  PutInPlace(file, replacement);
+  return true;
+}
+
+void PosixReplacements::Release(HostFile file) noexcept {
+  const auto found = replacements_.find(file);
+  // A temporary name is removed while its lock is held.
+  if (found != replacements_.end()) {
+    ::unlink(found->second.temporary.c_str());
+    replacements_.erase(found);
   }
 }
 

@@ -122,7 +122,7 @@ void PosixHost::StoreStandardOutput(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) RaiseHostFailure(HostOperation::kTransfer, errno);
+    if (put < 0) RaiseHostFailure(HostOperation::kReadStoreOrClose, errno);
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
 }

@@ -31,19 +31,35 @@ std::size_t LastComponentStart(std::basic_string_view<Char> path) {
   return start;
 }
 
-// The temporary name that process `process` writes `path` under: in the
-// same folder, hidden (a leading dot), marked as this program's, carrying
-// the process id: "DIR1.HED" becomes ".DIR1.HED.qav40-1234".
+// What every temporary name of `path` begins with: in the same folder,
+// hidden (a leading dot), marked as this program's: "DIR1.HED" gives
+// ".DIR1.HED.qav40-".
+template <typename Char>
+std::basic_string<Char> TemporaryNamePrefix(std::basic_string_view<Char> path) {
+  const std::size_t name_at = LastComponentStart(path);
+  std::basic_string<Char> prefix(path.substr(0, name_at));
+  prefix += Char('.');
+  prefix.append(path.substr(name_at));
+  for (const char c : kTemporaryMark) prefix += Char(c);
+  return prefix;
+}
+
+// The temporary name that process `process` writes `path` under: its
+// prefix and the process id: "DIR1.HED" becomes ".DIR1.HED.qav40-1234".
 template <typename Char>
 std::basic_string<Char> TemporaryNameFor(std::basic_string_view<Char> path,
                                          std::uint32_t process) {
-  const std::size_t name_at = LastComponentStart(path);
-  std::basic_string<Char> temporary(path.substr(0, name_at));
-  temporary += Char('.');
-  temporary.append(path.substr(name_at));
-  for (const char c : kTemporaryMark) temporary += Char(c);
+  std::basic_string<Char> temporary = TemporaryNamePrefix(path);
   for (const char c : std::to_string(process)) temporary += Char(c);
   return temporary;
+}
+
+// Whether `entry`, a name in a folder, has the form of a temporary name of
+// some file: hidden and marked as this program's. Whose it is, and of which
+// process, `LeftoverProcessOf` tells.
+inline bool HasTemporaryForm(std::string_view entry) {
+  return entry.starts_with('.') &&
+         entry.find(kTemporaryMark) != std::string_view::npos;
 }
 
 // The process id in `entry`, a name in a folder, when it is a temporary
@@ -83,7 +99,7 @@ std::optional<std::uint32_t> LeftoverProcessOf(
 // temporary file over the old one): the old file stays as it was, the
 // temporary file is removed, and the run fails as a refused store does.
 [[noreturn]] inline void RaiseRefusedReplacement(int error_number) {
-  RaiseHostFailure(HostOperation::kTransfer, error_number);
+  RaiseHostFailure(HostOperation::kReadStoreOrClose, error_number);
 }
 
 }  // namespace qav

@@ -6,16 +6,6 @@
 
 namespace qav {
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string_view LastComponentOf(std::string_view path) {
-  return path.substr(LastComponentStart(path));
-}
-
 std::string TemporaryPathFor(const std::string& path, pid_t pid) {
   return TemporaryNameFor(std::string_view(path),
                           static_cast<std::uint32_t>(pid));
@@ -29,23 +19,23 @@ std::optional<pid_t> LeftoverProcess(std::string_view entry,
   return static_cast<pid_t>(*process);
 }
 
-Rewrite RewriteFor(const OldFile& old, const Runner& runner) {
+Rewrite RewriteFor(const OldFile& old, const RunAs& run_as) {
   // A count of no links is a file that another run is replacing at this
   // moment: only a second name is something a user set up.
   if (!S_ISREG(old.mode) || old.links > 1 || old.extended_attributes) {
     return Rewrite::kInPlace;
   }
-  if (old.owner == runner.user && old.group == runner.group) {
+  if (old.owner == run_as.user && old.group == run_as.group) {
     return Rewrite::kReplace;
   }
   // Only the superuser can give a file to another user; the owner can
   // give it any of the groups it belongs to, which only the change tells.
-  if (old.owner != runner.user && runner.user != 0) return Rewrite::kInPlace;
+  if (old.owner != run_as.user && run_as.user != 0) return Rewrite::kInPlace;
   return Rewrite::kReplaceWithOwner;
 }
 
-bool FollowsLink(uid_t link_owner, uid_t folder_owner, const Runner& runner) {
-  return link_owner == runner.user || link_owner == folder_owner;
+bool FollowsLink(uid_t link_owner, uid_t folder_owner, const RunAs& run_as) {
+  return link_owner == run_as.user || link_owner == folder_owner;
 }
 
 bool NeedsModeSet(mode_t mode, mode_t umask) {

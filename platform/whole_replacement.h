@@ -17,11 +17,6 @@
 
 namespace qav {
 
-// The folder part of `path` ("" for the current folder, "/" for the root)
-// and its last component.
-std::string ParentOf(const std::string& path);
-std::string_view LastComponentOf(std::string_view path);
-
 // The temporary name that process `pid` writes `path` under: in the same
 // folder, hidden (a leading dot), marked as this program's, carrying the
 // process id: "DIR1.HED" becomes ".DIR1.HED.qav40-1234".
@@ -43,7 +38,7 @@ struct OldFile {
 };
 
 // Who the program runs as.
-struct Runner {
+struct RunAs {
   uid_t user = 0;
   gid_t group = 0;
 };
@@ -53,20 +48,20 @@ struct Runner {
 // the folder's owner, who could put any file there in its place. A link
 // that any other user who may write in the folder planted would aim the
 // run's writing at a file of that user's choice; it is never followed.
-bool FollowsLink(uid_t link_owner, uid_t folder_owner, const Runner& runner);
+bool FollowsLink(uid_t link_owner, uid_t folder_owner, const RunAs& run_as);
 
 // How an existing file is rewritten.
 enum class Rewrite {
   kInPlace,           // opened and cut in place
   kReplace,           // replaced whole; owner and group come out as before
   kReplaceWithOwner,  // replaced whole; the new file is given the old owner
-                      // and group, where the runner may keep them
+                      // and group, where `run_as` may keep them
 };
 
 // Whether `old` can be replaced whole without changing what a user set up
 // on it: a plain file with one name and no extended attributes, whose
-// owner the runner is (or can give back, as the superuser can).
-Rewrite RewriteFor(const OldFile& old, const Runner& runner);
+// owner is `run_as.user` (or the run can give it back, as the superuser can).
+Rewrite RewriteFor(const OldFile& old, const RunAs& run_as);
 
 // Whether a file created with `mode` under `umask` needs its permission
 // bits set afterwards to come out as `mode`.

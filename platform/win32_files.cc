@@ -73,7 +73,7 @@ std::size_t Win32Host::ReadBlock(HostFile file, char* buffer,
     const DWORD error = ::GetLastError();
     // A pipe whose writer has gone is at its end.
     if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    RaiseHostFailure(HostOperation::kTransfer, static_cast<int>(error));
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, static_cast<int>(error));
   }
   return got;
 }
@@ -105,7 +105,7 @@ void Win32Host::CutToZeroLength(HostFile file) {
   if (::SetFilePointerEx(open.handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ==
           0 ||
       ::SetEndOfFile(open.handle) == 0) {
-    RaiseLastError(HostOperation::kTransfer);
+    RaiseLastError(HostOperation::kReadStoreOrClose);
   }
 }
 
@@ -118,11 +118,11 @@ void Win32Host::StoreBlock(HostFile file, const char* data, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     if (::WriteFile(open.handle, data, ChunkOf(size), &put, nullptr) == 0) {
-      RaiseLastError(HostOperation::kTransfer);
+      RaiseLastError(HostOperation::kReadStoreOrClose);
     }
     // A disk that takes no byte at all is full.
     if (put == 0) {
-      RaiseHostFailure(HostOperation::kTransfer, ERROR_DISK_FULL);
+      RaiseHostFailure(HostOperation::kReadStoreOrClose, ERROR_DISK_FULL);
     }
     data += put;
     size -= put;
@@ -139,7 +139,8 @@ void Win32Host::Close(HostFile file) {
     PutInPlace(open);
     return;
   }
-  if (::CloseHandle(open.handle) == 0) RaiseLastError(HostOperation::kTransfer);
+  if (::CloseHandle(open.handle) == 0)
+    RaiseLastError(HostOperation::kReadStoreOrClose);
 }
 
 void Win32Host::Release(HostFile file) noexcept {

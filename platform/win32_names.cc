@@ -105,9 +105,7 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
 }
 
 std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring()
-                                         : path.substr(0, separator + 1);
+  return path.substr(0, LastComponentStart(std::wstring_view(path)));
 }
 
 }  // namespace qav

@@ -160,9 +160,8 @@ HostFile Win32Host::CreateTemporary(const std::wstring& path, bool new_name,
 void Win32Host::SweepLeftovers(const std::wstring& path) {
   const std::wstring folder = FolderOf(path);
   const std::wstring name = LastComponent(path);
-  std::wstring pattern = folder + L"." + name;
-  for (const char c : kTemporaryMark) pattern += static_cast<wchar_t>(c);
-  pattern += L'*';
+  const std::wstring pattern =
+      TemporaryNamePrefix(std::wstring_view(path)) + L'*';
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);
@@ -193,7 +192,7 @@ void Win32Host::PutInPlace(OpenFile& file) {
   if (::CloseHandle(file.handle) == 0) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(file.temporary.c_str());
-    RaiseHostFailure(HostOperation::kTransfer, static_cast<int>(error));
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, static_cast<int>(error));
   }
   // The one step that puts the new file in place of the old: ReplaceFileW
   // keeps the old file's security, streams and attributes. While another

@@ -222,7 +222,7 @@ void Win32Host::WriteStandardOutput(std::string_view bytes) {
 void Win32Host::StoreStandardOutput(std::string_view bytes) {
   const DWORD error = WriteOutput(bytes);
   if (error != ERROR_SUCCESS) {
-    RaiseHostFailure(HostOperation::kTransfer, static_cast<int>(error));
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, static_cast<int>(error));
   }
 }
 

@@ -24,7 +24,7 @@ void Console::AppendShown(char byte, std::string& out) const {
   }
 }
 
-void Console::ConsoleWrite(std::string_view text) {
+void Console::Write(std::string_view text) {
   std::string out;
   AppendText(text, out);
   host_.WriteStandardOutput(out);
@@ -52,11 +52,9 @@ void Console::AppendText(std::string_view text, std::string& out) {
   }
 }
 
-void Console::ConsoleWriteLine(std::string_view text) {
-  ConsoleWriteLine({}, text);
-}
+void Console::WriteLine(std::string_view text) { WriteLine({}, text); }
 
-void Console::ConsoleWriteLine(std::string_view lead, std::string_view text) {
+void Console::WriteLine(std::string_view lead, std::string_view text) {
   std::string out;
   AppendText(lead, out);
   AppendText(text, out);

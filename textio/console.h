@@ -26,14 +26,14 @@ class Console final {
 
   // Writes `text` at the cursor. A text longer than the rest of the line
   // starts on the next line, unless the cursor is at column 1.
-  void ConsoleWrite(std::string_view text);
+  void Write(std::string_view text);
 
-  // `ConsoleWrite`, then a line end.
-  void ConsoleWriteLine(std::string_view text);
+  // `Write`, then a line end.
+  void WriteLine(std::string_view text);
 
-  // `ConsoleWrite` of `lead`, then `ConsoleWriteLine` of `text`, handed to
+  // `Write` of `lead`, then `WriteLine` of `text`, handed to
   // the output at once: the screen line comes out in one write.
-  void ConsoleWriteLine(std::string_view lead, std::string_view text);
+  void WriteLine(std::string_view lead, std::string_view text);
 
  private:
   // Appends to `out` what showing `text` at the cursor writes.

@@ -56,7 +56,7 @@ class LineFiles final {
     // own.
     Input(file_number)
         .ScanLines(head, passed_over, [&visit](std::string_view line) {
-          const LogicCallback callback;
+          const LiftedServiceCall lifted;
           visit(line);
         });
   }

@@ -82,24 +82,34 @@ char AnsiArtByte(char byte) {
   return byte;
 }
 
-std::string AnsiForm(const ShownText& text, const AnsiFormOptions& options) {
-  std::string art;
+void WriteAnsiForm(const ShownText& text, const AnsiFormOptions& options,
+                   FormOutput& output) {
+  std::string& art = output.bytes();
+  const std::size_t art_start = output.Made();
   std::optional<TextAttribute> in_force;
-  for (std::size_t i = 0; i < text.LineCount(); ++i) {
-    for (const ShownCell& cell : text.Line(i)) {
+  for (const ShownLine line : text) {
+    for (const ShownCell& cell : line) {
       if (cell.attribute != in_force) {
         art += AnsiArtSgr(cell.attribute);
         in_force = cell.attribute;
       }
       art += AnsiArtByte(cell.byte);
+      output.Pass();
     }
     art += "\r\n";
+    output.Pass();
   }
   if (in_force) art += "\x1b[0m";
-  const std::size_t art_size = art.size();
+  const std::size_t art_size = output.Made() - art_start;
   art += kEndOfArt;
   art += SauceRecord(options, art_size, text);
-  return art;
+  output.Finish();
+}
+
+std::string AnsiForm(const ShownText& text, const AnsiFormOptions& options) {
+  FormOutput output;
+  WriteAnsiForm(text, options, output);
+  return output.TakeAll();
 }
 
 }  // namespace qav

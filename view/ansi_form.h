@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "view/form_output.h"
 #include "view/shown_text.h"
 #include "view/text_colours.h"
 
@@ -34,9 +35,12 @@ std::string AnsiArtSgr(TextAttribute attribute);
 // blank) becomes a blank and the others become FE (a small square).
 char AnsiArtByte(char byte);
 
-// The whole form: the art, a reset when any colour was set, 1Ah and the
-// SAUCE record, whose width is the widest line's and whose file size counts
-// the art before the 1Ah.
+// Writes the whole form: the art, a reset when any colour was set, 1Ah and
+// the SAUCE record, whose width is the widest line's and whose file size
+// counts the art before the 1Ah.
+void WriteAnsiForm(const ShownText& text, const AnsiFormOptions& options,
+                   FormOutput& output);
+// The same, as one string.
 std::string AnsiForm(const ShownText& text, const AnsiFormOptions& options);
 
 }  // namespace qav

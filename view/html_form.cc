@@ -64,7 +64,8 @@ void AppendCell(char byte, std::string& out) {
   AppendEscaped(shown, out);
 }
 
-void AppendLine(ShownLine line, BlinkBit blink_bit, std::string& out) {
+void WriteLine(ShownLine line, BlinkBit blink_bit, FormOutput& output) {
+  std::string& out = output.bytes();
   out += "<div>";
   std::optional<TextAttribute> in_force;
   for (const ShownCell& cell : line) {
@@ -74,18 +75,21 @@ void AppendLine(ShownLine line, BlinkBit blink_bit, std::string& out) {
       in_force = cell.attribute;
     }
     AppendCell(cell.byte, out);
+    output.Pass();
   }
   if (in_force) out += "</span>";
   out += "</div>\n";
+  output.Pass();
 }
 
-void AppendSection(const HtmlSection& section, BlinkBit blink_bit,
-                   std::string& out) {
+void WriteSection(const HtmlSection& section, BlinkBit blink_bit,
+                  FormOutput& output) {
+  std::string& out = output.bytes();
   out += "<section>\n<h2>";
   AppendName(section.name, out);
   out += "</h2>\n<div class=\"hed\">\n";
-  for (std::size_t i = 0; i < section.text->LineCount(); ++i) {
-    AppendLine(section.text->Line(i), blink_bit, out);
+  for (const ShownLine line : *section.text) {
+    WriteLine(line, blink_bit, output);
   }
   out += "</div>\n</section>\n";
 }
@@ -100,9 +104,10 @@ std::string HtmlClasses(TextAttribute attribute, BlinkBit blink_bit) {
   return classes;
 }
 
-std::string HtmlPage(std::span<const HtmlSection> sections,
-                     BlinkBit blink_bit) {
-  std::string page =
+void WriteHtmlPage(std::span<const HtmlSection> sections, BlinkBit blink_bit,
+                   FormOutput& output) {
+  std::string& page = output.bytes();
+  page +=
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
       "charset=\"utf-8\">\n<title>";
   for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -114,10 +119,17 @@ std::string HtmlPage(std::span<const HtmlSection> sections,
   AppendPaletteClasses(page);
   page += "</style>\n</head>\n<body>\n";
   for (const HtmlSection& section : sections) {
-    AppendSection(section, blink_bit, page);
+    WriteSection(section, blink_bit, output);
   }
   page += "</body>\n</html>\n";
-  return page;
+  output.Finish();
+}
+
+std::string HtmlPage(std::span<const HtmlSection> sections,
+                     BlinkBit blink_bit) {
+  FormOutput output;
+  WriteHtmlPage(sections, blink_bit, output);
+  return output.TakeAll();
 }
 
 }  // namespace qav

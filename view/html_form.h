@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "view/form_output.h"
 #include "view/shown_text.h"
 #include "view/text_colours.h"
 
@@ -23,8 +24,12 @@ struct HtmlSection {
 // and " k" for blinking.
 std::string HtmlClasses(TextAttribute attribute, BlinkBit blink_bit);
 
-// The page: its title the file names (joined by ", "), then for each file a
-// section with the name as its heading and the text, one block per line.
+// Writes the page: its title the file names (joined by ", "), then for each
+// file a section with the name as its heading and the text, one block per
+// line.
+void WriteHtmlPage(std::span<const HtmlSection> sections, BlinkBit blink_bit,
+                   FormOutput& output);
+// The same, as one string.
 std::string HtmlPage(std::span<const HtmlSection> sections, BlinkBit blink_bit);
 
 }  // namespace qav

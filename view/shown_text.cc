@@ -16,22 +16,64 @@ std::size_t LineEndAt(std::string_view rest) {
 
 }  // namespace
 
-ShownLine ShownText::Line(std::size_t index) const {
-  const std::size_t start = index == 0 ? 0 : line_ends[index - 1];
-  return ShownLine(cells).subspan(start, line_ends[index] - start);
+ShownText::LineIterator ShownText::begin() const {
+  return LineIterator(*this, 0);
+}
+
+ShownText::LineIterator ShownText::end() const {
+  return LineIterator(*this, line_lengths_.size());
+}
+
+void ShownText::Reserve(std::size_t lines, std::size_t cells) {
+  cells_.reserve(cells);
+  // A length of L cells takes 1 + floor(log2(L) / 7) bytes: no more than
+  // 1 + L / 128.
+  line_lengths_.reserve(lines + cells / 128);
+}
+
+void ShownText::EndLine() {
+  std::size_t length = cells_.size() - line_start_;
+  width_ = std::max(width_, length);
+  while (length >= 0x80) {
+    line_lengths_.push_back(static_cast<std::uint8_t>(length | 0x80));
+    length >>= 7;
+  }
+  line_lengths_.push_back(static_cast<std::uint8_t>(length));
+  line_start_ = cells_.size();
+  ++line_count_;
 }
 
 void ShownText::AddLine(ShownLine line) {
-  cells.insert(cells.end(), line.begin(), line.end());
-  line_ends.push_back(cells.size());
+  cells_.insert(cells_.end(), line.begin(), line.end());
+  EndLine();
 }
 
-int ShownText::Width() const {
-  std::size_t widest = 0;
-  for (std::size_t i = 0; i < LineCount(); ++i) {
-    widest = std::max(widest, Line(i).size());
+ShownText::LineIterator::LineIterator(const ShownText& text,
+                                      std::size_t lengths_at)
+    : text_(&text), lengths_at_(lengths_at) {
+  ReadLength();
+}
+
+ShownLine ShownText::LineIterator::operator*() const {
+  return ShownLine(text_->cells_).subspan(cells_at_, length_);
+}
+
+ShownText::LineIterator& ShownText::LineIterator::operator++() {
+  cells_at_ += length_;
+  lengths_at_ = next_at_;
+  ReadLength();
+  return *this;
+}
+
+void ShownText::LineIterator::ReadLength() {
+  length_ = 0;
+  next_at_ = lengths_at_;
+  const std::vector<std::uint8_t>& lengths = text_->line_lengths_;
+  for (int shift = 0; next_at_ < lengths.size(); shift += 7) {
+    const std::uint8_t byte = lengths[next_at_++];
+    length_ |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) break;
   }
-  return static_cast<int>(widest);
 }
 
 ShownText ReadShownText(std::string_view bytes) {
@@ -39,15 +81,14 @@ ShownText ReadShownText(std::string_view bytes) {
   // Room for every line and cell at once: no array grows twice its need.
   const auto line_feeds =
       static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  text.line_ends.reserve(line_feeds + 1);
-  text.cells.reserve(bytes.size() - line_feeds);
+  text.Reserve(line_feeds + 1, bytes.size() - line_feeds);
   TextAttribute attribute = kDefaultAttribute;
   bool line_open = false;
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::string_view rest = bytes.substr(at);
     if (const std::size_t end = LineEndAt(rest); end != 0) {
-      text.line_ends.push_back(text.cells.size());
+      text.EndLine();
       line_open = false;
       at += end;
       continue;
@@ -58,10 +99,10 @@ ShownText ReadShownText(std::string_view bytes) {
       at += kColourCodeBytes;
       continue;
     }
-    text.cells.push_back(ShownCell{bytes[at], attribute});
+    text.AddCell(ShownCell{bytes[at], attribute});
     ++at;
   }
-  if (line_open) text.line_ends.push_back(text.cells.size());
+  if (line_open) text.EndLine();
   return text;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,22 +33,73 @@ struct ShownCell {
 // The cells of one line.
 using ShownLine = std::span<const ShownCell>;
 
-// The lines' cells lie one after another in one array, so that a text
-// takes about two bytes a cell and eight a line, however short its lines.
-struct ShownText {
-  std::vector<ShownCell> cells;
-  std::vector<std::size_t> line_ends;  // where each line's cells end
+// The lines' cells lie one after another in one array, and each line's
+// length in cells takes a few bytes of a second one (seven bits a byte, the
+// low ones first, the high bit set on every byte but the last), so that a
+// text takes about two bytes a cell and one a line, however short its
+// lines. The lines are read in order, from `begin()` to `end()`.
+class ShownText {
+ public:
+  class LineIterator;
 
-  std::size_t LineCount() const { return line_ends.size(); }
-  // The cells of line `index`, from 0.
-  // REQUIRES: `index` < `LineCount()`.
-  ShownLine Line(std::size_t index) const;
+  std::size_t LineCount() const { return line_count_; }
+  // The number of cells of the longest line (0 for no lines).
+  int Width() const { return static_cast<int>(width_); }
+  LineIterator begin() const;
+  LineIterator end() const;
+
+  // Room for `lines` lines of `cells` cells in all, so that neither array
+  // grows while they are added.
+  void Reserve(std::size_t lines, std::size_t cells);
+  // Adds `cell` at the end of the line being made.
+  void AddCell(ShownCell cell) { cells_.push_back(cell); }
+  // Ends the line being made (of the cells added since the last line end).
+  void EndLine();
   // Adds a line of `line` after the others.
   void AddLine(ShownLine line);
-  // The number of cells of the longest line (0 for no lines).
-  int Width() const;
 
   bool operator==(const ShownText&) const = default;
+
+ private:
+  std::vector<ShownCell> cells_;
+  std::vector<std::uint8_t> line_lengths_;
+  std::size_t line_count_ = 0;
+  std::size_t width_ = 0;
+  std::size_t line_start_ = 0;  // where the line being made starts
+};
+
+// Steps through the lines of a text, giving the cells of each.
+class ShownText::LineIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = ShownLine;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = ShownLine;
+
+  LineIterator() = default;
+  LineIterator(const ShownText& text, std::size_t lengths_at);
+
+  ShownLine operator*() const;
+  LineIterator& operator++();
+  LineIterator operator++(int) {
+    LineIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const LineIterator& other) const {
+    return lengths_at_ == other.lengths_at_;
+  }
+
+ private:
+  // Reads the length at `lengths_at_`, if any.
+  void ReadLength();
+
+  const ShownText* text_ = nullptr;
+  std::size_t lengths_at_ = 0;  // where the line's length starts
+  std::size_t next_at_ = 0;     // where the next line's length starts
+  std::size_t cells_at_ = 0;    // where the line's cells start
+  std::size_t length_ = 0;      // the line's cells
 };
 
 // Reads `bytes` in the header's form. A line ends at CR LF or at a lone LF;

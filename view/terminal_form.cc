@@ -43,31 +43,54 @@ std::string TerminalSgr(TextAttribute attribute, const TerminalStyle& style) {
   return sgr;
 }
 
-void AppendTerminalForm(const ShownText& text, const TerminalStyle& style,
-                        std::string& out) {
-  for (std::size_t i = 0; i < text.LineCount(); ++i) {
+void WriteTerminalForm(const ShownText& text, const TerminalStyle& style,
+                       FormOutput& output) {
+  std::string& out = output.bytes();
+  for (const ShownLine line : text) {
     std::optional<TextAttribute> in_force;
-    for (const ShownCell& cell : text.Line(i)) {
+    for (const ShownCell& cell : line) {
       if (cell.attribute != in_force) {
         out += TerminalSgr(cell.attribute, style);
         in_force = cell.attribute;
       }
       AppendShownAsUtf8(cell.byte, out);
+      output.Pass();
     }
     // Reset before the line end, so that no colour fills the rest of the
     // terminal line or is left behind when the output stops.
     if (in_force) out += kSgrReset;
     out += '\n';
+    output.Pass();
   }
+  output.Finish();
+}
+
+void AppendTerminalForm(const ShownText& text, const TerminalStyle& style,
+                        std::string& out) {
+  FormOutput output;
+  output.bytes() = std::move(out);
+  WriteTerminalForm(text, style, output);
+  out = output.TakeAll();
+}
+
+void WritePlainForm(const ShownText& text, FormOutput& output) {
+  std::string& out = output.bytes();
+  for (const ShownLine line : text) {
+    for (const ShownCell& cell : line) {
+      AppendShownAsUtf8(cell.byte, out);
+      output.Pass();
+    }
+    out += '\n';
+    output.Pass();
+  }
+  output.Finish();
 }
 
 void AppendPlainForm(const ShownText& text, std::string& out) {
-  for (std::size_t i = 0; i < text.LineCount(); ++i) {
-    for (const ShownCell& cell : text.Line(i)) {
-      AppendShownAsUtf8(cell.byte, out);
-    }
-    out += '\n';
-  }
+  FormOutput output;
+  output.bytes() = std::move(out);
+  WritePlainForm(text, output);
+  out = output.TakeAll();
 }
 
 }  // namespace qav

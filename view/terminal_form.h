@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "view/form_output.h"
 #include "view/shown_text.h"
 #include "view/text_colours.h"
 
@@ -27,13 +28,18 @@ struct TerminalStyle {
 // The self-contained SGR sequence ("ESC[0;...m") that selects `attribute`.
 std::string TerminalSgr(TextAttribute attribute, const TerminalStyle& style);
 
-// Appends `text` in colour: the colour of each run before it, the colour in
+// Writes `text` in colour: the colour of each run before it, the colour in
 // force again at the start of every line, a reset and LF at the end of
 // every line.
+void WriteTerminalForm(const ShownText& text, const TerminalStyle& style,
+                       FormOutput& output);
+// The same, appended to `out`.
 void AppendTerminalForm(const ShownText& text, const TerminalStyle& style,
                         std::string& out);
 
-// Appends `text` with the colours taken out, each line ended by LF.
+// Writes `text` with the colours taken out, each line ended by LF.
+void WritePlainForm(const ShownText& text, FormOutput& output);
+// The same, appended to `out`.
 void AppendPlainForm(const ShownText& text, std::string& out);
 
 }  // namespace qav

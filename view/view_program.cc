@@ -8,6 +8,7 @@
 
 #include "failure/failure.h"
 #include "view/ansi_form.h"
+#include "view/form_output.h"
 #include "view/html_form.h"
 #include "view/png_form.h"
 #include "view/shown_name.h"
@@ -59,6 +60,10 @@ bool Deliver(Host& host, std::string_view bytes) {
 }
 
 constexpr std::string_view kOutOfMemory = "out of memory";
+
+// Raised from the middle of a form once standard output has refused a piece
+// of it (and the refusal has been said).
+struct OutputRefused {};
 
 // All bytes of file `name`. Raises the failure the host reports, and a
 // viewer failure for a file larger than `kLargestFile`.
@@ -145,6 +150,8 @@ class Viewer {
     if (!text) return;
     try {
       ShowText(name, *text);
+    } catch (const OutputRefused&) {
+      Refused();
     } catch (const Failure& failure) {
       ReportFileProblem(host_, request_.png_name, ReasonOf(failure));
       any_problem_ = true;
@@ -158,29 +165,39 @@ class Viewer {
   }
 
   void ShowText(std::string_view name, const ShownText& text) {
-    std::string out;
+    if (request_.form == ViewForm::kPng) {
+      WriteWholeFile(host_, request_.png_name, PictureOf(name, text));
+      return;
+    }
+    FormOutput output = ToStandardOutput();
     switch (request_.form) {
       case ViewForm::kPlain:
-        AppendPlainForm(text, out);
+        WritePlainForm(text, output);
         break;
       case ViewForm::kTerminal:
-        AppendTerminalForm(text, {request_.colours, request_.blink_bit}, out);
+        WriteTerminalForm(text, {request_.colours, request_.blink_bit}, output);
         break;
-      case ViewForm::kAnsi:
-        out = AnsiFormOf(name, text);
+      case ViewForm::kAnsi: {
+        const std::string date = DateDigits(host_);
+        WriteAnsiForm(text, {TitleOf(name), date, request_.blink_bit}, output);
         break;
+      }
       case ViewForm::kPng:
-        WriteWholeFile(host_, request_.png_name, PictureOf(name, text));
-        return;
       case ViewForm::kHtml:
       case ViewForm::kByOutput:
-        return;  // resolved before the files are shown
+        break;  // drawn above, or resolved before the files are shown
     }
-    Show(out);
   }
 
-  void Show(std::string_view bytes) {
-    if (Deliver(host_, bytes)) return;
+  // A form's bytes go to standard output a piece at a time; once it refuses
+  // one, the form is given up.
+  FormOutput ToStandardOutput() {
+    return FormOutput([this](std::string_view piece) {
+      if (!Deliver(host_, piece)) throw OutputRefused{};
+    });
+  }
+
+  void Refused() {
     output_refused_ = true;
     any_problem_ = true;
   }
@@ -188,13 +205,17 @@ class Viewer {
   // The record's title is the file's name without its folder: what follows
   // its last slash (on POSIX a backslash is a byte of the name; on Windows
   // it separates too, and so does a drive's colon).
-  std::string AnsiFormOf(std::string_view name, const ShownText& text) {
-    const std::string date = DateDigits(host_);
+  static std::string_view TitleOf(std::string_view name) {
     const std::size_t folder_end = name.find_last_of(kHostFolderEnds);
     if (folder_end != std::string_view::npos) {
       name.remove_prefix(folder_end + 1);
     }
-    return AnsiForm(text, {name, date, request_.blink_bit});
+    return name;
+  }
+
+  std::string AnsiFormOf(std::string_view name, const ShownText& text) {
+    const std::string date = DateDigits(host_);
+    return AnsiForm(text, {TitleOf(name), date, request_.blink_bit});
   }
 
   std::string PictureOf(std::string_view name, const ShownText& text) {
@@ -214,8 +235,12 @@ class Viewer {
       sections.push_back({name, text.get()});
       texts.push_back(std::move(text));
     }
-    if (!sections.empty()) {
-      Show(HtmlPage(sections, request_.blink_bit));
+    if (sections.empty()) return;
+    FormOutput output = ToStandardOutput();
+    try {
+      WriteHtmlPage(sections, request_.blink_bit, output);
+    } catch (const OutputRefused&) {
+      Refused();
     }
   }
 

@@ -169,9 +169,8 @@ bool SameName(const std::string& a, const std::string& b) {
 // name, or 0.
 int HeaderOfFile(const std::string& path) {
   std::string name = FileName(path);
-  const std::size_t mark = name.find(kTemporaryMark);
-  if (name.starts_with('.') && mark != std::string::npos) {
-    name = name.substr(1, mark - 1);
+  if (HasTemporaryForm(name)) {
+    name = name.substr(1, name.find(kTemporaryMark) - 1);
   }
   for (int n = 1; n <= kDirectories; ++n) {
     if (SameName(name, HeaderName(n))) return n;
@@ -457,7 +456,7 @@ const char* WhyMayEndNormally(const Scenario& scenario, const Call& call,
 void CheckHeaderFileFailure(int n, int error_number, const ChildRun& result,
                             std::vector<std::string>& problems) {
   const FailureNumber expected =
-      FailureFor(HostOperation::kTransfer, error_number);
+      FailureFor(HostOperation::kReadStoreOrClose, error_number);
   if (result.exit_status != static_cast<int>(expected)) {
     problems.push_back("exit status " + std::to_string(result.exit_status) +
                        " for a failed store into " + HeaderName(n) + ", not " +

@@ -38,15 +38,15 @@ TEST(HostErrorsTest, EachOperationMapsRefusalsToItsOwnFailures) {
       {kOpenForWriting,   EINVAL,       kTooManyFiles},
       {kCreate,           ENOSPC,       kTooManyFiles},
       {kCreate,           EACCES,       kPathFileAccessError},
-      {kTransfer,         ENOSPC,       kDiskFull},
-      {kTransfer,         EDQUOT,       kDiskFull},
-      {kTransfer,         EFBIG,        kDiskFull},
-      {kTransfer,         EIO,          kDeviceIoError},
-      {kTransfer,         ENOMEDIUM,    kDiskNotReady},
-      {kTransfer,         EMEDIUMTYPE,  kDiskMediaError},
-      {kTransfer,         ENXIO,        kDeviceUnavailable},
-      {kTransfer,         EAGAIN,       kPermissionDenied},
-      {kTransfer,         EBADF,        kPathFileAccessError},
+      {kReadStoreOrClose, ENOSPC,       kDiskFull},
+      {kReadStoreOrClose, EDQUOT,       kDiskFull},
+      {kReadStoreOrClose, EFBIG,        kDiskFull},
+      {kReadStoreOrClose, EIO,          kDeviceIoError},
+      {kReadStoreOrClose, ENOMEDIUM,    kDiskNotReady},
+      {kReadStoreOrClose, EMEDIUMTYPE,  kDiskMediaError},
+      {kReadStoreOrClose, ENXIO,        kDeviceUnavailable},
+      {kReadStoreOrClose, EAGAIN,       kPermissionDenied},
+      {kReadStoreOrClose, EBADF,        kPathFileAccessError},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -71,8 +71,8 @@ TEST(HostErrorsTest, TheHostsTextIsTheCLocales) {
 }
 
 TEST(HostErrorsTest, RaisingARefusalCarriesItsErrorAndText) {
-  const std::optional<Failure> failure =
-      RaisedBy([] { RaiseHostFailure(HostOperation::kTransfer, ENOSPC); });
+  const std::optional<Failure> failure = RaisedBy(
+      [] { RaiseHostFailure(HostOperation::kReadStoreOrClose, ENOSPC); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->number(), FailureNumber::kDiskFull);
   EXPECT_EQ(failure->context().error_number, ENOSPC);

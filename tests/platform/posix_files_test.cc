@@ -23,6 +23,28 @@
 namespace qav {
 namespace {
 
+// For its lifetime the file size limit makes the disk take fewer bytes
+// than given, and then none.
+class SmallFileSizeLimit final {
+ public:
+  SmallFileSizeLimit() : saved_signal_(::signal(SIGXFSZ, SIG_IGN)) {
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    rlimit small = saved_;
+    small.rlim_cur = 8;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  SmallFileSizeLimit(const SmallFileSizeLimit&) = delete;
+  SmallFileSizeLimit& operator=(const SmallFileSizeLimit&) = delete;
+  ~SmallFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, saved_signal_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t saved_signal_;
+};
+
 class PosixFilesTest : public ::testing::Test {
  protected:
   PosixFilesTest()
@@ -278,19 +300,31 @@ TEST_F(PosixFilesTest, AFailedOrAbandonedHeaderLeavesTheOldOneAndNothingElse) {
   EXPECT_EQ(dir_.Read("DIR1.HED"), "old");
   EXPECT_EQ(NamesIn(dir_.path()), std::set<std::string>{"DIR1.HED"});
 
-  // The file size limit makes the disk take fewer bytes than given.
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto saved_signal = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 8;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  files_.OpenOutput(kOutputFileNumber, dir_ / "DIR1.HED");
-  files_.WriteLine(kOutputFileNumber, std::string(100, 'n'));
-  const auto failure = FailureOf([&] { files_.CloseFile(kOutputFileNumber); });
-  files_.CloseAll();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, saved_signal);
+  std::optional<FailureNumber> failure;
+  {
+    const SmallFileSizeLimit limit;
+    files_.OpenOutput(kOutputFileNumber, dir_ / "DIR1.HED");
+    files_.WriteLine(kOutputFileNumber, std::string(100, 'n'));
+    failure = FailureOf([&] { files_.CloseFile(kOutputFileNumber); });
+    files_.CloseAll();
+  }
+  EXPECT_EQ(failure, FailureNumber::kDiskFull);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), "old");
+  EXPECT_EQ(NamesIn(dir_.path()), std::set<std::string>{"DIR1.HED"});
+}
+
+// A replacement whose bytes the disk refused is never put in place, even
+// when it is closed rather than released.
+TEST_F(PosixFilesTest, AReplacementClosedAfterARefusedStoreLeavesTheOldFile) {
+  dir_.Write("DIR1.HED", "old");
+  const std::string bytes(100, 'n');
+  const HostFile file = host_.OpenForWriting(dir_ / "DIR1.HED");
+  std::optional<FailureNumber> failure;
+  {
+    const SmallFileSizeLimit limit;
+    failure = FailureOf([&] { host_.StoreBlock(file, bytes.data(), 100); });
+  }
+  host_.Close(file);
   EXPECT_EQ(failure, FailureNumber::kDiskFull);
   EXPECT_EQ(dir_.Read("DIR1.HED"), "old");
   EXPECT_EQ(NamesIn(dir_.path()), std::set<std::string>{"DIR1.HED"});

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "platform/folder_names.h"
+
 namespace qav {
 namespace {
 
@@ -16,9 +18,10 @@ TEST(WholeReplacementTest, TemporaryNameIsHiddenBesideTheFileAndCarriesThePid) {
   EXPECT_EQ(TemporaryPathFor("/srv/lists/Dir1.hed", 7),
             "/srv/lists/.Dir1.hed.qav40-7");
   EXPECT_EQ(TemporaryPathFor("/DIR1.HED", 7), "/.DIR1.HED.qav40-7");
-  EXPECT_EQ(LeftoverProcess(LastComponentOf(TemporaryPathFor("a/DIR1.HED", 9)),
-                            "DIR1.HED"),
-            9);
+  EXPECT_EQ(
+      LeftoverProcess(SplitHostPath(TemporaryPathFor("a/DIR1.HED", 9)).name,
+                      "DIR1.HED"),
+      9);
 }
 
 TEST(WholeReplacementTest, OnlyTheFilesOwnTemporaryNamesAreLeftovers) {
@@ -51,12 +54,12 @@ TEST(WholeReplacementTest, OnlyTheFilesOwnTemporaryNamesAreLeftovers) {
 }
 
 TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
-  const Runner me{1000, 100};
+  const RunAs me{1000, 100};
   const OldFile plain{S_IFREG | 0644, 1, 1000, 100, false};
   struct Case {
     const char* what;
     OldFile old;
-    Runner runner;
+    RunAs run_as;
     Rewrite rewrite;
   };
   auto with = [&](auto change) {
@@ -78,12 +81,12 @@ TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
       {"extended attributes",       with([](OldFile& f) { f.extended_attributes = true; }), me, Rewrite::kInPlace},
       {"another user's",            with([](OldFile& f) { f.owner = 1001; }),     me,        Rewrite::kInPlace},
       {"another group's",           with([](OldFile& f) { f.group = 101; }),      me,        Rewrite::kReplaceWithOwner},
-      {"another user's, as root",   with([](OldFile& f) { f.owner = 1001; }),     Runner{0, 0}, Rewrite::kReplaceWithOwner},
+      {"another user's, as root",   with([](OldFile& f) { f.owner = 1001; }),     RunAs{0, 0}, Rewrite::kReplaceWithOwner},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(RewriteFor(c.old, c.runner), c.rewrite);
+    EXPECT_EQ(RewriteFor(c.old, c.run_as), c.rewrite);
   }
 }
 

@@ -302,22 +302,22 @@ TEST(Win32ErrorsTest, CodesMapToFailuresWithTheHostsEnglishText) {
   using enum FailureNumber;
   // clang-format off
   const Case cases[] = {
-      {ERROR_FILE_NOT_FOUND,      HostOperation::kOpenForReading, kFileNotFound},
-      {ERROR_PATH_NOT_FOUND,      HostOperation::kOpenForReading, kPathNotFound},
-      {ERROR_ACCESS_DENIED,       HostOperation::kOpenForWriting, kPathFileAccessError},
-      {ERROR_SHARING_VIOLATION,   HostOperation::kTransfer,       kPermissionDenied},
-      {ERROR_LOCK_VIOLATION,      HostOperation::kTransfer,       kPermissionDenied},
-      {ERROR_DISK_FULL,           HostOperation::kTransfer,       kDiskFull},
-      {ERROR_DISK_FULL,           HostOperation::kCreate,         kTooManyFiles},
-      {ERROR_TOO_MANY_OPEN_FILES, HostOperation::kOpenForWriting, kTooManyFiles},
-      {ERROR_INVALID_NAME,        HostOperation::kOpenForReading, kBadFileName},
-      {ERROR_NOT_READY,           HostOperation::kTransfer,       kDiskNotReady},
-      {ERROR_WRITE_PROTECT,       HostOperation::kTransfer,       kPermissionDenied},
-      {ERROR_CRC,                 HostOperation::kTransfer,       kDeviceIoError},
-      {ERROR_WRITE_FAULT,         HostOperation::kTransfer,       kDeviceFault},
-      {ERROR_INVALID_DRIVE,       HostOperation::kOpenForReading, kDeviceUnavailable},
-      {ERROR_INVALID_HANDLE,      HostOperation::kOpenForReading, kFileNotFound},
-      {ERROR_INVALID_HANDLE,      HostOperation::kTransfer,       kPathFileAccessError},
+      {ERROR_FILE_NOT_FOUND,      HostOperation::kOpenForReading,   kFileNotFound},
+      {ERROR_PATH_NOT_FOUND,      HostOperation::kOpenForReading,   kPathNotFound},
+      {ERROR_ACCESS_DENIED,       HostOperation::kOpenForWriting,   kPathFileAccessError},
+      {ERROR_SHARING_VIOLATION,   HostOperation::kReadStoreOrClose, kPermissionDenied},
+      {ERROR_LOCK_VIOLATION,      HostOperation::kReadStoreOrClose, kPermissionDenied},
+      {ERROR_DISK_FULL,           HostOperation::kReadStoreOrClose, kDiskFull},
+      {ERROR_DISK_FULL,           HostOperation::kCreate,           kTooManyFiles},
+      {ERROR_TOO_MANY_OPEN_FILES, HostOperation::kOpenForWriting,   kTooManyFiles},
+      {ERROR_INVALID_NAME,        HostOperation::kOpenForReading,   kBadFileName},
+      {ERROR_NOT_READY,           HostOperation::kReadStoreOrClose, kDiskNotReady},
+      {ERROR_WRITE_PROTECT,       HostOperation::kReadStoreOrClose, kPermissionDenied},
+      {ERROR_CRC,                 HostOperation::kReadStoreOrClose, kDeviceIoError},
+      {ERROR_WRITE_FAULT,         HostOperation::kReadStoreOrClose, kDeviceFault},
+      {ERROR_INVALID_DRIVE,       HostOperation::kOpenForReading,   kDeviceUnavailable},
+      {ERROR_INVALID_HANDLE,      HostOperation::kOpenForReading,   kFileNotFound},
+      {ERROR_INVALID_HANDLE,      HostOperation::kReadStoreOrClose, kPathFileAccessError},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -93,7 +93,7 @@ void FakeHost::WriteStandardOutput(std::string_view bytes) {
 
 void FakeHost::StoreStandardOutput(std::string_view bytes) {
   if (standard_output_refusal != 0) {
-    RaiseHostFailure(HostOperation::kTransfer, standard_output_refusal);
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, standard_output_refusal);
   }
   WriteStandardOutput(bytes);
 }

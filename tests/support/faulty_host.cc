@@ -13,7 +13,7 @@ HostOperation HostOperationOf(FileOperation operation) {
     case FileOperation::kOpenForWriting:
       return HostOperation::kOpenForWriting;
     default:
-      return HostOperation::kTransfer;
+      return HostOperation::kReadStoreOrClose;
   }
 }
 

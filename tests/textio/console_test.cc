@@ -16,11 +16,11 @@ TEST(ConsoleTest, RedirectedOutputGetsTheBytesWithCrLfAndNoColumnBreak) {
   Console console(host);
   console.ClearScreen();
   const std::string long_name(100, 'n');
-  console.ConsoleWrite(kCreating);
-  console.ConsoleWriteLine("DIR1.HED");
-  console.ConsoleWrite(kCreating);
-  console.ConsoleWriteLine(long_name);
-  console.ConsoleWrite(std::string("\xC4\x1B", 2));
+  console.Write(kCreating);
+  console.WriteLine("DIR1.HED");
+  console.Write(kCreating);
+  console.WriteLine(long_name);
+  console.Write(std::string("\xC4\x1B", 2));
   EXPECT_EQ(host.terminal_clears, 1) << "cleared even when redirected";
   EXPECT_EQ(host.standard_output, kCreating + "DIR1.HED\r\n" + kCreating +
                                       "\r\n" + long_name + "\r\n" +
@@ -50,9 +50,9 @@ TEST(ConsoleTest, NameStartsOnTheNextLineWhenItDoesNotFit) {
     host.stdout_redirected = c.redirected;
     Console console(host);
     console.ClearScreen();
-    console.ConsoleWrite(kCreating);
-    console.ConsoleWriteLine(std::string(c.name_length, 'a'));
-    console.ConsoleWriteLine("next");
+    console.Write(kCreating);
+    console.WriteLine(std::string(c.name_length, 'a'));
+    console.WriteLine("next");
     EXPECT_EQ(host.standard_output,
               kCreating + c.expected_after_creating + "next\r\n");
 
@@ -61,7 +61,7 @@ TEST(ConsoleTest, NameStartsOnTheNextLineWhenItDoesNotFit) {
     joined_host.stdout_redirected = c.redirected;
     Console joined(joined_host);
     joined.ClearScreen();
-    joined.ConsoleWriteLine(kCreating, std::string(c.name_length, 'a'));
+    joined.WriteLine(kCreating, std::string(c.name_length, 'a'));
     EXPECT_EQ(joined_host.standard_output,
               kCreating + c.expected_after_creating);
     EXPECT_EQ(joined_host.standard_output_writes, 1);
@@ -72,8 +72,8 @@ TEST(ConsoleTest, TerminalBreaksAtColumn80AndShowsCodePage437) {
   FakeHost host;
   host.stdout_redirected = false;
   Console console(host);
-  console.ConsoleWriteLine(std::string(85, 'x'));
-  console.ConsoleWriteLine(std::string("\xDA\xC4\xBF\x01\x1B", 5));
+  console.WriteLine(std::string(85, 'x'));
+  console.WriteLine(std::string("\xDA\xC4\xBF\x01\x1B", 5));
   EXPECT_EQ(host.standard_output, std::string(80, 'x') + "\r\n" +
                                       std::string(5, 'x') + "\r\n" +
                                       "┌─┐☺←\r\n");
@@ -84,7 +84,7 @@ TEST(ConsoleTest, TerminalWithoutUtf8GetsPlainAsciiOnly) {
   host.stdout_redirected = false;
   host.utf8 = false;
   Console console(host);
-  console.ConsoleWriteLine(std::string("a\xC4\x1B[2Jb", 7));
+  console.WriteLine(std::string("a\xC4\x1B[2Jb", 7));
   EXPECT_EQ(host.standard_output, "a??[2Jb\r\n");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/scratch_dir.h"
@@ -16,8 +17,8 @@ namespace {
 std::string Cells(const ShownText& text) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string shown;
-  for (std::size_t i = 0; i < text.LineCount(); ++i) {
-    for (const ShownCell& cell : text.Line(i)) {
+  for (const ShownLine line : text) {
+    for (const ShownCell& cell : line) {
       shown += cell.byte;
       shown += '/';
       shown += kDigits[cell.attribute >> 4];
@@ -82,9 +83,44 @@ TEST(ReadShownTextTest, SampleHeaderIsTheSevenLinesOfItsBox) {
   // Line 7 has no code before its border: it is drawn in the frame colour
   // from the end of line 6.
   ASSERT_EQ(text.LineCount(), 7u);
-  EXPECT_EQ(text.Line(5).back().attribute, 0x1F);
-  EXPECT_EQ(text.Line(6).front(), (ShownCell{'\xC0', 0x1F}));
-  EXPECT_EQ(text.Line(6).back(), (ShownCell{'\xD9', 0x1F}));
+  const std::vector<ShownLine> lines(text.begin(), text.end());
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[5].back().attribute, 0x1F);
+  EXPECT_EQ(lines[6].front(), (ShownCell{'\xC0', 0x1F}));
+  EXPECT_EQ(lines[6].back(), (ShownCell{'\xD9', 0x1F}));
+}
+
+// Line lengths take one byte up to 127 cells and one more for each seven
+// bits beyond: each line comes back with its own cells at every width where
+// the number of bytes changes, and after lines that take several.
+TEST(ShownTextTest, LinesComeBackWithTheirCellsAtEveryLength) {
+  const std::size_t kLengths[] = {0,     1,     127,   128,     129, 0,
+                                  16383, 16384, 16385, 2097152, 5,   255};
+  ShownText text;
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < std::size(kLengths); ++i) {
+    std::vector<ShownCell> line(kLengths[i]);
+    for (std::size_t j = 0; j < line.size(); ++j) {
+      line[j] = {static_cast<char>('a' + i), static_cast<TextAttribute>(j)};
+    }
+    text.AddLine(line);
+    cells += line.size();
+  }
+  EXPECT_EQ(text.LineCount(), std::size(kLengths));
+  EXPECT_EQ(text.Width(), 2097152);
+  std::size_t i = 0;
+  for (const ShownLine line : text) {
+    ASSERT_LT(i, std::size(kLengths));
+    ASSERT_EQ(line.size(), kLengths[i]) << "line " << i;
+    for (std::size_t j = 0; j < line.size(); ++j) {
+      ASSERT_EQ(line[j], (ShownCell{static_cast<char>('a' + i),
+                                    static_cast<TextAttribute>(j)}))
+          << "line " << i << " cell " << j;
+    }
+    ++i;
+  }
+  EXPECT_EQ(i, std::size(kLengths));
+  EXPECT_EQ(ShownText().begin(), ShownText().end());
 }
 
 TEST(TerminalFormTest, ColourIsSetAgainAfterEveryLineEndAndReset) {

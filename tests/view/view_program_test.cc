@@ -1,5 +1,7 @@
 // The built viewer, run as a user runs it: redirected, under a terminal
 // multiplexer, and its page in a headless browser.
+#include "view/view_program.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_run.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/view/art_inputs.h"
 #include "tests/view/view_runs.h"
 #include "view/shown_text.h"
 #include "view/terminal_form.h"
@@ -224,6 +228,53 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The shell words that limit the address space of what follows to
+// `kilobytes`.
+std::string AddressSpaceLimit(int kilobytes) {
+  return "ulimit -v " + std::to_string(kilobytes) + "; ";
+}
+
+// The least address space, in kilobytes from `least` to `most` in steps of
+// `step`, in which the viewer shows the small file A.HED of `dir` (`most`
+// when none is enough).
+int LeastAddressSpace(const ScratchDir& dir, int least, int most, int step) {
+  for (int kilobytes = least; kilobytes < most; kilobytes += step) {
+    if (RunCommand(dir, AddressSpaceLimit(kilobytes) + "'" QAV_VIEW_PROGRAM
+                                                       "' --plain A.HED")
+            .exit_status == 0) {
+      return kilobytes;
+    }
+  }
+  return most;
+}
+
+// A file at the size limit takes no more than four times its size, beyond
+// what a small file takes, in every form: for art of ordinary lines, of
+// empty lines only and of a colour code before every character.
+TEST(ViewProgramTest, MemoryStaysWithinASmallMultipleOfTheFile) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs the memory";
+  if (!EmulatorWords().empty()) GTEST_SKIP() << "the emulator's memory";
+  ScratchDir dir;
+  dir.Write("A.HED", "one");
+  dir.Write("TEXT.HED", TextLinesArt(kLargestFile));
+  dir.Write("FEEDS.HED", LineFeedsArt(kLargestFile));
+  dir.Write("COLOURS.HED", ColourCodesArt(kLargestFile));
+  const int small = LeastAddressSpace(dir, 4'000, 400'000, 2'000);
+  const std::string limit =
+      AddressSpaceLimit(small + static_cast<int>(4 * kLargestFile / 1024));
+  for (const char* file : {"TEXT.HED", "FEEDS.HED", "COLOURS.HED"}) {
+    for (const char* form : {"--plain", "--terminal --colors=16", "--terminal",
+                             "--ansi", "--html"}) {
+      SCOPED_TRACE(std::string(form) + " " + file);
+      const ViewRun run =
+          RunCommand(dir, limit + "'" QAV_VIEW_PROGRAM "' " + form + " " +
+                              file + " > /dev/null");
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.errors, "");
+    }
+  }
+}
+
 // Memory running out is a problem of the file being shown: reported in one
 // line, the other files shown, status 1, never an abort.
 TEST(ViewProgramTest, MemoryRunningOutIsAFailureOfTheFile) {
@@ -231,15 +282,8 @@ TEST(ViewProgramTest, MemoryRunningOutIsAFailureOfTheFile) {
   ScratchDir dir;
   dir.Write("A.HED", "one");
   dir.Write("BIG", std::string(std::size_t{16} * 1024 * 1024, 'x'));
-  // The least address space (in steps of 20 MB) in which a small file shows.
-  std::string limit;
-  for (int kilobytes = 40'000; kilobytes <= 400'000; kilobytes += 20'000) {
-    limit = "ulimit -v " + std::to_string(kilobytes) + "; ";
-    if (RunCommand(dir, limit + "'" QAV_VIEW_PROGRAM "' --plain A.HED")
-            .exit_status == 0) {
-      break;
-    }
-  }
+  const std::string limit =
+      AddressSpaceLimit(LeastAddressSpace(dir, 40'000, 400'000, 20'000));
   const ViewRun run =
       RunCommand(dir, limit + "'" QAV_VIEW_PROGRAM "' --plain BIG A.HED BIG");
   EXPECT_EQ(run.exit_status, 1);

@@ -1,0 +1,112 @@
+// The files a POSIX host replaces whole. The new contents are written to a
+// new file under a temporary name in the file's own folder, locked for as
+// long as it is open so that no other run's sweep takes it, and renamed
+// over the file at its close; a store that was refused leaves the old file
+// (or its absence) as it was. A file whose kind, links, attributes or owner
+// a new file would not keep is written in place instead, by the host.
+// The rules that need no system call are whole_replacement.h's.
+#ifndef QAV_PLATFORM_POSIX_REPLACEMENT_H_
+#define QAV_PLATFORM_POSIX_REPLACEMENT_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/folder_names.h"
+#include "platform/host.h"
+#include "platform/whole_replacement.h"
+
+namespace qav {
+
+class PosixReplacements final {
+ public:
+  // Asks the run's process id and umask. The folders are listed, and the
+  // names created are recorded, in `folder_names`, which must outlive this.
+  PosixReplacements(FolderNames& folder_names, const RunAs& run_as);
+  PosixReplacements(const PosixReplacements&) = delete;
+  PosixReplacements& operator=(const PosixReplacements&) = delete;
+
+  // The file that replaces the existing file `name` in `folder` (as
+  // matched), whose status is `info`: created under the temporary name with
+  // the old file's mode, owner and group. Nothing when the file is to be
+  // written in place: `RewriteFor` says so, the old file may not be
+  // written, the folder refuses the temporary name, or what the user set
+  // up on the old file cannot be carried over. Raises any other refusal of
+  // the creation. Leftovers of the name are swept first.
+  std::optional<HostFile> ReplaceExisting(const std::string& folder,
+                                          const std::string& name,
+                                          const struct stat& info);
+  // The file that creates the missing file `name` in `folder` (as
+  // matched), under the temporary name. Nothing when the folder refuses
+  // the temporary name but may take the name itself; raises any other
+  // refusal. Leftovers of the name are swept first.
+  std::optional<HostFile> CreateNew(const std::string& folder,
+                                    const std::string& name);
+
+  // Removes the temporary names of `name` in `folder` left by runs that
+  // have ended, found in the folder's one listing of the run: those whose
+  // process is not alive here and whose lock no run holds. A folder that
+  // cannot be listed keeps its leftovers, and is not tried again.
+  void SweepLeftovers(const std::string& folder, const std::string& name);
+
+  // Whether `file` is a replacement: new and empty when opened, with no
+  // length to cut.
+  bool Holds(HostFile file) const;
+
+  // Marks the replacement `file` (when it is one) spoiled for the time of a
+  // store, so that a refused store leaves it never put in place; gives
+  // whether it was spoiled before, for `EndStore`.
+  bool BeginStore(HostFile file);
+  // After a store that took every byte: `file` is as spoiled as it was.
+  void EndStore(HostFile file, bool spoiled_before);
+
+  // Closes the replacement `file` and renames it over its target, or
+  // removes it when a store was refused or the close or the rename fails
+  // (raised as the refusal of a transfer). False, and nothing done, when
+  // `file` is no replacement.
+  bool PutInPlace(HostFile file);
+  // Removes the temporary name of the replacement `file` (when it is one)
+  // while its lock is still held; the caller closes `file`.
+  void Release(HostFile file) noexcept;
+
+ private:
+  // A file being replaced whole: open under `temporary` until it is renamed
+  // over `target`, the file `name` in `folder`.
+  struct Replacement {
+    std::string temporary;
+    std::string target;
+    std::string folder;
+    std::string name;
+    bool new_name = false;  // no file of the name was there before
+    bool spoiled = false;   // a store was refused: never put in place
+  };
+
+  // The temporary file for `name` in `folder`, created exclusively with
+  // `mode` and locked, or the negated errno of the refusal.
+  int CreateTemporary(const std::string& folder, const std::string& name,
+                      mode_t mode);
+  // Locks the temporary file just created for as long as it is open, so
+  // that no sweep removes it: 0, EEXIST when a sweep took it first, or the
+  // refusal of a look-up.
+  static int Hold(int fd);
+  // Removes the plain file at `path` when no run holds its lock; false
+  // when it is kept.
+  static bool RemoveUnheld(const std::string& path);
+  void PutInPlace(HostFile file, const Replacement& replacement);
+
+  FolderNames& folder_names_;
+  const RunAs run_as_;
+  const pid_t process_;
+  mode_t umask_;
+  std::map<HostFile, Replacement> replacements_;
+  // Folders whose leftovers could not be listed this run.
+  std::set<std::string> unswept_;
+};
+
+}  // namespace qav
+
+#endif  // QAV_PLATFORM_POSIX_REPLACEMENT_H_
