@@ -46,7 +46,7 @@ std::uint64_t FoldedHash(std::string_view name) {
 }  // namespace
 
 std::string_view FoldedNames::NameIn(const Slot& slot) const {
-  return std::string_view(names_.data() + slot.offset - 1, slot.length);
+  return std::string_view(names_.data() + slot.offset - 1);
 }
 
 std::size_t FoldedNames::SlotOf(std::string_view name,
@@ -56,8 +56,7 @@ std::size_t FoldedNames::SlotOf(std::string_view name,
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& held = slots_[slot];
     if (held.offset == 0) return slot;
-    if (held.hash == low_bits && held.length == name.size() &&
-        SameIgnoringCase(NameIn(held), name)) {
+    if (held.hash == low_bits && SameIgnoringCase(NameIn(held), name)) {
       return slot;
     }
   }
@@ -89,11 +88,10 @@ void FoldedNames::Place(const Slot& candidate) {
   std::size_t slot = candidate.hash & mask;
   for (; slots_[slot].offset != 0; slot = (slot + 1) & mask) {
     Slot& holder = slots_[slot];
+    if (holder.hash != candidate.hash) continue;
     const std::string_view name = NameIn(candidate);
     const std::string_view held = NameIn(holder);
-    if (holder.hash != candidate.hash || !SameIgnoringCase(held, name)) {
-      continue;
-    }
+    if (!SameIgnoringCase(held, name)) continue;
     // Of several names equal ignoring case the first in byte order is
     // taken, so the choice does not depend on the order the folder lists
     // them in.
@@ -110,19 +108,19 @@ void FoldedNames::Place(const Slot& candidate) {
 }
 
 void FoldedNames::Insert(std::string_view name) {
-  CheckRoomFor(name.size());
+  CheckRoomFor(name.size() + 1);
   if ((used_ + 1) * 2 > slots_.size()) {
     Rehash(std::max(kFirstSlots, slots_.size() * 2));
   }
   const Slot candidate = {static_cast<std::uint32_t>(names_.size() + 1),
-                          static_cast<std::uint32_t>(name.size()),
                           static_cast<std::uint32_t>(FoldedHash(name))};
   names_.append(name);
+  names_.push_back('\0');
   Place(candidate);
 }
 
 void FoldedNames::InsertAll(std::string block, std::size_t count) {
-  CheckRoomFor(block.size());
+  CheckRoomFor(block.size() + 1);
   // At most half the slots are used.
   Rehash(std::bit_ceil(std::max(kFirstSlots, (used_ + count) * 2)));
   const std::size_t mask = slots_.size() - 1;
@@ -131,9 +129,9 @@ void FoldedNames::InsertAll(std::string block, std::size_t count) {
   const std::size_t base = names_.size();
   ForEachNulEndedName(block, [&](std::string_view name, std::size_t at) {
     candidates.push_back({static_cast<std::uint32_t>(base + at + 1),
-                          static_cast<std::uint32_t>(name.size()),
                           static_cast<std::uint32_t>(FoldedHash(name))});
   });
+  if (!block.empty() && block.back() != '\0') block.push_back('\0');
   if (names_.empty()) {
     names_ = std::move(block);
   } else {

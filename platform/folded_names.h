@@ -1,8 +1,9 @@
 // The names of one folder, found again without regard to ASCII case. Every
 // name is kept once in one block of bytes; an open-addressing table over
 // the case-folded names holds, for each, where the first in byte order of
-// the names it folds lies, its length and its folded hash, so a probe
-// compares bytes only for a name that is likely the one. A folder of
+// the names it folds lies and its folded hash, so a probe compares bytes
+// (and finds a name's end) only for a name that is likely the one. Eight
+// bytes a slot keep a large folder's table small. A folder of
 // 100,000 names is a few allocations, not 100,000.
 #ifndef QAV_PLATFORM_FOLDED_NAMES_H_
 #define QAV_PLATFORM_FOLDED_NAMES_H_
@@ -33,7 +34,8 @@ class FoldedNames final {
  public:
   // Adds `name`. Of several names equal ignoring case the first in byte
   // order is the one found for them, whatever the order they come in.
-  // Raises 7 "Out of memory" past 4 GiB of names.
+  // Raises 7 "Out of memory" past 4 GiB of names. REQUIRES: `name` holds
+  // no NUL byte, as no file name does.
   void Insert(std::string_view name);
 
   // Adds the `count` names of `block`, each followed by a NUL byte, as
@@ -48,11 +50,11 @@ class FoldedNames final {
   std::optional<std::string_view> Find(std::string_view name) const;
 
  private:
-  // One folded name's holder; offset 0 marks an empty slot.
+  // One folded name's holder; offset 0 marks an empty slot. Each name in
+  // `names_` is followed by a NUL byte, which no name holds.
   struct Slot {
     std::uint32_t offset = 0;  // in `names_`, plus one
-    std::uint32_t length = 0;
-    std::uint32_t hash = 0;  // the folded hash's low bits
+    std::uint32_t hash = 0;    // the folded hash's low bits
   };
 
   std::string_view NameIn(const Slot& slot) const;

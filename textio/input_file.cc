@@ -196,24 +196,13 @@ std::string InputFile::ReadLine() {
   return line;
 }
 
-// Most lines of a large listing are passed over (continuation lines), so
-// runs of them are stepped over in the buffer directly; every other line
-// goes through the reader.
-bool InputFile::NextHead(std::span<char> head, PassedOverLines passed_over,
-                         std::string_view& line_head) {
-  for (;;) {
-    // An entry line, the next line of a dense listing, is read at once.
-    if (position_ < filled_ && IsPassedOver(buffer_[position_], passed_over)) {
-      position_ = StepOverPlainLines(buffer_, position_, filled_, passed_over);
-    }
-    if (AtEnd()) return false;
-    HeadSink sink{head};
-    const std::size_t length = ReadLineInto(sink);
-    line_head = std::string_view(head.data(), sink.kept);
-    if (length != 0 && !IsPassedOver(line_head.front(), passed_over)) {
-      return true;
-    }
-  }
+bool InputFile::ReadHead(std::span<char> head, std::string_view& line) {
+  if (AtEnd()) return false;
+  HeadSink sink{head};
+  const std::size_t length = ReadLineInto(sink);
+  // An empty line gives an empty head.
+  line = std::string_view(head.data(), length == 0 ? 0 : sink.kept);
+  return true;
 }
 
 }  // namespace qav

@@ -16,6 +16,7 @@
 #include "failure/failure_scope.h"
 #include "platform/host.h"
 #include "textio/line_scan.h"
+#include "textio/text_limits.h"
 
 namespace qav {
 
@@ -59,13 +60,24 @@ class InputFile final {
   // CR LF line ends, NUL bytes inside) are stepped over a block of bytes at
   // a time.
   // `visit(std::string_view head)` is called directly, with the first bytes
-  // of the line, at most the head's size.
+  // of the line, at most the head's size: in the read buffer or in `head`,
+  // valid until `visit` returns.
   template <typename Visit>
   void ScanLines(std::span<char> head, PassedOverLines passed_over,
                  Visit&& visit) {
     const LineInFailure in_failure(*this);
-    std::string_view line_head;
-    while (NextHead(head, passed_over, line_head)) visit(line_head);
+    for (;;) {
+      std::string_view line;
+      if (!TakePlainLine(line) && !StepOverRun(passed_over)) {
+        if (!ReadHead(head, line)) return;
+      }
+      if (line.empty()) continue;
+      if (IsPassedOver(line.front(), passed_over)) {
+        StepOverRun(passed_over);
+      } else {
+        visit(line.substr(0, head.size()));
+      }
+    }
   }
 
   // The number of the line that starts at byte `offset` of the file, from
@@ -96,10 +108,42 @@ class InputFile final {
     InputFile& file_;
   };
 
-  // Reads on to the next line that is not empty and not passed over and
-  // gives its head in `line_head`; false at the end of the file.
-  bool NextHead(std::span<char> head, PassedOverLines passed_over,
-                std::string_view& line_head);
+  // A line that lies whole in the buffer, holds only plain text and ends in
+  // CR, with the byte after the CR in the buffer too, reads the same by
+  // every line rule: it is the bytes before the CR. Such a line is taken in
+  // place: given in `line`, the position moved past its line end. False,
+  // moving nothing, for any other line.
+  bool TakePlainLine(std::string_view& line) {
+    const char* begin = buffer_ + position_;
+    const char* limit = buffer_ + filled_;
+    const char* stop = FindLineByte(begin, limit);
+    const auto length = static_cast<std::size_t>(stop - begin);
+    if (limit - stop < 2 || *stop != kCr || length > kMaxTextBytes) {
+      return false;
+    }
+    line_start_ = block_start_ + position_;
+    position_ = StartAfterLineEnd(buffer_, position_ + length);
+    line = std::string_view(begin, length);
+    return true;
+  }
+  // Steps over the plain passed-over lines from the position on, a block of
+  // bytes at a time (continuation lines come in runs). False when there is
+  // none there.
+  bool StepOverRun(PassedOverLines passed_over) {
+    if (position_ == filled_ ||
+        !IsPassedOver(buffer_[position_], passed_over)) {
+      return false;
+    }
+    const std::size_t after =
+        StepOverPlainLines(buffer_, position_, filled_, passed_over);
+    const bool stepped = after != position_;
+    position_ = after;
+    return stepped;
+  }
+  // Reads the next line through the reader, its first bytes into `head`,
+  // and gives them in `line` (empty for an empty line); false at the end of
+  // the file.
+  bool ReadHead(std::span<char> head, std::string_view& line);
 
   Host& host_;
   HostFile file_;

@@ -37,16 +37,31 @@ inline bool IsLineByte(char c) {
   return c == kNul || c == kLf || c == kCr || c == kEndOfFileMark;
 }
 
+// The first line byte among the low bytes of `low` (bit i for p[i]), or
+// null when none of them is one.
+inline const char* FirstLineByteOf(const char* p, std::uint32_t low) {
+  for (; low != 0; low &= low - 1) {
+    const char* candidate = p + std::countr_zero(low);
+    if (IsLineByte(*candidate)) return candidate;
+  }
+  return nullptr;
+}
+
 // The first line byte in [p, end), or `end` when there is none.
 inline const char* FindLineByte(const char* p, const char* end) {
-  while (end - p >= kMaskBlockBytes) {
-    std::uint32_t low =
-        BytesAtMostMask16(p, static_cast<unsigned char>(kEndOfFileMark));
-    for (; low != 0; low &= low - 1) {
-      const char* candidate = p + std::countr_zero(low);
-      if (IsLineByte(*candidate)) return candidate;
+  constexpr auto kLow = static_cast<unsigned char>(kEndOfFileMark);
+  // Two blocks a step: a line of text is rarely shorter.
+  constexpr std::ptrdiff_t kStep = std::ptrdiff_t{2} * kMaskBlockBytes;
+  for (; end - p >= kStep; p += kStep) {
+    const std::uint32_t low =
+        BytesAtMostMask16(p, kLow) |
+        (BytesAtMostMask16(p + kMaskBlockBytes, kLow) << kMaskBlockBytes);
+    if (const char* found = FirstLineByteOf(p, low)) return found;
+  }
+  for (; end - p >= kMaskBlockBytes; p += kMaskBlockBytes) {
+    if (const char* found = FirstLineByteOf(p, BytesAtMostMask16(p, kLow))) {
+      return found;
     }
-    p += kMaskBlockBytes;
   }
   while (p < end && !IsLineByte(*p)) ++p;
   return p;

@@ -90,6 +90,21 @@ TEST(FoldedNamesTest, ManyNamesAreEachFoundInAnyCase) {
   EXPECT_FALSE(table.Find("NAME").has_value());
 }
 
+// The last name of a block given without its NUL byte stays apart from
+// the names added after it.
+TEST(FoldedNamesTest, ABlockWithoutItsLastNulKeepsItsLastName) {
+  FoldedNames table;
+  table.InsertAll(std::string("a\0b", 3), 2);
+  table.Insert("c");
+  table.InsertAll(std::string("d"), 1);
+  table.Insert("e");
+  CheckFinds(table, "B", "b");
+  CheckFinds(table, "C", "c");
+  CheckFinds(table, "D", "d");
+  CheckFinds(table, "BC", nullptr);
+  CheckFinds(table, "DE", nullptr);
+}
+
 TEST(FoldedNamesTest, AnEmptyTableFindsNothing) {
   const FoldedNames table;
   EXPECT_FALSE(table.Find("DIR1").has_value());
