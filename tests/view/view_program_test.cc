@@ -228,6 +228,12 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// Why the address space tests skip under the emulator: the limit binds the
+// emulator's own mappings too, which vary from run to run.
+constexpr const char* kEmulatorMemory =
+    "under the emulator the address space limit holds the emulator's own "
+    "memory too";
+
 // The shell words that limit the address space of what follows to
 // `kilobytes`.
 std::string AddressSpaceLimit(int kilobytes) {
@@ -254,9 +260,7 @@ int LeastAddressSpace(const ScratchDir& dir, int least, int most, int step) {
 // empty lines only and of a colour code before every character.
 TEST(ViewProgramTest, MemoryStaysWithinASmallMultipleOfTheFile) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs the memory";
-  if (!EmulatorWords().empty())
-    GTEST_SKIP() << "under the emulator the address space limit "
-                    "holds the emulator's own memory too";
+  if (!EmulatorWords().empty()) GTEST_SKIP() << kEmulatorMemory;
   ScratchDir dir;
   dir.Write("A.HED", "one");
   dir.Write("TEXT.HED", TextLinesArt(kLargestFile));
@@ -282,6 +286,7 @@ TEST(ViewProgramTest, MemoryStaysWithinASmallMultipleOfTheFile) {
 // line, the other files shown, status 1, never an abort.
 TEST(ViewProgramTest, MemoryRunningOutIsAFailureOfTheFile) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs the memory";
+  if (!EmulatorWords().empty()) GTEST_SKIP() << kEmulatorMemory;
   ScratchDir dir;
   dir.Write("A.HED", "one");
   dir.Write("BIG", std::string(std::size_t{16} * 1024 * 1024, 'x'));
