@@ -5,12 +5,23 @@
 # compared, and so are the answers of --check, --help, --version and of an
 # unknown option. Only a report's address differs, being where the failing
 # call lies in each machine's code: it is compared as "SSSS:OOOO".
-# Prints one "ok:" or "FAILED:" line a case; exits 1 on a failure.
-# Usage: same_output.sh SOURCE_DIR QAV40_A QAV40_B
+# Prints one "ok:" or "FAILED:" line a case (or "skipped:" with the reason,
+# for a case one of the hosts cannot have); exits 1 on a failure.
+# Usage: same_output.sh [--mask-refusals] SOURCE_DIR QAV40_A QAV40_B
 # QAV_EMULATOR_A and QAV_EMULATOR_B, when set, are the commands (words apart)
-# that run each.
+# that run each. A program named *.exe is taken to be one for Windows, run
+# under Wine: where it names the folder it runs in, in that host's form, the
+# Unix form of the folder is compared in its place.
+# --mask-refusals (or QAV_MASK_REFUSALS=1): the host's own words for a
+# refusal, after "qav40: NAME: " in a diagnostic and in the dry run's quote
+# of it, are compared as "(the host's reason)"; each host has its texts.
 set -euo pipefail
-source=$1 program_a=$2 program_b=$3
+mask_refusals=${QAV_MASK_REFUSALS:-0}
+if [[ ${1:-} == --mask-refusals ]]; then
+  mask_refusals=1
+  shift
+fi
+source=$(realpath "$1") program_a=$(realpath "$2") program_b=$(realpath "$3")
 read -r -a emulator_a <<< "${QAV_EMULATOR_A:-}"
 read -r -a emulator_b <<< "${QAV_EMULATOR_B:-}"
 
@@ -27,14 +38,20 @@ long_line=$(printf 'x%.0s' $(seq 40000))
 # Each case makes its folder in the current one.
 case_example() { cp -r "$source/examples/." .; }
 case_no_configuration() { :; }
-case_count_out_of_range() { config 40000 > QAV.CFG; }
+case_listings_without_configuration() { case_example; rm QAV.CFG; }
+case_negative_count() { case_example; sed -i '1s/.*/-1\r/' QAV.CFG; }
+case_count_out_of_range() { case_example; sed -i '1s/.*/40000\r/' QAV.CFG; }
+case_count_of_the_wrong_type() { case_example; sed -i '1s/.*/70000%\r/' QAV.CFG; }
 case_configuration_line_too_long() { printf '1\r\n%s\r\n' "$long_line" > QAV.CFG; }
+case_listing_folder_missing() { case_example; sed -i '5s/.*/NOWHERE\\\r/' QAV.CFG; }
 case_listing_missing() { config 1 > QAV.CFG; }
+case_second_listing_missing() { case_example; rm DIR2; }
 case_listing_line_too_long() { config 1 > QAV.CFG; printf '%s\r\n' "$long_line" > DIR1; }
 case_size_column() {
   config 1 > QAV.CFG
   printf 'NAME.TXT      99999%%  01-02-93\r\n' > DIR1
 }
+case_old_longer_header() { case_example; head -c 2000 /dev/zero > DIR1.HED; }
 case_header_is_a_folder() { case_example; mkdir DIR2.HED; }
 case_header_disk_full() { case_example; ln -s /dev/full DIR3.HED; }
 # Long runs of continuation lines in each line-end form, with NUL bytes and
@@ -50,9 +67,19 @@ case_long_listings() {
     done > "DIR$n"
   done
 }
-cases=(example no_configuration count_out_of_range configuration_line_too_long
-       listing_missing listing_line_too_long size_column header_is_a_folder
+cases=(example no_configuration listings_without_configuration negative_count
+       count_out_of_range count_of_the_wrong_type configuration_line_too_long
+       listing_folder_missing listing_missing second_listing_missing
+       listing_line_too_long size_column old_longer_header header_is_a_folder
        header_disk_full long_listings)
+
+# Why a case cannot be made for a Windows program, by case.
+declare -A not_on_windows=(
+  [header_disk_full]="a link to /dev/full is a device only a Unix host has"
+)
+on_windows() { [[ $program_a == *.exe || $program_b == *.exe ]]; }
+run_folder=$work/run/folder
+if on_windows; then windows_folder=$(winepath -w "$run_folder"); fi
 
 run() {  # run SIDE FOLDER ARGUMENTS...: one run, its results beside the folder
   local side=$1 folder=$2
@@ -65,18 +92,30 @@ run() {  # run SIDE FOLDER ARGUMENTS...: one run, its results beside the folder
   echo "$status" > "$folder/../status"
   sed -i 's/at address [0-9A-F]\{4\}:[0-9A-F]\{4\}/at address SSSS:OOOO/' \
     "$folder/../out" "$folder/../err"
+  if [[ ${!program_var} == *.exe ]]; then
+    from=$windows_folder to=$run_folder perl -pi -e 's/\Q$ENV{from}\E/$ENV{to}/g' \
+      "$folder/../out" "$folder/../err"
+  fi
+  if ((mask_refusals)); then
+    sed -i -E 's/^( *qav40: [^:]+: ).*/\1(the host'"'"'s reason)/' \
+      "$folder/../out" "$folder/../err"
+  fi
 }
 
 result=0
 compare() {  # compare NAME ARGUMENTS...: runs case NAME on both sides
   local name=$1
   shift
+  if on_windows && [[ -v not_on_windows[$name] ]]; then
+    echo "skipped: $name $* (${not_on_windows[$name]})"
+    return
+  fi
   # Both run in the same folder, one after the other, as diagnostics name it.
   mkdir -p "$work/$name $*"
   for side in a b; do
-    mkdir -p "$work/run/folder"
-    (cd "$work/run/folder" && "case_$name")
-    run "$side" "$work/run/folder" "$@"
+    mkdir -p "$run_folder"
+    (cd "$run_folder" && "case_$name")
+    run "$side" "$run_folder" "$@"
     mv "$work/run" "$work/$name $*/$side"
   done
   if diff -r "$work/$name $*/a" "$work/$name $*/b" > "$work/diff"; then
@@ -90,6 +129,7 @@ compare() {  # compare NAME ARGUMENTS...: runs case NAME on both sides
 
 for name in "${cases[@]}"; do compare "$name"; done
 compare example --check
+compare second_listing_missing --check
 compare example --help
 compare example --version
 compare example --no-such-option
