@@ -4,13 +4,16 @@ add_library(qav_warnings INTERFACE)
 target_compile_options(qav_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wold-style-cast
   $<$<BOOL:${QAV_WERROR}>:-Werror>)
-# GCC 12 at -O3 warns that std::string's own copies may overlap
-# (-Wrestrict) where a string is assigned or joined from a literal: a known
-# false report of that compiler inside the standard library, not of this
-# code. GCC 13 no longer makes it.
+# GCC 12 at -O3 (a Release build) warns that std::string's own copies may
+# overlap (-Wrestrict) where a string is assigned or joined from a literal:
+# a known false report of that compiler inside the standard library, not of
+# this code. GCC 13 no longer makes it. Only a Release build gets the flag,
+# so the other builds' compile commands, which clang-tidy reads, hold none
+# of GCC's own options.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
    CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(qav_warnings INTERFACE -Wno-restrict)
+  target_compile_options(qav_warnings INTERFACE
+    $<$<CONFIG:Release>:-Wno-restrict>)
 endif()
 
 add_library(qav_build_flags INTERFACE)
