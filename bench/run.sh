@@ -20,7 +20,10 @@
 # Each case runs ROUNDS rounds; a round times both commands with hyperfine
 # (RUNS runs each, one warm-up) and takes the ratio of their medians; the
 # case reports the median of the rounds' ratios. Both commands run pinned to
-# one core (taskset), and the rounds take them in turn first.
+# one core (taskset), and the rounds take them in turn first. Each round
+# also shows each command's user and system time (hyperfine's means), and
+# the run starts by showing the load average: a ratio taken at a load of 2
+# or more is no figure to record.
 #
 # Environment (all optional):
 #   BENCH_DIR      folder for the generated cases (build-bench/scratch); a
@@ -245,7 +248,8 @@ RemoveHeadersCommand() {
 
 # Times command lines $2 and $3 (words quoted as for the shell, run with no
 # shell) in one hyperfine invocation, with prepare command $1 (or none);
-# prints the two medians in milliseconds.
+# prints, in milliseconds, the two medians and then each command's mean
+# user and system time: median_a median_b user_a system_a user_b system_b.
 TimePair() {
   local prepare=$1 csv log
   local -a extra=()
@@ -261,7 +265,10 @@ TimePair() {
     exit 1
   fi
   # Columns: command,mean,stddev,median,user,system,min,max (seconds).
-  awk -F, 'NR > 1 { printf "%.2f ", $4 * 1000 } END { print "" }' "$csv"
+  awk -F, 'NR > 1 { median[NR - 1] = $4; user[NR - 1] = $5; sys[NR - 1] = $6 }
+    END { printf "%.2f %.2f %.2f %.2f %.2f %.2f\n", median[1] * 1000,
+      median[2] * 1000, user[1] * 1000, sys[1] * 1000, user[2] * 1000,
+      sys[2] * 1000 }' "$csv"
   rm -f "$csv" "$log"
 }
 
@@ -272,17 +279,17 @@ TimePair() {
 # other.
 Compare() {
   local target=$1 name_a=$2 command_a=$3 name_b=$4 command_b=$5
-  local prepare=${6:-} round a b ratios=()
+  local prepare=${6:-} round a b ua sa ub sb ratios=()
   for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then
-      read -r a b <<<"$(TimePair "$prepare" "$command_a" "$command_b")"
+      read -r a b ua sa ub sb <<<"$(TimePair "$prepare" "$command_a" "$command_b")"
     else
-      read -r b a <<<"$(TimePair "$prepare" "$command_b" "$command_a")"
+      read -r b a ub sb ua sa <<<"$(TimePair "$prepare" "$command_b" "$command_a")"
     fi
-    [[ -n ${b:-} ]] || exit 1  # TimePair has said why
+    [[ -n ${sb:-} ]] || exit 1  # TimePair has said why
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
-    printf '  round %d: %-10s %9.2f ms  %-10s %9.2f ms  ratio %s\n' \
-      "$round" "$name_a" "$a" "$name_b" "$b" "${ratios[-1]}"
+    printf '  round %d: %-10s %9.2f ms (user %.2f, sys %.2f)  %-10s %9.2f ms (user %.2f, sys %.2f)  ratio %s\n' \
+      "$round" "$name_a" "$a" "$ua" "$sa" "$name_b" "$b" "$ub" "$sb" "${ratios[-1]}"
   done
   printf '%s\n' "${ratios[@]}" | sort -g | awk -v t="$target" \
     -v label="$name_a/$name_b" '{ r[NR] = $1 } END {
@@ -462,6 +469,12 @@ bench_dir=$(cd "$bench_dir" && pwd)
 trap Cleanup EXIT
 
 echo "qav40: $qav40"
+# A figure taken on a busy machine is not one to compare with: the load at
+# the start goes beside every set of figures.
+read -r load1 load5 load15 _ </proc/loadavg
+echo "load average at the start: $load1 $load5 $load15 ($(nproc) cores)"
+(($(awk -v l="$load1" 'BEGIN { print (l >= 2) }'))) &&
+  echo "  warning: load $load1 is 2 or more; figures taken now are not quiet ones" >&2
 echo "hyperfine, $rounds rounds of $runs runs per command; medians;" \
   "pinned to core $cpu"
 for name in "${cases[@]}"; do
