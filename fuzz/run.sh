@@ -58,9 +58,11 @@ while IFS= read -r -d '' file; do seeds+=("$file"); done < <(
   find tests -path '*/fixtures/*' -type f -print0
   find examples -type f -print0)
 
-failed=()
-summary=()
-for target in "${targets[@]}"; do
+# Fills target $1's corpus and runs it for $seconds; its log and a line of
+# summary ("NAME: ...s, N runs, ...") go under $build/. Returns non-zero
+# when the target found a crash.
+RunTarget() {
+  local target=$1 name corpus artifacts options dict log start status runs
   name=$(basename "$target")
   corpus="$build/corpus/$name"
   artifacts="$build/artifacts/$name"
@@ -80,18 +82,34 @@ for target in "${targets[@]}"; do
            -print_final_stats=1 -artifact_prefix="$artifacts/")
   dict="fuzz/${name%_fuzzer}.dict"
   [[ -f $dict ]] && options+=(-dict="$dict")
-  echo "== $name for ${seconds}s"
   log="$build/$name.log"
   start=$SECONDS
-  if "${emulator[@]}" "$target" "${options[@]}" "$corpus" >"$log" 2>&1; then
-    status=found-nothing
-  else
-    status=CRASH
-    failed+=("$name")
-    tail -n 40 "$log"
-  fi
+  status=found-nothing
+  "${emulator[@]}" "$target" "${options[@]}" "$corpus" >"$log" 2>&1 || status=CRASH
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  summary+=("$name: $((SECONDS - start))s, ${runs:-?} runs, $(ls "$corpus" | wc -l) corpus inputs, $status")
+  echo "$name: $((SECONDS - start))s, ${runs:-?} runs, $(ls "$corpus" | wc -l) corpus inputs, $status" \
+    >"$build/$name.summary"
+  [[ $status == found-nothing ]]
+}
+
+# The targets run side by side, each on a core of its own while there are
+# cores enough; each keeps its own log, read in order afterwards.
+echo "== ${#targets[@]} targets side by side for ${seconds}s each"
+pids=()
+for target in "${targets[@]}"; do
+  RunTarget "$target" &
+  pids+=($!)
+done
+failed=()
+summary=()
+for i in "${!targets[@]}"; do
+  name=$(basename "${targets[i]}")
+  if ! wait "${pids[i]}"; then
+    failed+=("$name")
+    echo "== $name found a crash:"
+    tail -n 40 "$build/$name.log"
+  fi
+  summary+=("$(cat "$build/$name.summary")")
 done
 
 echo "== fuzzing summary"
