@@ -105,6 +105,32 @@ std::string ListingText(std::string_view bytes) {
   return text.substr(0, kMaxText);
 }
 
+// Whether every classifier built steps over plain lines of `text` exactly
+// as far as the rule read byte by byte.
+bool EveryClassifierStepsAlike(std::string_view text) {
+  const auto step = [&](auto classifier_step) {
+    return classifier_step(text.data(), 0, text.size(), {' ', '%'});
+  };
+  const std::size_t bytewise =
+      step(qav::StepOverPlainLinesWith<qav::BytewisePlainChunk>);
+  bool alike =
+      step(qav::StepOverPlainLinesWith<qav::BaselinePlainChunk>) == bytewise;
+#if defined(QAV_AVX2_SCAN)
+  if (qav::HostHasAvx2()) {
+    alike = alike && step(qav::StepOverPlainLinesAvx2) == bytewise;
+  }
+#endif
+#if defined(QAV_AVX512_SCAN)
+  if (qav::HostHasAvx512Bw()) {
+    alike = alike && step(qav::StepOverPlainLinesAvx512) == bytewise;
+  }
+#endif
+#if defined(QAV_NEON_SCAN)
+  alike = alike && step(qav::StepOverPlainLinesNeon) == bytewise;
+#endif
+  return alike;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -116,21 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                               size - 2);
   std::string& text = host.files["F"];
   text = data[1] % 2 == 0 ? std::string(rest) : ListingText(rest);
-#if defined(QAV_AVX2_SCAN)
-  if (qav::HostHasAvx2() &&
-      qav::StepOverPlainLinesAvx2(text.data(), 0, text.size(), {' ', '%'}) !=
-          qav::StepOverPlainLinesWith<qav::BaselinePlainChunk>(
-              text.data(), 0, text.size(), {' ', '%'})) {
-    std::abort();
-  }
-#endif
-#if defined(QAV_NEON_SCAN)
-  if (qav::StepOverPlainLinesNeon(text.data(), 0, text.size(), {' ', '%'}) !=
-      qav::StepOverPlainLinesWith<qav::BaselinePlainChunk>(
-          text.data(), 0, text.size(), {' ', '%'})) {
-    std::abort();
-  }
-#endif
+  if (!EveryClassifierStepsAlike(text)) std::abort();
   const std::vector<std::string> expected = qav::ReferenceLines(text);
   if (ReadLines(host) != expected) std::abort();
   std::vector<std::string> expected_heads;

@@ -55,6 +55,16 @@ inline bool HostHasAvx2() {
 #endif
 }
 
+// True when the processor has the 64-byte vector instructions on bytes
+// with mask registers (AVX-512BW) and the system keeps their registers.
+inline bool HostHasAvx512Bw() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx512bw");
+#else
+  return false;
+#endif
+}
+
 }  // namespace qav
 
 #endif  // QAV_PLATFORM_BYTE_MASKS_H_

@@ -8,6 +8,12 @@ std::size_t StepOverPlainLines(const char* bytes, std::size_t line_start,
 #if defined(QAV_NEON_SCAN)
   return StepOverPlainLinesNeon(bytes, line_start, filled, passed_over);
 #else
+#if defined(QAV_AVX512_SCAN)
+  static const bool kWidest = HostHasAvx512Bw();
+  if (kWidest) {
+    return StepOverPlainLinesAvx512(bytes, line_start, filled, passed_over);
+  }
+#endif
 #if defined(QAV_AVX2_SCAN)
   static const bool kWide = HostHasAvx2();
   if (kWide) {

@@ -93,6 +93,25 @@ struct PlainChunk {
   bool has_cr = false;
 };
 
+// The rule of `PlainChunk` byte by byte, as written there: the reference
+// the vector classifiers are held to. REQUIRES: 66 bytes readable at p.
+struct BytewisePlainChunk {
+  static PlainChunk Classify(const char* p, char passed_a, char passed_b) {
+    PlainChunk chunk;
+    for (int i = 0; i < kPlainChunkBytes; ++i) {
+      const bool is_cr = p[i] == kCr;
+      const bool lf_next = p[i + 1] == kLf;
+      const char first = lf_next ? p[i + 2] : p[i + 1];
+      const bool breaks = (lf_next && !is_cr) ||
+                          (is_cr && first != passed_a && first != passed_b) ||
+                          p[i] == kEndOfFileMark;
+      chunk.breaks |= std::uint64_t{breaks} << i;
+      chunk.has_cr = chunk.has_cr || is_cr;
+    }
+    return chunk;
+  }
+};
+
 // The baseline classifier, with the processor's baseline vector
 // instructions where there are any. REQUIRES: 66 bytes readable at p.
 struct BaselinePlainChunk {
@@ -142,18 +161,7 @@ inline PlainChunk BaselinePlainChunk::Classify(const char* p, char passed_a,
 
 inline PlainChunk BaselinePlainChunk::Classify(const char* p, char passed_a,
                                                char passed_b) {
-  PlainChunk chunk;
-  for (int i = 0; i < kPlainChunkBytes; ++i) {
-    const bool is_cr = p[i] == kCr;
-    const bool lf_next = p[i + 1] == kLf;
-    const char first = lf_next ? p[i + 2] : p[i + 1];
-    const bool breaks = (lf_next && !is_cr) ||
-                        (is_cr && first != passed_a && first != passed_b) ||
-                        p[i] == kEndOfFileMark;
-    chunk.breaks |= std::uint64_t{breaks} << i;
-    chunk.has_cr = chunk.has_cr || is_cr;
-  }
-  return chunk;
+  return BytewisePlainChunk::Classify(p, passed_a, passed_b);
 }
 
 #endif
@@ -170,6 +178,14 @@ std::size_t StepOverPlainLines(const char* bytes, std::size_t line_start,
 std::size_t StepOverPlainLinesAvx2(const char* bytes, std::size_t line_start,
                                    std::size_t filled,
                                    PassedOverLines passed_over);
+#endif
+
+#if defined(QAV_AVX512_SCAN)
+// `StepOverPlainLines` with the 64-byte vector classifier. Public for the
+// tests, which hold it to the baseline. REQUIRES: `HostHasAvx512Bw()`.
+std::size_t StepOverPlainLinesAvx512(const char* bytes, std::size_t line_start,
+                                     std::size_t filled,
+                                     PassedOverLines passed_over);
 #endif
 
 #if defined(QAV_NEON_SCAN)

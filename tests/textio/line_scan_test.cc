@@ -32,21 +32,32 @@ bool StepsOverWholePassedOverLines(std::string_view bytes, std::size_t step) {
   return step == 0 || joined == ReferenceLines(bytes);
 }
 
-// Every classifier built must step exactly as far as the baseline.
+// Every classifier built must step exactly as far as the rule read byte by
+// byte.
 std::size_t StepAndCompare(std::string_view bytes) {
-  const std::size_t baseline = StepOverPlainLinesWith<BaselinePlainChunk>(
+  const std::size_t bytewise = StepOverPlainLinesWith<BytewisePlainChunk>(
       bytes.data(), 0, bytes.size(), {' ', '%'});
+  EXPECT_EQ(StepOverPlainLinesWith<BaselinePlainChunk>(
+                bytes.data(), 0, bytes.size(), {' ', '%'}),
+            bytewise);
 #if defined(QAV_AVX2_SCAN)
   if (HostHasAvx2()) {
     EXPECT_EQ(StepOverPlainLinesAvx2(bytes.data(), 0, bytes.size(), {' ', '%'}),
-              baseline);
+              bytewise);
+  }
+#endif
+#if defined(QAV_AVX512_SCAN)
+  if (HostHasAvx512Bw()) {
+    EXPECT_EQ(
+        StepOverPlainLinesAvx512(bytes.data(), 0, bytes.size(), {' ', '%'}),
+        bytewise);
   }
 #endif
 #if defined(QAV_NEON_SCAN)
   EXPECT_EQ(StepOverPlainLinesNeon(bytes.data(), 0, bytes.size(), {' ', '%'}),
-            baseline);
+            bytewise);
 #endif
-  return baseline;
+  return bytewise;
 }
 
 // Random texts of passed-over lines with CR, CR LF and LF CR line ends and
