@@ -19,11 +19,15 @@ endif()
 add_library(qav_build_flags INTERFACE)
 target_link_libraries(qav_build_flags INTERFACE qav_warnings)
 
+# The sanitizers of a sanitizer build and of the fuzz targets alike: every
+# finding stops the program, and reports show every frame.
+set(QAV_SANITIZERS address,undefined)
+set(QAV_SANITIZER_OPTIONS -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
 if(QAV_SANITIZE)
   target_compile_options(qav_build_flags INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all
-    -fno-omit-frame-pointer)
-  target_link_options(qav_build_flags INTERFACE -fsanitize=address,undefined)
+    -fsanitize=${QAV_SANITIZERS} ${QAV_SANITIZER_OPTIONS})
+  target_link_options(qav_build_flags INTERFACE -fsanitize=${QAV_SANITIZERS})
   # Cheap bounds checks in the standard library, with no change of layout.
   target_compile_definitions(qav_build_flags INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
@@ -45,10 +49,7 @@ if(QAV_FUZZ)
   endif()
   # The code under test gets libFuzzer's coverage instrumentation and the
   # sanitizers; whatever links it also links the sanitizer runtime.
-  set(QAV_FUZZ_SANITIZERS address,undefined)
   target_compile_options(qav_build_flags INTERFACE
-    -fsanitize=fuzzer-no-link,${QAV_FUZZ_SANITIZERS}
-    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(qav_build_flags INTERFACE
-    -fsanitize=${QAV_FUZZ_SANITIZERS})
+    -fsanitize=fuzzer-no-link,${QAV_SANITIZERS} ${QAV_SANITIZER_OPTIONS})
+  target_link_options(qav_build_flags INTERFACE -fsanitize=${QAV_SANITIZERS})
 endif()
