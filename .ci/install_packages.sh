@@ -7,7 +7,7 @@ set -euo pipefail
 # are for the tests that look at its terminal form, its page and pictures.
 packages=(make cmake ninja-build g++ libgtest-dev clang-format clang-tidy-14
           strace binutils
-          mandoc man-db groff-base lintian dpkg-dev file gzip
+          mandoc man-db groff-base lintian dpkg-dev file gzip systemd
           clang libclang-rt-14-dev
           libansilove-dev libpng-dev tmux chromium
           g++-mingw-w64-x86-64-posix wine wine64 googletest
