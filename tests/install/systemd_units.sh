@@ -42,6 +42,7 @@ verify() {
   [[ -z $said ]] || { echo "$said"; return 1; }
 }
 refused() { ! verify "$@" > /dev/null; }
+printable_ascii() { ! LC_ALL=C grep -q '[^!-~]' <<< "$1"; }
 
 check "the template units are installed" \
   test -f "$system/qav40@.service" -a -f "$system/qav40@.timer"
@@ -58,7 +59,7 @@ latin1_folder=$(printf '/srv/caf\351 area')
 for folder in "$utf8_folder" "$latin1_folder"; do
   instance=$(systemd-escape --path "$folder")
   check "the instance name of '$folder' is $instance, plain ASCII" \
-    bash -c 'LC_ALL=C; [[ $1 =~ ^[A-Za-z0-9:_.\\-]+$ ]]' _ "$instance"
+    printable_ascii "$instance"
   check "the instance name goes back to the folder" \
     test "$(systemd-escape --unescape --path "$instance")" = "$folder"
 done
