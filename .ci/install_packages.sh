@@ -7,11 +7,11 @@ set -euo pipefail
 # are for the tests that look at its terminal form, its page and pictures.
 packages=(make cmake ninja-build g++ libgtest-dev clang-format clang-tidy-14
           strace binutils
-          mandoc man-db groff-base lintian dpkg-dev file gzip
+          mandoc man-db groff-base lintian dpkg-dev file gzip systemd
           clang libclang-rt-14-dev
           libansilove-dev libpng-dev tmux chromium
           g++-mingw-w64-x86-64-posix wine wine64 googletest
-          bsdextrautils unzip
+          bsdextrautils unzip libxml2-utils
           g++-aarch64-linux-gnu qemu-user)
 # The ARM64 build: the libraries it links and its tests run with, and the
 # fuzzer's runtime for its line-reading fuzz target.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "app/check_run.h"
@@ -22,32 +23,79 @@ struct LoneOption {
   CommandRequest request;
 };
 
-// The options answered in place of a run when one stands alone.
+// The options answered in place of a run; each must stand alone.
 constexpr std::array<LoneOption, 3> kLoneOptions = {{
     {"--help", CommandRequest::kHelp},
     {"--version", CommandRequest::kVersion},
     {"--check", CommandRequest::kCheck},
 }};
 
+// The forms of a request for the usage that people type on Linux and on
+// Windows, answered as `--help` when one stands alone.
+constexpr std::array<std::string_view, 4> kHelpForms = {"-h", "-?", "/?",
+                                                        "-help"};
+
+// Options written with one dash, which would otherwise make a real run, and
+// the option meant.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2>
+    kSingleDashForms = {{{"-check", "--check"}, {"-version", "--version"}}};
+
+const LoneOption* LoneOptionNamed(std::string_view argument) {
+  const auto* found =
+      std::ranges::find(kLoneOptions, argument, &LoneOption::name);
+  return found == kLoneOptions.end() ? nullptr : found;
+}
+
+// The first of the arguments that is one of the program's options.
+const LoneOption* FirstLoneOption(std::span<const std::string_view> arguments) {
+  for (const std::string_view argument : arguments) {
+    if (const LoneOption* option = LoneOptionNamed(argument)) return option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<std::string_view> UnknownOption(
     std::span<const std::string_view> arguments) {
   for (const std::string_view argument : arguments) {
-    if (!argument.starts_with("--")) continue;
-    const bool known = std::ranges::any_of(
-        kLoneOptions,
-        [&](const LoneOption& option) { return argument == option.name; });
-    if (!known) return argument;
+    if (argument.starts_with("--") && LoneOptionNamed(argument) == nullptr) {
+      return argument;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RefusalFor(
+    std::span<const std::string_view> arguments) {
+  if (const auto unknown = UnknownOption(arguments)) {
+    return "qav40: unknown option '" + ShownSafely(*unknown) + "'\n";
+  }
+  if (arguments.size() > 1) {
+    if (const LoneOption* option = FirstLoneOption(arguments)) {
+      return "qav40: option '" + std::string(option->name) +
+             "' takes no other argument\n";
+    }
+  }
+  for (const std::string_view argument : arguments) {
+    for (const auto& [form, meant] : kSingleDashForms) {
+      if (argument == form) {
+        return "qav40: unknown option '" + std::string(form) +
+               "': did you mean " + std::string(meant) + "?\n";
+      }
+    }
   }
   return std::nullopt;
 }
 
 CommandRequest RequestFor(std::span<const std::string_view> arguments) {
-  if (UnknownOption(arguments)) return CommandRequest::kRefuse;
+  if (RefusalFor(arguments)) return CommandRequest::kRefuse;
   if (arguments.size() != 1) return CommandRequest::kRun;
-  for (const LoneOption& option : kLoneOptions) {
-    if (arguments[0] == option.name) return option.request;
+  if (const LoneOption* option = LoneOptionNamed(arguments[0])) {
+    return option->request;
+  }
+  if (std::ranges::find(kHelpForms, arguments[0]) != kHelpForms.end()) {
+    return CommandRequest::kHelp;
   }
   return CommandRequest::kRun;
 }
@@ -61,8 +109,9 @@ std::string UsageText() {
          "--check: a dry run that writes nothing: shows each line of QAV.CFG\n"
          "with its role and warnings, and what each header would show.\n"
          "Exit status: 0 after a normal run, else the failure's number\n"
-         "(53 File not found, ...); 2 for an unknown option (an argument\n"
-         "that begins with -- and is none of these).\n"
+         "(53 File not found, ...); 2 for a refused command line: an\n"
+         "unknown option (an argument that begins with -- and is none of\n"
+         "these) or one of these with any other argument.\n"
          "Manual: man qav40 (" QAV_MANUAL_PATH ")\n";
 }
 
@@ -80,9 +129,7 @@ std::optional<int> AnswerLoneOption(Host& host, int argc,
     case CommandRequest::kCheck:
       return RunCheck(host);
     case CommandRequest::kRefuse:
-      host.WriteStandardError("qav40: unknown option '" +
-                              ShownSafely(*UnknownOption(arguments)) + "'\n" +
-                              UsageText());
+      host.WriteStandardError(*RefusalFor(arguments) + UsageText());
       return kRefusedCommandLineStatus;
     case CommandRequest::kRun:
       break;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built Debian package: lintian at error level (its debug symbol
 # package too), its contents listed, then installed, run against the built
-# program (the same headers), its manual found, and removed with nothing
-# left behind.
+# program (the same headers), its manual and systemd units found and
+# verified, and removed with nothing left behind.
 # Usage: packaging/check_deb.sh DEB BUILT_QAV40 SOURCE_DIR
 # QAV_EMULATOR, when set, is the command that runs the package's programs
 # (a package of another architecture).
@@ -33,6 +33,14 @@ bash "$source/tests/install/same_headers.sh" /usr/bin/qav40 \
 manual=$(man -w qav40)
 echo "man -w qav40: $manual"
 [[ $manual == /usr/share/man/man1/qav40.1.gz ]]
+# The installed systemd units, as the system reads them, for a file area's
+# instance: nothing to say (a warning fails as an error does).
+instance=$(systemd-escape --path /srv/file-area)
+said=$(systemd-analyze verify /usr/lib/systemd/system/qav40@.service \
+         /usr/lib/systemd/system/qav40@.timer \
+         "qav40@$instance.service" "qav40@$instance.timer" 2>&1)
+echo "systemd-analyze verify qav40@$instance: ${said:-no findings}"
+[[ -z $said ]]
 
 dpkg -r qav40
 trap - EXIT

@@ -1,5 +1,6 @@
 // The command line: a lone --help, --version or --check is answered in
-// place of a run, an unknown option refuses the command line, and any other
+// place of a run, an unknown option, an option with another argument or an
+// option written with one dash refuses the command line, and any other
 // command line asks for a run.
 #include "app/arguments.h"
 
@@ -22,14 +23,37 @@ TEST(RequestForTest, OnlyALoneKnownOptionIsAnsweredAndAnUnknownOneRefused) {
       {{"--help"}, kHelp},
       {{"--version"}, kVersion},
       {{"--check"}, kCheck},
-      {{"--check", "--check"}, kRun},
-      {{"--help", "--version"}, kRun},
-      {{"--version", "extra"}, kRun},
-      {{"extra", "--help"}, kRun},
-      {{"-h"}, kRun},
-      {{"-check"}, kRun},
-      {{"/?"}, kRun},
+      // The forms of a request for the usage, alone.
+      {{"-h"}, kHelp},
+      {{"-?"}, kHelp},
+      {{"/?"}, kHelp},
+      {{"-help"}, kHelp},
+      // Anything else is ignored.
+      {{"-h", "extra"}, kRun},
+      {{"extra", "/?"}, kRun},
+      {{"-H"}, kRun},
+      {{"/h"}, kRun},
+      {{"-"}, kRun},
+      {{"-x"}, kRun},
+      {{"-chek"}, kRun},
+      {{"/check"}, kRun},
+      {{"check"}, kRun},
+      {{"DIR1", "x"}, kRun},
       {{""}, kRun},
+      // An option with any other argument, wherever it stands.
+      {{"--check", "--check"}, kRefuse},
+      {{"--check", "DIR1"}, kRefuse},
+      {{"--help", "please"}, kRefuse},
+      {{"--help", "--version"}, kRefuse},
+      {{"--version", "extra"}, kRefuse},
+      {{"extra", "--help"}, kRefuse},
+      {{"-x", "--check"}, kRefuse},
+      {{"--check", ""}, kRefuse},
+      {{"-h", "--check"}, kRefuse},
+      // An option written with one dash, wherever it stands.
+      {{"-check"}, kRefuse},
+      {{"-version"}, kRefuse},
+      {{"x", "-check"}, kRefuse},
       // An argument that begins with "--" and is no option, wherever it
       // stands.
       {{"--chek"}, kRefuse},
@@ -56,13 +80,40 @@ TEST(UnknownOptionTest, NamesTheFirstArgumentThatIsNoOption) {
   EXPECT_EQ(UnknownOption(known), std::nullopt);
 }
 
+TEST(RefusalForTest, SaysWhyTheCommandLineIsRefused) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string_view line;
+  } kCases[] = {
+      {{"--chek"}, "qav40: unknown option '--chek'\n"},
+      {{"--check", "--chek"}, "qav40: unknown option '--chek'\n"},
+      {{"--check", "DIR1"},
+       "qav40: option '--check' takes no other argument\n"},
+      {{"x", "--help", "--check"},
+       "qav40: option '--help' takes no other argument\n"},
+      {{"--version", "-check"},
+       "qav40: option '--version' takes no other argument\n"},
+      {{"-check"}, "qav40: unknown option '-check': did you mean --check?\n"},
+      {{"-version"},
+       "qav40: unknown option '-version': did you mean --version?\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(RefusalFor(c.arguments), c.line);
+  }
+  for (const std::vector<std::string_view>& arguments :
+       {std::vector<std::string_view>{}, {"--check"}, {"-h"}, {"x", "y"}}) {
+    EXPECT_EQ(RefusalFor(arguments), std::nullopt);
+  }
+}
+
 TEST(LoneOptionTest, UsageSaysWhatWhereExitStatusesAndTheManual) {
   const std::string usage = UsageText();
   for (std::string_view part :
        {"Usage: qav40 [--help | --version | --check]\n", "QAV.CFG",
         "DIR<n>.HED", "\n--check: a dry run that writes nothing",
         "\nExit status: 0 after a normal run, else the failure's number",
-        "; 2 for an unknown option", "\nManual: man qav40 ("}) {
+        "; 2 for a refused command line", "\nManual: man qav40 ("}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
 }

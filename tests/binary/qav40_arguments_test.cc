@@ -1,6 +1,8 @@
-// The built qav40's command line: a lone --help or --version is answered
-// without a run and without touching a file or the screen, an unknown option
-// is refused the same way; any other command line is ignored.
+// The built qav40's command line: a lone --help or --version (or a form of
+// --help such as -h or /?) is answered without a run and without touching a
+// file or the screen, an unknown option, an option with another argument
+// and an option written with one dash are refused the same way; any other
+// command line is ignored.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -52,6 +54,10 @@ TEST(LoneOptionTest, AnsweredOnATerminalWithNoFileTouchedAndNoClear) {
   } kCases[] = {
       {"--version", std::string("qav40 ") + QAV_VERSION + "\n"},
       {"--help", UsageText()},
+      {"-h", UsageText()},
+      {"-?", UsageText()},
+      {"/?", UsageText()},
+      {"-help", UsageText()},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.option);
@@ -99,20 +105,38 @@ TEST(LoneOptionTest, AnswerThatStandardOutputRefusesIsAFailure) {
   }
 }
 
-// A mistyped option must not make the real run that rewrites every header.
-TEST(CommandLineTest, UnknownOptionIsRefusedWithNoFileTouched) {
-  const ProgramArguments kCommandLines[] = {
-      {"--chek"}, {"--HELP"}, {"--check", "--verbose"}, {"x", "--"}};
-  for (const ProgramArguments& arguments : kCommandLines) {
-    SCOPED_TRACE(arguments.back());
+// A mistyped option, or an option given with another argument, must not make
+// the real run that rewrites every header.
+TEST(CommandLineTest, RefusedCommandLineTouchesNoFile) {
+  const struct {
+    ProgramArguments arguments;
+    std::string line;
+  } kCases[] = {
+      {{"--chek"}, "qav40: unknown option '--chek'\n"},
+      {{"--HELP"}, "qav40: unknown option '--HELP'\n"},
+      {{"--check", "--verbose"}, "qav40: unknown option '--verbose'\n"},
+      {{"x", "--"}, "qav40: unknown option '--'\n"},
+      {{"--check", "DIR1"},
+       "qav40: option '--check' takes no other argument\n"},
+      {{"--check", "--check"},
+       "qav40: option '--check' takes no other argument\n"},
+      {{"--help", "please"},
+       "qav40: option '--help' takes no other argument\n"},
+      {{"-x", "--version"},
+       "qav40: option '--version' takes no other argument\n"},
+      {{"-check"}, "qav40: unknown option '-check': did you mean --check?\n"},
+      {{"-version"},
+       "qav40: unknown option '-version': did you mean --version?\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
     ScratchDir dir;
     CopyExampleReadLongAgo(dir.path());
     const FolderSnapshot before = SnapshotOf(dir.path());
-    const ChildRun run = RunRedirected(kProgram, dir.path(), arguments);
+    const ChildRun run = RunRedirected(kProgram, dir.path(), c.arguments);
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, "qav40: unknown option '" + arguments.back() + "'\n" +
-                              UsageText());
+    EXPECT_EQ(run.errors, c.line + UsageText());
     EXPECT_EQ(SnapshotOf(dir.path()), before);
   }
   // Bytes that are not printable ASCII are shown as \xHH.
@@ -129,12 +153,8 @@ TEST(CommandLineTest, AnyOtherCommandLineRunsAsWithoutArguments) {
   const ChildRun plain = RunRedirected(kProgram, plain_dir.path());
   ASSERT_EQ(plain.exit_status, 0);
   ASSERT_NE(plain.output.find("DIR3.HED"), std::string::npos);
-  const ProgramArguments kCommandLines[] = {{"--help", "--version"},
-                                            {"--version", "x"},
-                                            {"-h"},
-                                            {"/chek"},
-                                            {"-chek"},
-                                            {""}};
+  const ProgramArguments kCommandLines[] = {{"-h", "x"}, {"DIR1"}, {"/chek"},
+                                            {"-chek"},   {"-H"},   {""}};
   for (const ProgramArguments& arguments : kCommandLines) {
     SCOPED_TRACE(arguments[0]);
     ScratchDir dir;

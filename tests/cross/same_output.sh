@@ -2,8 +2,9 @@
 # Two builds of qav40 for different machines write the same bytes: on the
 # example and on folders that make each kind of run failure, every file the
 # run leaves, its console output and diagnostics and its exit status are
-# compared, and so are the answers of --check, --help, --version and of an
-# unknown option. Only a report's address differs, being where the failing
+# compared, and so are the answers of --check, --help, --version, -h and of
+# the command lines refused (an unknown option, an option with another
+# argument, -check). Only a report's address differs, being where the failing
 # call lies in each machine's code: it is compared as "SSSS:OOOO".
 # Prints one "ok:" or "FAILED:" line a case (or "skipped:" with the reason,
 # for a case one of the hosts cannot have); exits 1 on a failure.
@@ -133,5 +134,8 @@ compare second_listing_missing --check
 compare example --help
 compare example --version
 compare example --no-such-option
+compare example --check DIR1
+compare example -check
+compare example -h
 compare no_configuration --check
 exit $result

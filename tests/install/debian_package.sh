@@ -37,6 +37,10 @@ check "every path lies under /usr, none under /usr/local" \
 check "the package holds the copyright file and the Debian changelog" \
   test -f "$work/root/usr/share/doc/qav40/copyright" -a \
        -f "$work/root/usr/share/doc/qav40/changelog.Debian.gz"
+check "the package holds the systemd timer" \
+  test -f "$work/root/usr/lib/systemd/system/qav40@.timer"
+check "its service runs /usr/bin/qav40, whatever prefix the build has" \
+  grep -qx 'ExecStart=/usr/bin/qav40' "$work/root/usr/lib/systemd/system/qav40@.service"
 check "the programs are stripped" \
   bash -c 'file "$1" "$2" | grep -c ", stripped" | grep -qx 2' _ \
   "$work/root/usr/bin/qav40" "$work/root/usr/bin/qav40-view"

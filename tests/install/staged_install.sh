@@ -14,6 +14,8 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix "$prefix" > /dev/null
 expected=(
   bin/qav40
   bin/qav40-view
+  lib/systemd/system/qav40@.service
+  lib/systemd/system/qav40@.timer
   share/doc/qav40/README.md
   share/doc/qav40/copyright
   share/doc/qav40/examples/DIR1
@@ -46,6 +48,8 @@ check "the example folder is the shipped one" \
   diff -r "$source/examples" "$root/share/doc/qav40/examples"
 check "the README is the shipped one" \
   cmp "$source/README.md" "$root/share/doc/qav40/README.md"
+check "the systemd service runs the program where the install put it" \
+  grep -qxF "ExecStart=$prefix/bin/qav40" "$root/lib/systemd/system/qav40@.service"
 
 # The same headers from the installed and the built program.
 check "the installed program runs as the built one" \

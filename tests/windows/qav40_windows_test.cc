@@ -156,5 +156,23 @@ TEST(WindowsProgramTest, ALoneOptionIsAnsweredWithNoFileTouched) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// The form of a request for the usage that Windows users type, and an option
+// with another argument, which must not turn into a run.
+TEST(WindowsProgramTest, SlashQuestionMarkAnswersAndAnOptionWithMoreIsRefused) {
+  ScratchDir dir;
+  std::filesystem::copy(kExamples, dir.path());
+  const ChildRun usage = RunRedirected(kProgram, dir.path(), {"/?"});
+  EXPECT_EQ(usage.exit_status, 0);
+  EXPECT_TRUE(usage.output.starts_with("Usage: qav40 [--help")) << usage.output;
+  const ChildRun refused =
+      RunRedirected(kProgram, dir.path(), {"--check", "DIR1"});
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_TRUE(refused.errors.starts_with(
+      "qav40: option '--check' takes no other argument\nUsage: qav40"))
+      << refused.errors;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR1.HED"));
+}
+
 }  // namespace
 }  // namespace qav
