@@ -557,6 +557,72 @@ TEST_F(PosixFilesTest, AReplacedHeaderKeepsItsGroupAccessListAndLabels) {
   }
 }
 
+// Writes the line `line` to the file at `path` as `user` would, in a
+// process of its own: 0, or 1 when it failed.
+int WriteAs(uid_t user, const std::filesystem::path& path,
+            std::string_view line) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 ||
+        ::setuid(user) != 0) {
+      ::_exit(1);
+    }
+    try {
+      PosixHost host(NameRules::kAsGiven);
+      LineFiles files(host);
+      files.OpenOutput(kOutputFileNumber, path.string());
+      files.WriteLine(kOutputFileNumber, line);
+      files.CloseFile(kOutputFileNumber);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A run of an ordinary user gives its replacement the header's group where
+// the folder gives new files another (the user belongs to it), and writes in
+// place a header whose security label it may not give a new file.
+TEST_F(PosixFilesTest, AUsersRunKeepsTheGroupAndWhatItCannotGiveInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::filesystem::path folder = dir_.path() / "area";
+  const std::filesystem::path header = folder / "DIR1.HED";
+  struct Case {
+    const char* what;
+    const char* label;  // a security label of the header, or none
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"a setgid folder of another group", nullptr, true},
+      {"a label only the superuser may give", "security.qav40test", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    Own(folder, kOtherUser, 4242, 02775);
+    WriteFileBytes(header, "old");
+    Own(header, kOtherUser, kOtherUser, 0640);
+    if (c.label != nullptr &&
+        ::setxattr(header.c_str(), c.label, "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "this file system takes no security attribute";
+    }
+    const std::map<std::string, std::string> before = AttributesAt(header);
+    const struct stat old = StatusOf(header);
+    ASSERT_EQ(WriteAs(kOtherUser, header, "new"), 0);
+    EXPECT_EQ(ReadFileBytes(header), "new\r\n");
+    const struct stat now = StatusOf(header);
+    EXPECT_EQ(now.st_ino != old.st_ino, c.replaced);
+    EXPECT_EQ(now.st_gid, kOtherUser);
+    EXPECT_EQ(now.st_mode, old.st_mode);
+    EXPECT_EQ(AttributesAt(header), before);
+    EXPECT_EQ(NamesIn(folder), std::set<std::string>{"DIR1.HED"});
+  }
+}
+
 // A header whose writing fails, or that is let go unclosed, stays as it
 // was, and its temporary file is gone.
 TEST_F(PosixFilesTest, AFailedOrAbandonedHeaderLeavesTheOldOneAndNothingElse) {
