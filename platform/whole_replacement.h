@@ -37,7 +37,9 @@ struct OldFile {
   nlink_t links = 0;
   uid_t owner = 0;
   gid_t group = 0;
-  mode_t folder_mode = 0;  // the folder's permission bits
+  // The folder's permission bits and owner, looked up only for a plain file
+  // with a second name (`MayWriteInPlace`).
+  mode_t folder_mode = 0;
   uid_t folder_owner = 0;
 };
 
