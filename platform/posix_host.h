@@ -46,9 +46,10 @@ class PosixHost final : public Host {
   // renames over the file; `Release`, or a `Close` after a refused store,
   // removes it and leaves the old file (or its absence) as it was. A file
   // whose kind, links, attributes or owner a new file would not keep is
-  // opened and cut in place. Refuses whatever opening the file for writing
-  // refuses, the same way. Leftover temporary names of the file from runs
-  // that have ended are removed.
+  // opened and cut in place, unless a second name of it may be another
+  // user's (`MayWriteInPlace`): that is refused. Refuses whatever opening
+  // the file for writing refuses, the same way. Leftover temporary names of the
+  // file from runs that have ended are removed.
   HostFile OpenForWriting(std::string_view name) override;
   std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
   std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,

@@ -25,66 +25,175 @@
 namespace qav {
 namespace {
 
-// Whether the file carries extended attributes. A file whose attributes
-// cannot be listed counts as carrying some: it is then written in place.
-bool HasExtendedAttributes(const std::string& path) {
-  const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
-  // A file gone since its look-up (replaced by another run) has none.
-  if (size < 0) return errno != ENOTSUP && errno != ENOENT;
-  return size > 0;
+// The extended attributes of the file at `path` (not following a link) or
+// of the open file `fd`: `list` and `get` are the l- or f- calls on it.
+// Nothing when they cannot be read; a file system without attributes, or
+// a file gone since its look-up (replaced by another run), has none.
+template <typename List, typename Get>
+std::optional<Attributes> ReadAttributes(List list, Get get) {
+  std::string names;
+  for (;;) {
+    const ssize_t size = list(nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP || errno == ENOENT) return Attributes{};
+      return std::nullopt;
+    }
+    if (size == 0) return Attributes{};
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = list(names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return std::nullopt;  // grown meanwhile: again
+  }
+  Attributes attributes;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = names.find('\0', at);
+    const std::string name = names.substr(at, end - at);
+    at = end == std::string::npos ? names.size() : end + 1;
+    std::string value;
+    for (;;) {
+      const ssize_t size = get(name.c_str(), nullptr, 0);
+      if (size < 0 && errno == ENODATA) break;  // removed meanwhile
+      if (size < 0) return std::nullopt;
+      value.resize(static_cast<std::size_t>(size));
+      const ssize_t got = get(name.c_str(), value.data(), value.size());
+      if (got >= 0) {
+        value.resize(static_cast<std::size_t>(got));
+        attributes[name] = std::move(value);
+        break;
+      }
+      if (errno != ERANGE) return std::nullopt;
+    }
+  }
+  return attributes;
+}
+
+std::optional<Attributes> AttributesAt(const std::string& path) {
+  return ReadAttributes(
+      [&](char* list, std::size_t size) {
+        return ::llistxattr(path.c_str(), list, size);
+      },
+      [&](const char* name, void* value, std::size_t size) {
+        return ::lgetxattr(path.c_str(), name, value, size);
+      });
+}
+
+std::optional<Attributes> AttributesOf(int fd) {
+  return ReadAttributes(
+      [&](char* list, std::size_t size) {
+        return ::flistxattr(fd, list, size);
+      },
+      [&](const char* name, void* value, std::size_t size) {
+        return ::fgetxattr(fd, name, value, size);
+      });
+}
+
+// Gives the new file `fd` the extended attributes of the file at `path`
+// where they differ: whether any was changed, or nothing when one cannot
+// be carried over or the run may not set it.
+std::optional<bool> CarryAttributes(const std::string& path, int fd) {
+  const std::optional<Attributes> old = AttributesAt(path);
+  const std::optional<Attributes> made = old ? AttributesOf(fd) : std::nullopt;
+  if (!made) return std::nullopt;
+  const std::optional<std::vector<AttributeChange>> changes =
+      AttributeChanges(*old, *made);
+  if (!changes) return std::nullopt;
+  for (const AttributeChange& change : *changes) {
+    const int done = change.value ? ::fsetxattr(fd, change.name.c_str(),
+                                                change.value->data(),
+                                                change.value->size(), 0)
+                                  : ::fremovexattr(fd, change.name.c_str());
+    if (done != 0) return std::nullopt;
+  }
+  return !changes->empty();
+}
+
+// Gives the new file `fd`, whose status is `made`, what the user set up on
+// the old file `path`, whose status is `old`: its owner and group, its
+// extended attributes, then its permission bits (which a change of owner
+// may clear and an access list sets). False when any of them cannot be
+// given.
+bool CarryOver(int fd, const std::string& path, const struct stat& old,
+               const struct stat& made) {
+  // A new file takes the group of a folder marked so, not the run's.
+  const bool owner_changes =
+      made.st_uid != old.st_uid || made.st_gid != old.st_gid;
+  if (owner_changes && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    return false;
+  }
+  const std::optional<bool> attributes_changed = CarryAttributes(path, fd);
+  if (!attributes_changed) return false;
+  const mode_t mode = old.st_mode & 07777;
+  const bool mode_changes =
+      owner_changes || *attributes_changed || (made.st_mode & 07777) != mode;
+  return !mode_changes || ::fchmod(fd, mode) == 0;
+}
+
+// What a file that may not be written in place meets where it cannot be
+// replaced whole either: it is not written at all.
+[[noreturn]] void RaiseNotWrittenInPlace(nlink_t links) {
+  const std::string reason =
+      "the file has " + std::to_string(links) +
+      " names, one of which another user may have made, so it is not "
+      "written in place, and it cannot be replaced whole";
+  RaiseFailure(FailureFor(HostOperation::kOpenForWriting, EACCES),
+               HostError{EACCES, reason});
 }
 
 }  // namespace
 
 PosixReplacements::PosixReplacements(FolderNames& folder_names,
                                      const RunAs& run_as)
-    : folder_names_(folder_names),
-      run_as_(run_as),
-      process_(::getpid()),
-      umask_(::umask(0)) {
-  // Read by setting it: put back at once.
-  ::umask(umask_);
-}
+    : folder_names_(folder_names), run_as_(run_as), process_(::getpid()) {}
 
 std::optional<HostFile> PosixReplacements::ReplaceExisting(
     const std::string& folder, const std::string& name,
     const struct stat& info) {
   const std::string path = JoinHostPath(folder, name);
-  // Only a plain file with no second name can be replaced; only its
-  // attributes are worth the look.
-  const bool attributes = S_ISREG(info.st_mode) && info.st_nlink <= 1 &&
-                          HasExtendedAttributes(path);
-  const Rewrite rewrite = RewriteFor(
-      {info.st_mode, info.st_nlink, info.st_uid, info.st_gid, attributes},
-      run_as_);
+  OldFile old{info.st_mode, info.st_nlink, info.st_uid, info.st_gid};
+  // Who may write the folder tells only about a file with a second name. A
+  // folder whose status cannot be read counts as one that others write.
+  if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+    struct stat folder_info;
+    const bool known =
+        ::stat(folder.empty() ? "." : folder.c_str(), &folder_info) == 0;
+    old.folder_mode = known ? folder_info.st_mode : S_IWOTH;
+    old.folder_owner = known ? folder_info.st_uid : 0;
+  }
+  const bool in_place = MayWriteInPlace(old, run_as_);
+  // Where the file cannot be replaced whole: written in place, if it may.
+  const auto in_place_instead = [&]() -> std::optional<HostFile> {
+    if (!in_place) RaiseNotWrittenInPlace(info.st_nlink);
+    return std::nullopt;
+  };
+  if (RewriteFor(old, run_as_) == Rewrite::kInPlace) return in_place_instead();
   // Refused for writing (read-only, a read-only file system, ...): the
   // open in place gives the refusal exactly as writing in place would.
-  if (rewrite == Rewrite::kInPlace ||
-      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (!in_place) RaiseHostFailure(HostOperation::kOpenForWriting, errno);
     return std::nullopt;
   }
   SweepLeftovers(folder, name);
-  const mode_t mode = info.st_mode & 07777;
-  const int fd = CreateTemporary(folder, name, mode);
+  struct stat made;
+  const int fd = CreateTemporary(folder, name, info.st_mode & 07777, made);
   if (fd < 0) {
-    if (RefusesTemporaryName(-fd)) return std::nullopt;
+    if (RefusesTemporaryName(-fd)) return in_place_instead();
     RaiseHostFailure(HostOperation::kCreate, -fd);
   }
-  const bool owner_kept = rewrite == Rewrite::kReplace ||
-                          ::fchown(fd, info.st_uid, info.st_gid) == 0;
-  const bool mode_kept =
-      owner_kept && (!NeedsModeSet(mode, umask_) || ::fchmod(fd, mode) == 0);
-  if (mode_kept) return fd;
+  if (CarryOver(fd, path, info, made)) return fd;
   // What the user set up on the old file cannot be carried over.
   Release(fd);
   ::close(fd);
-  return std::nullopt;
+  return in_place_instead();
 }
 
 std::optional<HostFile> PosixReplacements::CreateNew(const std::string& folder,
                                                      const std::string& name) {
   SweepLeftovers(folder, name);
-  const int fd = CreateTemporary(folder, name, 0666);
+  struct stat made;
+  const int fd = CreateTemporary(folder, name, 0666, made);
   if (fd >= 0) {
     replacements_[fd].new_name = true;
     return fd;
@@ -94,42 +203,59 @@ std::optional<HostFile> PosixReplacements::CreateNew(const std::string& folder,
 }
 
 int PosixReplacements::CreateTemporary(const std::string& folder,
-                                       const std::string& name, mode_t mode) {
+                                       const std::string& name, mode_t mode,
+                                       struct stat& made) {
   const std::string target = JoinHostPath(folder, name);
   const std::string temporary = TemporaryPathFor(target, process_);
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  int fd = OpenRetrying(temporary, flags, mode);
-  int error_number = fd < 0 ? errno : 0;
-  // Taken: by a run of this process id that has ended, or by a live one
-  // in another process namespace or on another host, which holds it.
-  if (fd < 0 && error_number == EEXIST && RemoveUnheld(temporary)) {
-    fd = OpenRetrying(temporary, flags, mode);
-    error_number = fd < 0 ? errno : 0;
-  }
-  if (fd < 0) return -error_number;
-  error_number = Hold(fd);
-  if (error_number != 0) {
+  for (int attempt = 1;; ++attempt) {
+    int fd = OpenRetrying(temporary, flags, mode);
+    int error_number = fd < 0 ? errno : 0;
+    // Taken: by a run of this process id that has ended, or by a live one
+    // in another process namespace or on another host, which holds it.
+    if (fd < 0 && error_number == EEXIST && RemoveUnheld(temporary)) {
+      fd = OpenRetrying(temporary, flags, mode);
+      error_number = fd < 0 ? errno : 0;
+    }
+    if (fd < 0) return -error_number;
+    error_number = Hold(fd, made);
+    if (error_number == 0) {
+      replacements_[fd] = {temporary, target, folder, name};
+      return fd;
+    }
+    // Made by this run and not to be used: removed at once, unless a sweep
+    // has removed it first and the name is no longer this file's.
+    RemoveIfNamed(temporary, fd);
     ::close(fd);
-    // Ours until now: no other run removes what it cannot lock.
-    if (error_number != EEXIST) ::unlink(temporary.c_str());
-    return -error_number;
+    // Taken by a sweep that met it before this run locked it: made afresh,
+    // once.
+    if (error_number != EEXIST || attempt == 2) return -error_number;
   }
-  replacements_[fd] = {temporary, target, folder, name};
-  return fd;
 }
 
-int PosixReplacements::Hold(int fd) {
-  // A file system that has no locks keeps every leftover: no sweep can
-  // take a lock there either.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK &&
-      errno != EINVAL && errno != ENOTSUP) {
-    return EEXIST;  // a sweep holds it and will remove it
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return errno;
+int PosixReplacements::Hold(int fd, struct stat& made) {
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  // Held by a sweep, which removes it. Any other refusal of the lock (a
+  // file system that has none, a lock service that fails) leaves the file
+  // unlocked, as every file is where there are no locks: a sweep that can
+  // take no lock there keeps every leftover.
+  if (locked != 0 && errno == EWOULDBLOCK) return EEXIST;
+  if (::fstat(fd, &made) != 0) return errno;
   // Removed by a sweep that locked it before this run could: the name is
   // no longer this file's.
-  return info.st_nlink == 0 ? EEXIST : 0;
+  return made.st_nlink == 0 ? EEXIST : 0;
+}
+
+void PosixReplacements::RemoveIfNamed(const std::string& path, int fd) {
+  struct stat named;
+  struct stat held;
+  if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+    ::unlink(path.c_str());
+  }
 }
 
 bool PosixReplacements::RemoveUnheld(const std::string& path) {

@@ -2,8 +2,10 @@
 // new file under a temporary name in the file's own folder, locked for as
 // long as it is open so that no other run's sweep takes it, and renamed
 // over the file at its close; a store that was refused leaves the old file
-// (or its absence) as it was. A file whose kind, links, attributes or owner
-// a new file would not keep is written in place instead, by the host.
+// (or its absence) as it was. The new file is given the old one's owner,
+// group, permission bits, access list and security labels; a file whose
+// kind, other names or attributes a new file would not keep is written in
+// place instead, by the host, unless a second name may be another user's.
 // The rules that need no system call are whole_replacement.h's.
 #ifndef QAV_PLATFORM_POSIX_REPLACEMENT_H_
 #define QAV_PLATFORM_POSIX_REPLACEMENT_H_
@@ -24,7 +26,7 @@ namespace qav {
 
 class PosixReplacements final {
  public:
-  // Asks the run's process id and umask. The folders are listed, and the
+  // Asks the run's process id. The folders are listed, and the
   // names created are recorded, in `folder_names`, which must outlive this.
   PosixReplacements(FolderNames& folder_names, const RunAs& run_as);
   PosixReplacements(const PosixReplacements&) = delete;
@@ -32,11 +34,13 @@ class PosixReplacements final {
 
   // The file that replaces the existing file `name` in `folder` (as
   // matched), whose status is `info`: created under the temporary name with
-  // the old file's mode, owner and group. Nothing when the file is to be
-  // written in place: `RewriteFor` says so, the old file may not be
-  // written, the folder refuses the temporary name, or what the user set
-  // up on the old file cannot be carried over. Raises any other refusal of
-  // the creation. Leftovers of the name are swept first.
+  // the old file's mode, owner, group, access list and security labels.
+  // Nothing when the file is to be written in place: `RewriteFor` says so,
+  // the old file may not be written, the folder refuses the temporary name,
+  // or what the user set up on the old file cannot be carried over. Where
+  // `MayWriteInPlace` forbids writing in place, each of those is raised as
+  // a refusal instead. Raises any other refusal of the creation. Leftovers
+  // of the name are swept first.
   std::optional<HostFile> ReplaceExisting(const std::string& folder,
                                           const std::string& name,
                                           const struct stat& info);
@@ -86,13 +90,16 @@ class PosixReplacements final {
   };
 
   // The temporary file for `name` in `folder`, created exclusively with
-  // `mode` and locked, or the negated errno of the refusal.
+  // `mode` and locked where the file system has locks, its status in
+  // `made`; or the negated errno of the refusal, the file removed again.
   int CreateTemporary(const std::string& folder, const std::string& name,
-                      mode_t mode);
+                      mode_t mode, struct stat& made);
   // Locks the temporary file just created for as long as it is open, so
-  // that no sweep removes it: 0, EEXIST when a sweep took it first, or the
-  // refusal of a look-up.
-  static int Hold(int fd);
+  // that no sweep removes it, and reads its status into `made`: 0, EEXIST
+  // when a sweep took it first, or the refusal of the look-up.
+  static int Hold(int fd, struct stat& made);
+  // Removes `path` when it still names the open file `fd`.
+  static void RemoveIfNamed(const std::string& path, int fd);
   // Removes the plain file at `path` when no run holds its lock; false
   // when it is kept.
   static bool RemoveUnheld(const std::string& path);
@@ -101,7 +108,6 @@ class PosixReplacements final {
   FolderNames& folder_names_;
   const RunAs run_as_;
   const pid_t process_;
-  mode_t umask_;
   std::map<HostFile, Replacement> replacements_;
   // Folders whose leftovers could not be listed this run.
   std::set<std::string> unswept_;

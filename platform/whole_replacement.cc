@@ -19,27 +19,48 @@ std::optional<pid_t> LeftoverProcess(std::string_view entry,
   return static_cast<pid_t>(*process);
 }
 
+bool MayWriteInPlace(const OldFile& old, const RunAs& run_as) {
+  if (!S_ISREG(old.mode) || old.links <= 1) return true;
+  const bool others_write = (old.folder_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return !others_write &&
+         (old.folder_owner == old.owner || old.folder_owner == run_as.user);
+}
+
 Rewrite RewriteFor(const OldFile& old, const RunAs& run_as) {
   // A count of no links is a file that another run is replacing at this
   // moment: only a second name is something a user set up.
-  if (!S_ISREG(old.mode) || old.links > 1 || old.extended_attributes) {
+  if (!S_ISREG(old.mode) || (old.links > 1 && MayWriteInPlace(old, run_as))) {
     return Rewrite::kInPlace;
-  }
-  if (old.owner == run_as.user && old.group == run_as.group) {
-    return Rewrite::kReplace;
   }
   // Only the superuser can give a file to another user; the owner can
   // give it any of the groups it belongs to, which only the change tells.
   if (old.owner != run_as.user && run_as.user != 0) return Rewrite::kInPlace;
-  return Rewrite::kReplaceWithOwner;
+  return Rewrite::kReplace;
 }
 
 bool FollowsLink(uid_t link_owner, uid_t folder_owner, const RunAs& run_as) {
   return link_owner == run_as.user || link_owner == folder_owner;
 }
 
-bool NeedsModeSet(mode_t mode, mode_t umask) {
-  return (mode & umask & 0777) != 0 || (mode & 07000) != 0;
+bool CarriesAttribute(std::string_view name) {
+  return name == "system.posix_acl_access" || name.starts_with("security.");
+}
+
+std::optional<std::vector<AttributeChange>> AttributeChanges(
+    const Attributes& old, const Attributes& made) {
+  std::vector<AttributeChange> changes;
+  for (const auto& [name, value] : old) {
+    const auto got = made.find(name);
+    if (got != made.end() && got->second == value) continue;
+    if (!CarriesAttribute(name)) return std::nullopt;
+    changes.push_back({name, value});
+  }
+  for (const auto& [name, value] : made) {
+    if (old.contains(name)) continue;
+    if (!CarriesAttribute(name)) return std::nullopt;
+    changes.push_back({name, std::nullopt});
+  }
+  return changes;
 }
 
 bool RefusesTemporaryName(int error_number) {

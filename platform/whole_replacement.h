@@ -9,9 +9,11 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/temporary_names.h"
 
@@ -28,13 +30,17 @@ std::string TemporaryPathFor(const std::string& path, pid_t pid);
 std::optional<pid_t> LeftoverProcess(std::string_view entry,
                                      std::string_view file_name);
 
-// What is known of an existing file before it is replaced.
+// What is known of an existing file before it is replaced, and of the
+// folder that holds it.
 struct OldFile {
   mode_t mode = 0;  // st_mode: kind and permission bits
   nlink_t links = 0;
   uid_t owner = 0;
   gid_t group = 0;
-  bool extended_attributes = false;  // ACLs, security labels, ...
+  // The folder's permission bits and owner, looked up only for a plain file
+  // with a second name (`MayWriteInPlace`).
+  mode_t folder_mode = 0;
+  uid_t folder_owner = 0;
 };
 
 // Who the program runs as.
@@ -50,22 +56,52 @@ struct RunAs {
 // run's writing at a file of that user's choice; it is never followed.
 bool FollowsLink(uid_t link_owner, uid_t folder_owner, const RunAs& run_as);
 
+// Whether `old` may be written in place. A plain file with a second name
+// may not when that name could be another user's doing: a hard link made
+// to a file of the run's (or of anyone's) would have the run write that
+// file. Only in a folder that no one but its owner may write, whose owner
+// is the file's owner or the user the run runs as, did no one else make
+// the link. Such a file is replaced whole, which leaves its other names
+// their bytes, or not written at all.
+bool MayWriteInPlace(const OldFile& old, const RunAs& run_as);
+
 // How an existing file is rewritten.
 enum class Rewrite {
-  kInPlace,           // opened and cut in place
-  kReplace,           // replaced whole; owner and group come out as before
-  kReplaceWithOwner,  // replaced whole; the new file is given the old owner
-                      // and group, where `run_as` may keep them
+  kInPlace,  // opened and cut in place
+  kReplace,  // replaced whole; the new file is given the old owner, group,
+             // permission bits and the attributes `AttributeChanges` carries
 };
 
 // Whether `old` can be replaced whole without changing what a user set up
-// on it: a plain file with one name and no extended attributes, whose
-// owner is `run_as.user` (or the run can give it back, as the superuser can).
+// on it: a plain file with no second name (or one that may not be written
+// in place), whose owner is `run_as.user` or that the run can give back
+// to its owner, as the superuser can.
 Rewrite RewriteFor(const OldFile& old, const RunAs& run_as);
 
-// Whether a file created with `mode` under `umask` needs its permission
-// bits set afterwards to come out as `mode`.
-bool NeedsModeSet(mode_t mode, mode_t umask);
+// A file's extended attributes: the value of each by its name.
+using Attributes = std::map<std::string, std::string>;
+
+// One change to a new file's extended attributes: `name` set to `value`,
+// or removed when there is none.
+struct AttributeChange {
+  std::string name;
+  std::optional<std::string> value;
+
+  bool operator==(const AttributeChange&) const = default;
+};
+
+// Whether a replacement may carry the attribute `name`: a file's access
+// control list ("system.posix_acl_access") and its security labels
+// ("security.*"), which say who may read and write it.
+bool CarriesAttribute(std::string_view name);
+
+// The changes that give a new file, made with the attributes `made`, the
+// attributes `old` of the file it replaces: an attribute the new file got
+// anyway with the same value (a folder's default access list, the label
+// of every file there) needs none. Nothing when an attribute differs that
+// is not carried: the file is then written in place.
+std::optional<std::vector<AttributeChange>> AttributeChanges(
+    const Attributes& old, const Attributes& made);
 
 // Whether creating the temporary name was refused for a reason that creating
 // the file under its own name need not meet: the folder refuses new names

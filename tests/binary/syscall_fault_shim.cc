@@ -9,7 +9,8 @@
 //   "read", "write", "close",
 //                    "fstat", "stat", "ftruncate", "rename", "unlink",
 //                    "link", "opendir", "readdir", "closedir", "mkstemp",
-//                    "chmod", "chown", "xattr", "access", "fsync")
+//                    "chmod", "chown", "xattr", "access", "fsync",
+//                    "flock")
 //   QAV_FAULT_AT     which occurrence of that kind fails (of each kind
 //                    named), counted from 1
 //   QAV_FAULT_ERRNO  the errno it fails with, as a number
@@ -32,6 +33,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -61,7 +63,7 @@ bool tracked_fd[kMaxTracked];
 constexpr const char* kKinds[] = {
     "open",   "read",   "write", "close",   "fstat",   "stat",     "ftruncate",
     "rename", "unlink", "link",  "opendir", "readdir", "closedir", "mkstemp",
-    "chmod",  "chown",  "xattr", "access",  "fsync"};
+    "chmod",  "chown",  "xattr", "access",  "fsync",   "flock"};
 constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 long occurrences[kKindCount];
 
@@ -636,6 +638,25 @@ ssize_t lgetxattr(const char* path, const char* name, void* value,
   static auto real = NEXT(lgetxattr);
   if (PathFails("xattr", "lgetxattr", AT_FDCWD, path)) return Fail();
   return real(path, name, value, size);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size,
+              int flags) {
+  static auto real = NEXT(fsetxattr);
+  if (FdFails("xattr", "fsetxattr", fd)) return Fail();
+  return real(fd, name, value, size, flags);
+}
+
+int fremovexattr(int fd, const char* name) {
+  static auto real = NEXT(fremovexattr);
+  if (FdFails("xattr", "fremovexattr", fd)) return Fail();
+  return real(fd, name);
+}
+
+int flock(int fd, int operation) {
+  static auto real = NEXT(flock);
+  if (FdFails("flock", "flock", fd)) return Fail();
+  return real(fd, operation);
 }
 
 int fsync(int fd) {

@@ -97,6 +97,12 @@ std::string ErrnoName(int error_number) {
       return "EMFILE";
     case EBUSY:
       return "EBUSY";
+    case EINTR:
+      return "EINTR";
+    case EWOULDBLOCK:
+      return "EWOULDBLOCK";
+    case ENOLCK:
+      return "ENOLCK";
   }
   return std::to_string(error_number);
 }
@@ -106,9 +112,9 @@ bool Has(const std::string& flags, char flag) {
 }
 
 // The errnos of ENOENT, EACCES, EISDIR, ENOSPC, EIO, EROFS, EMFILE and EBUSY
-// that `call` can return. EIO can come from every call, since each may need
-// the storage (a directory block, an inode, data); the others follow the
-// call's own failure list.
+// that `call` can return, and for a lock the ways it is refused. EIO can
+// come from every call, since each may need the storage (a directory
+// block, an inode, data); the others follow the call's own failure list.
 std::vector<int> ErrnosFor(const Call& call) {
   const std::string& kind = call.kind;
   std::vector<int> errnos;
@@ -142,6 +148,10 @@ std::vector<int> ErrnosFor(const Call& call) {
     errnos = {ENOENT, EACCES, EIO, EMFILE};
   } else if (kind == "readdir") {
     errnos = {ENOENT, EIO};
+  } else if (kind == "flock") {
+    // Held by another, no lock service, cut short, a network file system's
+    // lock service failing.
+    errnos = {EWOULDBLOCK, ENOLCK, EINTR, EIO};
   } else if (kind == "xattr") {
     errnos = call.what.starts_with("fd:")
                  ? std::vector<int>{EIO}
@@ -413,6 +423,12 @@ void CheckFolder(const Scenario& scenario, std::size_t failed_call,
   }
 }
 
+// How many files the run renamed: the headers it replaced whole.
+long Renames(const RunLog& log) {
+  return std::count_if(log.calls.begin(), log.calls.end(),
+                       [](const Call& call) { return call.kind == "rename"; });
+}
+
 struct Case {
   std::size_t call_index;
   int error_number;
@@ -434,6 +450,9 @@ const char* WhyMayEndNormally(const Scenario& scenario, const Call& call,
   // itself.
   if (call.kind == "access") return "the write-access probe sends it in place";
   if (call.kind == "xattr") return "the attribute probe sends it in place";
+  // The lock on a temporary file only keeps other runs' sweeps away: a
+  // run goes on without it, as where the file system has no locks.
+  if (call.kind == "flock") return "the temporary file goes on unlocked";
   // A temporary name the folder refuses: the header is written in place.
   if (call.kind == "open" && HeaderOfFile(call.what) != 0 &&
       FileName(call.what).starts_with('.') &&
@@ -504,6 +523,10 @@ std::pair<int, int> RunMatrix(const Scenario& scenario) {
       }
       CheckFolder(scenario, cases[c].call_index, normal_end, outcome.after,
                   problems);
+      if (call.kind == "flock" && normal_end &&
+          Renames(outcome.log) != Renames(scenario.clean_log)) {
+        problems.push_back("a header written in place as its lock failed");
+      }
       for (int fd : outcome.log.open_fds) {
         problems.push_back("descriptor " + std::to_string(fd) + " left open");
       }

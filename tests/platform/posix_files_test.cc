@@ -1,16 +1,21 @@
 // The host's file services against real file-system states in a scratch
 // folder.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -286,6 +291,336 @@ TEST_F(PosixFilesTest, AHeaderWithOtherNamesIsWrittenInPlace) {
   EXPECT_EQ(NamesIn(dir_.path()),
             (std::set<std::string>{"COPY.HED", "DIR1.HED", "DIR2.HED",
                                    "target.hed"}));
+}
+
+// The status of `path` itself, not following a link.
+struct stat StatusOf(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+void Own(const std::filesystem::path& path, uid_t user, gid_t group,
+         mode_t mode) {
+  ASSERT_EQ(::lchown(path.c_str(), user, group), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+// For its lifetime hard links to another user's files may be made, as the
+// kernel's own default allows; put back as it was at its end. Only the
+// superuser can set it, and not in every container.
+class UnprotectedHardLinks final {
+ public:
+  UnprotectedHardLinks() {
+    const std::string value = ReadFileBytes(kSetting);
+    if (value.empty() || ::geteuid() != 0) return;
+    saved_ = value;
+    set_ = Write("0\n");
+  }
+  UnprotectedHardLinks(const UnprotectedHardLinks&) = delete;
+  UnprotectedHardLinks& operator=(const UnprotectedHardLinks&) = delete;
+  ~UnprotectedHardLinks() {
+    if (set_) Write(saved_);
+  }
+
+  bool set() const { return set_; }
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
+
+  static bool Write(const std::string& value) {
+    const int fd = ::open(kSetting, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, value.data(), value.size()) ==
+                         static_cast<ssize_t>(value.size());
+    return ::close(fd) == 0 && written;
+  }
+
+  std::string saved_;
+  bool set_ = false;
+};
+
+// Makes the hard link `to` of `from` as `user` would, in a process of its
+// own: 0, or the errno of the refusal.
+int LinkAs(uid_t user, const std::filesystem::path& from,
+           const std::filesystem::path& to) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool linked = ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 &&
+                        ::setuid(user) == 0 &&
+                        ::link(from.c_str(), to.c_str()) == 0;
+    ::_exit(linked ? 0 : errno);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr uid_t kOtherUser = 4000;
+
+// A user who may write in a folder hard-links a file only the superuser
+// may write into it under a header's name. A run of the superuser never
+// writes through that name into the file: the header is replaced whole,
+// which leaves the other name its bytes. Only in the run's own folder, which
+// no one else may write, is a header with a second name written in place.
+TEST_F(PosixFilesTest, AHardLinkAnotherUserMayHaveMadeIsNeverWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;  // who makes the link
+    bool written_through;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a folder all may write",          0777,  kOtherUser, false},
+      {"a shared upload folder (sticky)", 01777, kOtherUser, false},
+      {"a folder its group may write",    0770,  kOtherUser, false},
+      {"sticky, the runner's",            01777, 0,          false},
+      {"another user's own folder",       0755,  kOtherUser, false},
+      {"the runner's own folder",         0755,  0,          true},
+  };
+  // clang-format on
+  const std::filesystem::path secret = dir_.path() / "secret";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("secret", "root only");
+    Own(secret, 0, 0, 0600);
+    const std::filesystem::path folder =
+        dir_.path() / ("area" + std::to_string(++n));
+    std::filesystem::create_directory(folder);
+    Own(folder, c.folder_owner, c.folder_owner, c.folder_mode);
+    {
+      const UnprotectedHardLinks unprotected;
+      if (!unprotected.set()) {
+        GTEST_SKIP() << "fs.protected_hardlinks cannot be set to 0 here";
+      }
+      ASSERT_EQ(LinkAs(c.folder_owner, secret, folder / "DIR1.HED"), 0);
+    }
+    WriteWhole((folder / "DIR1.HED").string(), "new");
+    EXPECT_EQ(ReadFileBytes(folder / "DIR1.HED"), "new\r\n");
+    EXPECT_EQ(dir_.Read("secret"), c.written_through ? "new\r\n" : "root only");
+    if (c.written_through) continue;
+    const struct stat header = StatusOf(folder / "DIR1.HED");
+    EXPECT_EQ(header.st_nlink, 1u);
+    EXPECT_EQ(header.st_mode & 07777, 0600u);
+    EXPECT_EQ(header.st_uid, 0u);
+    EXPECT_EQ(StatusOf(secret).st_nlink, 1u);
+    EXPECT_EQ(NamesIn(folder), std::set<std::string>{"DIR1.HED"});
+  }
+}
+
+// Where such a header cannot be replaced whole either (its temporary name
+// is taken), it is refused as access denied, and nothing is written.
+TEST_F(PosixFilesTest, AHardLinkThatCannotBeReplacedIsRefused) {
+  dir_.Write("secret", "not the run's");
+  const std::filesystem::path folder = dir_.path() / "area";
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms(01777));
+  std::filesystem::create_hard_link(dir_.path() / "secret",
+                                    folder / "DIR1.HED");
+  std::filesystem::create_directory(
+      folder / (".DIR1.HED.qav40-" + std::to_string(::getpid())));
+  const std::optional<Failure> failure =
+      RaisedBy([&] { host_.OpenForWriting((folder / "DIR1.HED").string()); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number(), FailureNumber::kPathFileAccessError);
+  EXPECT_EQ(failure->context().reason,
+            "the file has 2 names, one of which another user may have made, "
+            "so it is not written in place, and it cannot be replaced whole");
+  EXPECT_EQ(dir_.Read("secret"), "not the run's");
+  EXPECT_EQ(StatusOf(folder / "DIR1.HED").st_nlink, 2u);
+}
+
+// The bytes of a POSIX access list as the system keeps it in its extended
+// attribute: a version, then (tag, permissions, id) for each entry, in the
+// order of their tags.
+struct AclEntry {
+  std::uint16_t tag;
+  std::uint16_t permissions;
+  std::uint32_t id = 0xFFFFFFFF;
+};
+constexpr std::uint16_t kAclUserObject = 0x01, kAclUser = 0x02,
+                        kAclGroupObject = 0x04, kAclMask = 0x10,
+                        kAclOther = 0x20;
+
+std::string AclBytes(std::initializer_list<AclEntry> entries) {
+  std::string bytes;
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+      bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+  };
+  put(2, 4);
+  for (const AclEntry& entry : entries) {
+    put(entry.tag, 2);
+    put(entry.permissions, 2);
+    put(entry.id, 4);
+  }
+  return bytes;
+}
+
+// User 4444 may read and write, as the owner and the group may.
+const std::string kAccessList = AclBytes({{kAclUserObject, 6},
+                                          {kAclUser, 6, 4444},
+                                          {kAclGroupObject, 6},
+                                          {kAclMask, 6},
+                                          {kAclOther, 0}});
+// Every new file in the folder lets user 4445 read and write it.
+const std::string kDefaultList = AclBytes({{kAclUserObject, 7},
+                                           {kAclUser, 7, 4445},
+                                           {kAclGroupObject, 7},
+                                           {kAclMask, 7},
+                                           {kAclOther, 5}});
+
+std::map<std::string, std::string> AttributesAt(
+    const std::filesystem::path& path) {
+  std::map<std::string, std::string> attributes;
+  std::string names(4096, '\0');
+  const ssize_t size = ::llistxattr(path.c_str(), names.data(), names.size());
+  EXPECT_GE(size, 0) << path;
+  names.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    std::string value(4096, '\0');
+    const ssize_t got =
+        ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    value.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+// A header replaced whole keeps who may read and write it: its group,
+// where the folder gives new files its own, and its access list, or none,
+// where the folder gives new files one; a label or list that a new file
+// gets anyway is no reason to write in place.
+TEST_F(PosixFilesTest, AReplacedHeaderKeepsItsGroupAccessListAndLabels) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  struct Case {
+    const char* what;
+    gid_t setgid_folder;       // the group of a setgid folder, or 0: none
+    bool default_list_before;  // the folder's default list made the header's
+    bool default_list_after;   // the folder got a default list since
+    std::string header_list;   // the header's own access list, or none
+    const char* label;         // a security label of the header, or none
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a setgid folder of another group",    4242, false, false, "",          nullptr},
+      {"a default list made since",           0,    false, true,  "",          nullptr},
+      {"the header's own list",               0,    false, false, kAccessList, nullptr},
+      {"the list every new file gets",        0,    true,  false, "",          nullptr},
+      {"its own list, another by default",    0,    false, true,  kAccessList, nullptr},
+      {"a security label",                    0,    false, false, "",          "security.qav40test"},
+      {"all of them",                         4242, false, true,  kAccessList, "security.qav40test"},
+  };
+  // clang-format on
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder =
+        dir_.path() / ("area" + std::to_string(++n));
+    const std::filesystem::path header = folder / "DIR1.HED";
+    std::filesystem::create_directory(folder);
+    if (c.setgid_folder != 0) Own(folder, 0, c.setgid_folder, 02775);
+    const auto set_default = [&] {
+      ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default",
+                           kDefaultList.data(), kDefaultList.size(), 0),
+                0);
+    };
+    if (c.default_list_before) set_default();
+    dir_.Write(("area" + std::to_string(n)) + "/DIR1.HED", "old");
+    Own(header, 0, 0, 0660);
+    if (!c.header_list.empty()) {
+      ASSERT_EQ(::setxattr(header.c_str(), "system.posix_acl_access",
+                           c.header_list.data(), c.header_list.size(), 0),
+                0);
+    }
+    if (c.label != nullptr &&
+        ::setxattr(header.c_str(), c.label, "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "this file system takes no security attribute";
+    }
+    if (c.default_list_after) set_default();
+    const std::map<std::string, std::string> before = AttributesAt(header);
+    const struct stat old = StatusOf(header);
+    WriteWhole(header.string(), "new");
+    EXPECT_EQ(ReadFileBytes(header), "new\r\n");
+    const struct stat now = StatusOf(header);
+    EXPECT_NE(now.st_ino, old.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(now.st_gid, old.st_gid);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_mode, old.st_mode);
+    EXPECT_EQ(AttributesAt(header), before);
+    EXPECT_EQ(NamesIn(folder), std::set<std::string>{"DIR1.HED"});
+  }
+}
+
+// Writes the line `line` to the file at `path` as `user` would, in a
+// process of its own: 0, or 1 when it failed.
+int WriteAs(uid_t user, const std::filesystem::path& path,
+            std::string_view line) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 ||
+        ::setuid(user) != 0) {
+      ::_exit(1);
+    }
+    try {
+      PosixHost host(NameRules::kAsGiven);
+      LineFiles files(host);
+      files.OpenOutput(kOutputFileNumber, path.string());
+      files.WriteLine(kOutputFileNumber, line);
+      files.CloseFile(kOutputFileNumber);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A run of an ordinary user gives its replacement the header's group where
+// the folder gives new files another (the user belongs to it), and writes in
+// place a header whose security label it may not give a new file.
+TEST_F(PosixFilesTest, AUsersRunKeepsTheGroupAndWhatItCannotGiveInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::filesystem::path folder = dir_.path() / "area";
+  const std::filesystem::path header = folder / "DIR1.HED";
+  struct Case {
+    const char* what;
+    const char* label;  // a security label of the header, or none
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"a setgid folder of another group", nullptr, true},
+      {"a label only the superuser may give", "security.qav40test", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    Own(folder, kOtherUser, 4242, 02775);
+    WriteFileBytes(header, "old");
+    Own(header, kOtherUser, kOtherUser, 0640);
+    if (c.label != nullptr &&
+        ::setxattr(header.c_str(), c.label, "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "this file system takes no security attribute";
+    }
+    const std::map<std::string, std::string> before = AttributesAt(header);
+    const struct stat old = StatusOf(header);
+    ASSERT_EQ(WriteAs(kOtherUser, header, "new"), 0);
+    EXPECT_EQ(ReadFileBytes(header), "new\r\n");
+    const struct stat now = StatusOf(header);
+    EXPECT_EQ(now.st_ino != old.st_ino, c.replaced);
+    EXPECT_EQ(now.st_gid, kOtherUser);
+    EXPECT_EQ(now.st_mode, old.st_mode);
+    EXPECT_EQ(AttributesAt(header), before);
+    EXPECT_EQ(NamesIn(folder), std::set<std::string>{"DIR1.HED"});
+  }
 }
 
 // A header whose writing fails, or that is let go unclosed, stays as it

@@ -55,7 +55,7 @@ TEST(WholeReplacementTest, OnlyTheFilesOwnTemporaryNamesAreLeftovers) {
 
 TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
   const RunAs me{1000, 100};
-  const OldFile plain{S_IFREG | 0644, 1, 1000, 100, false};
+  const OldFile plain{S_IFREG | 0644, 1, 1000, 100, 0755, 1000};
   struct Case {
     const char* what;
     OldFile old;
@@ -78,10 +78,14 @@ TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
       {"two names",                 with([](OldFile& f) { f.links = 2; }),        me,        Rewrite::kInPlace},
       // Seen while another run renames its header over it.
       {"no name left",              with([](OldFile& f) { f.links = 0; }),        me,        Rewrite::kReplace},
-      {"extended attributes",       with([](OldFile& f) { f.extended_attributes = true; }), me, Rewrite::kInPlace},
       {"another user's",            with([](OldFile& f) { f.owner = 1001; }),     me,        Rewrite::kInPlace},
-      {"another group's",           with([](OldFile& f) { f.group = 101; }),      me,        Rewrite::kReplaceWithOwner},
-      {"another user's, as root",   with([](OldFile& f) { f.owner = 1001; }),     RunAs{0, 0}, Rewrite::kReplaceWithOwner},
+      {"another group's",           with([](OldFile& f) { f.group = 101; }),      me,        Rewrite::kReplace},
+      {"another user's, as root",   with([](OldFile& f) { f.owner = 1001; }),     RunAs{0, 0}, Rewrite::kReplace},
+      // A second name that another user may have made is never written
+      // through.
+      {"two names, others write",   with([](OldFile& f) { f.links = 2; f.folder_mode = 0775; }), me, Rewrite::kReplace},
+      {"two names, another's, as root", with([](OldFile& f) { f.links = 2; f.owner = 0; f.folder_mode = 01777; }), RunAs{0, 0}, Rewrite::kReplace},
+      {"two names, not mine",       with([](OldFile& f) { f.links = 2; f.owner = 1001; f.folder_mode = 01777; }), me, Rewrite::kInPlace},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -90,13 +94,92 @@ TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
   }
 }
 
-TEST(WholeReplacementTest, ModeIsSetOnlyWhereTheUmaskOrSpecialBitsNeedIt) {
-  EXPECT_FALSE(NeedsModeSet(0644, 022));
-  EXPECT_FALSE(NeedsModeSet(0444, 022));
-  EXPECT_TRUE(NeedsModeSet(0666, 022));
-  EXPECT_FALSE(NeedsModeSet(0640, 027));
-  EXPECT_TRUE(NeedsModeSet(0664, 027));
-  EXPECT_TRUE(NeedsModeSet(04644, 0));
+// A plain file with a second name is written through it only where no one
+// but the file's owner, or the user the run runs as, can have made it.
+TEST(WholeReplacementTest, ASecondNameIsWrittenThroughOnlyWhereNoOtherMadeIt) {
+  const RunAs root{0, 0};
+  struct Case {
+    const char* what;
+    mode_t mode;
+    nlink_t links;
+    uid_t owner;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    bool in_place;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // what                                mode             links owner folder  its owner in place
+      {"one name in a shared folder",        S_IFREG | 0600,  1,    0,    01777,  1000,     true},
+      {"the runner's folder",                S_IFREG | 0600,  2,    1000, 0755,   0,        true},
+      {"the file owner's folder",            S_IFREG | 0600,  2,    1000, 0700,   1000,     true},
+      {"another user's folder",              S_IFREG | 0600,  2,    0,    0755,   1000,     false},
+      {"others may write",                   S_IFREG | 0600,  2,    0,    0777,   0,        false},
+      {"sticky and open to all",             S_IFREG | 0600,  2,    0,    01777,  0,        false},
+      {"the group may write",                S_IFREG | 0600,  2,    0,    0770,   0,        false},
+      {"the group may write, setgid",        S_IFREG | 0600,  3,    0,    02770,  0,        false},
+      {"not a plain file",                   S_IFCHR | 0600,  2,    0,    01777,  1000,     true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(
+        MayWriteInPlace(
+            {c.mode, c.links, c.owner, 0, c.folder_mode, c.folder_owner}, root),
+        c.in_place);
+  }
+}
+
+// A replacement carries the attributes that say who may read and write a
+// file, where the new file did not get them anyway; any other that
+// differs keeps the file in place.
+TEST(WholeReplacementTest, OnlyAccessListsAndLabelsThatDifferAreCarried) {
+  const std::string acl = "system.posix_acl_access";
+  const std::string label = "security.selinux";
+  using Changes = std::vector<AttributeChange>;
+  struct Case {
+    const char* what;
+    Attributes old;
+    Attributes made;
+    std::optional<Changes> changes;
+  };
+  const Case cases[] = {
+      {"none on either", {}, {}, Changes{}},
+      {"the label every file there gets",
+       {{label, "home_t"}},
+       {{label, "home_t"}},
+       Changes{}},
+      {"another label",
+       {{label, "shared_t"}},
+       {{label, "home_t"}},
+       Changes{{label, "shared_t"}}},
+      {"a label the old file lacks",
+       {},
+       {{label, "home_t"}},
+       Changes{{label, std::nullopt}}},
+      {"an access list of the old file",
+       {{acl, "old"}},
+       {},
+       Changes{{acl, "old"}}},
+      {"a folder's default list, the old file none",
+       {},
+       {{acl, "default"}},
+       Changes{{acl, std::nullopt}}},
+      {"the list every file there gets",
+       {{acl, "default"}},
+       {{acl, "default"}},
+       Changes{}},
+      {"a user's own attribute", {{"user.note", "x"}}, {}, std::nullopt},
+      {"one the new file got alone", {}, {{"trusted.x", "y"}}, std::nullopt},
+      {"a user's attribute both have alike",
+       {{"user.note", "x"}, {acl, "old"}},
+       {{"user.note", "x"}},
+       Changes{{acl, "old"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AttributeChanges(c.old, c.made), c.changes);
+  }
 }
 
 }  // namespace
