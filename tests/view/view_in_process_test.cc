@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
+#include "tests/support/forwarding_host.h"
 #include "view/ansi_form.h"
 #include "view/view_program.h"
 
@@ -82,6 +84,54 @@ TEST(ViewInProcessTest, OutputThatStandardOutputRefusesIsAProblem) {
               "qav40-view: standard output: No space left on device\n");
     EXPECT_EQ(host.opened.size(), c.files_read);
     EXPECT_EQ(host.OpenCount(), 0u);
+  }
+}
+
+// Gives out of memory when it is to write a form: to standard output or
+// to a file.
+class MemoryLessHost final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+
+  void StoreStandardOutput(std::string_view) override {
+    throw std::bad_alloc();
+  }
+  void StoreBlock(HostFile, const char*, std::size_t) override {
+    throw std::bad_alloc();
+  }
+};
+
+// Memory running out while a form is written is a problem: status 1 and
+// the out-of-memory line, for the file being shown where there is one.
+TEST(ViewInProcessTest, MemoryRunningOutWhileWritingIsAProblem) {
+  const std::string each_file =
+      "qav40-view: A.HED: out of memory\n"
+      "qav40-view: B.HED: out of memory\n";
+  const std::string whole = "qav40-view: out of memory\n";
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string errors;
+  } kCases[] = {
+      {{"--plain", "A.HED", "B.HED"}, each_file},
+      {{"--terminal", "A.HED", "B.HED"}, each_file},
+      {{"--ansi", "A.HED", "B.HED"}, each_file},
+      {{"--html", "A.HED", "B.HED"}, whole},
+      {{"--png", "OUT.png", "A.HED"},
+       QAV_VIEW_DRAWS_PICTURES ? "qav40-view: A.HED: out of memory\n" : ""},
+      {{"--version"}, whole},
+      {{"--help"}, whole},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.front());
+    if (c.errors.empty()) continue;  // not in this build
+    FakeHost base;
+    base.files["A.HED"] = "one";
+    base.files["B.HED"] = "two";
+    MemoryLessHost host(base);
+    EXPECT_EQ(ViewWith(host, c.arguments), 1);
+    EXPECT_EQ(base.standard_error, c.errors);
+    EXPECT_EQ(base.standard_output, "");
+    EXPECT_EQ(base.OpenCount(), 0u);
   }
 }
 
