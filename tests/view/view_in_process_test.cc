@@ -59,6 +59,28 @@ TEST(ViewInProcessTest, FilesThatCannotBeReadAreReportedInTurn) {
   EXPECT_EQ(base.OpenCount(), 0u);
 }
 
+// A page's title names every file given, also one that cannot be read,
+// which has no section; its sections are written as the files are read.
+TEST(ViewInProcessTest, APageNamesEveryFileGivenInItsTitle) {
+  FakeHost host;
+  host.files["A.HED"] = "one";
+  host.files["B.HED"] = "two";
+  EXPECT_EQ(ViewWith(host, {"--html", "MISSING.HED", "A.HED", "B.HED"}), 1);
+  EXPECT_EQ(host.standard_error, "qav40-view: MISSING.HED: File not found\n");
+  const std::string& page = host.standard_output;
+  EXPECT_NE(page.find("<title>MISSING.HED, A.HED, B.HED</title>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<h2>MISSING.HED</h2>"), std::string::npos);
+  EXPECT_LT(page.find("<h2>A.HED</h2>"), page.find("<h2>B.HED</h2>"));
+  EXPECT_NE(page.find("<h2>B.HED</h2>"), std::string::npos);
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+  // None is written when no file can be read.
+  FakeHost none;
+  EXPECT_EQ(ViewWith(none, {"--html", "MISSING.HED"}), 1);
+  EXPECT_EQ(none.standard_output, "");
+}
+
 // Output that never reached the user is a problem, said once; once standard
 // output refuses, no further file is read (a page is made of all of them
 // before it is shown).
