@@ -1,6 +1,7 @@
 #include "view/html_form.h"
 
 #include <optional>
+#include <vector>
 
 #include "textio/cp437.h"
 #include "view/shown_name.h"
@@ -82,18 +83,6 @@ void WriteLine(ShownLine line, BlinkBit blink_bit, FormOutput& output) {
   output.Pass();
 }
 
-void WriteSection(const HtmlSection& section, BlinkBit blink_bit,
-                  FormOutput& output) {
-  std::string& out = output.bytes();
-  out += "<section>\n<h2>";
-  AppendName(section.name, out);
-  out += "</h2>\n<div class=\"hed\">\n";
-  for (const ShownLine line : *section.text) {
-    WriteLine(line, blink_bit, output);
-  }
-  out += "</div>\n</section>\n";
-}
-
 }  // namespace
 
 std::string HtmlClasses(TextAttribute attribute, BlinkBit blink_bit) {
@@ -104,31 +93,52 @@ std::string HtmlClasses(TextAttribute attribute, BlinkBit blink_bit) {
   return classes;
 }
 
-void WriteHtmlPage(std::span<const HtmlSection> sections, BlinkBit blink_bit,
+void WriteHtmlHead(std::span<const std::string_view> names,
                    FormOutput& output) {
   std::string& page = output.bytes();
   page +=
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
       "charset=\"utf-8\">\n<title>";
-  for (std::size_t i = 0; i < sections.size(); ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) page += ", ";
-    AppendName(sections[i].name, page);
+    AppendName(names[i], page);
+    output.Pass();
   }
   page += "</title>\n<style>\n";
   page += kPageStyle;
   AppendPaletteClasses(page);
   page += "</style>\n</head>\n<body>\n";
-  for (const HtmlSection& section : sections) {
-    WriteSection(section, blink_bit, output);
+  output.Pass();
+}
+
+void WriteHtmlSection(const HtmlSection& section, BlinkBit blink_bit,
+                      FormOutput& output) {
+  std::string& out = output.bytes();
+  out += "<section>\n<h2>";
+  AppendName(section.name, out);
+  out += "</h2>\n<div class=\"hed\">\n";
+  for (const ShownLine line : *section.text) {
+    WriteLine(line, blink_bit, output);
   }
-  page += "</body>\n</html>\n";
+  out += "</div>\n</section>\n";
+  output.Pass();
+}
+
+void WriteHtmlEnd(FormOutput& output) {
+  output.bytes() += "</body>\n</html>\n";
   output.Finish();
 }
 
 std::string HtmlPage(std::span<const HtmlSection> sections,
                      BlinkBit blink_bit) {
+  std::vector<std::string_view> names;
+  for (const HtmlSection& section : sections) names.push_back(section.name);
   FormOutput output;
-  WriteHtmlPage(sections, blink_bit, output);
+  WriteHtmlHead(names, output);
+  for (const HtmlSection& section : sections) {
+    WriteHtmlSection(section, blink_bit, output);
+  }
+  WriteHtmlEnd(output);
   return output.TakeAll();
 }
 

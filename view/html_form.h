@@ -24,12 +24,19 @@ struct HtmlSection {
 // and " k" for blinking.
 std::string HtmlClasses(TextAttribute attribute, BlinkBit blink_bit);
 
-// Writes the page: its title the file names (joined by ", "), then for each
-// file a section with the name as its heading and the text, one block per
-// line.
-void WriteHtmlPage(std::span<const HtmlSection> sections, BlinkBit blink_bit,
-                   FormOutput& output);
-// The same, as one string.
+// The page is written a file at a time, so that it holds no more than one
+// file at once: the head, then a section for each file, then the end.
+
+// Writes the page's head, its title `names` joined by ", ".
+void WriteHtmlHead(std::span<const std::string_view> names, FormOutput& output);
+// Writes the section of one file: its name as the heading, then its text,
+// one block per line.
+void WriteHtmlSection(const HtmlSection& section, BlinkBit blink_bit,
+                      FormOutput& output);
+// Ends the page and hands on what is left of it.
+void WriteHtmlEnd(FormOutput& output);
+
+// The page of `sections`, its title their names, as one string.
 std::string HtmlPage(std::span<const HtmlSection> sections, BlinkBit blink_bit);
 
 }  // namespace qav

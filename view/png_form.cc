@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/library_messages.h"
+#include "view/picture_size.h"
 #include "view/view_failure.h"
 
 namespace qav {
 namespace {
-
-// The drawing library takes fewer columns than this, and encodes a picture
-// at most this many pixels tall.
-constexpr int kMostColumns = 4096;
-constexpr std::size_t kMostPixelRows = 1'000'000;
-constexpr std::size_t kCellHeight = 16;
 
 // Owns a drawing context; releases the picture it made.
 class DrawingContext final {
@@ -43,23 +39,26 @@ class DrawingContext final {
   std::vector<std::uint8_t> bytes_;
 };
 
+// What went wrong, from the library's error number.
+std::string_view DrawingProblem(std::uint8_t error) {
+  switch (error) {
+    case ANSILOVE_MEMORY_ERROR:
+      return "out of memory";
+    case ANSILOVE_FORMAT_ERROR:
+    case ANSILOVE_RANGE_ERROR:
+      return "the drawing library does not take this art";
+    default:
+      return "the drawing library failed";
+  }
+}
+
 }  // namespace
 
 bool PngFormAvailable() { return true; }
 
 std::string PngPicture(std::string_view ansi_form, int columns,
                        std::size_t lines, const PngOptions& options) {
-  if (columns < 1 || columns >= kMostColumns) {
-    RaiseViewFailure("a picture takes 1 to " +
-                     std::to_string(kMostColumns - 1) + " columns, not " +
-                     std::to_string(columns));
-  }
-  const std::size_t most_lines =
-      kMostPixelRows / (kCellHeight * static_cast<std::size_t>(options.scale));
-  if (lines > most_lines) {
-    RaiseViewFailure("a picture takes at most " + std::to_string(most_lines) +
-                     " lines at this scale, not " + std::to_string(lines));
-  }
+  CheckPictureSize(columns, lines, options);
   ansilove_options drawing{};
   DrawingContext context(ansi_form, drawing);
   drawing.font = ANSILOVE_FONT_CP437;
@@ -73,9 +72,14 @@ std::string PngPicture(std::string_view ansi_form, int columns,
   // is drawn one column wider and cut back to its widest line ("diz").
   drawing.columns = static_cast<std::int16_t>(columns + 1);
   drawing.diz = true;
-  if (ansilove_ansi(&context.context(), &drawing) != 0) {
-    RaiseViewFailure(std::string("the picture could not be drawn: ") +
-                     ansilove_error(&context.context()));
+  // What the library writes to standard error itself is not for the user:
+  // its failure is said below.
+  int drawn = -1;
+  RunWithLibraryMessagesSilenced(
+      [&] { drawn = ansilove_ansi(&context.context(), &drawing); });
+  if (drawn != 0) {
+    RaiseViewFailure("the picture could not be drawn: " +
+                     std::string(DrawingProblem(context.context().error)));
   }
   // A picture the library could not encode comes back empty.
   const ansilove_png& png = context.context().png;

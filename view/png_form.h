@@ -31,9 +31,11 @@ bool PngFormAvailable();
 
 // The PNG picture of `ansi_form` (as `AnsiForm` makes it), `columns` cells
 // wide and `lines` tall: columns x cell width by lines x 16 pixels, times
-// the scale. Raises a viewer failure when the picture cannot be drawn (more
-// than 4095 columns, more than a million pixels tall, a drawing the library
-// refuses or leaves empty), or when this build cannot draw.
+// the scale. Raises a viewer failure when the picture cannot be drawn (a
+// size `CheckPictureSize` refuses, checked before anything is drawn; a
+// drawing the library refuses or leaves empty), or when this build cannot
+// draw. What the library writes to standard error itself is kept from the
+// user.
 // REQUIRES: `columns` is the widest line of the art, at least 1, and
 // `lines` its number of lines.
 std::string PngPicture(std::string_view ansi_form, int columns,

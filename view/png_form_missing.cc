@@ -7,9 +7,7 @@ namespace qav {
 bool PngFormAvailable() { return false; }
 
 std::string PngPicture(std::string_view, int, std::size_t, const PngOptions&) {
-  RaiseViewFailure(
-      "this build draws no pictures (libansilove was not found when it was "
-      "configured)");
+  RaiseViewFailure("this build draws no pictures");
 }
 
 }  // namespace qav

@@ -11,6 +11,7 @@
 #include "view/ansi_form.h"
 #include "view/form_output.h"
 #include "view/html_form.h"
+#include "view/picture_size.h"
 #include "view/png_form.h"
 #include "view/shown_name.h"
 #include "view/shown_text.h"
@@ -57,6 +58,11 @@ bool Deliver(Host& host, std::string_view bytes) {
 }
 
 constexpr std::string_view kOutOfMemory = "out of memory";
+
+// What a build without the drawing library says to --png.
+constexpr std::string_view kNoPictures =
+    "--png: this build draws no pictures; its forms are --terminal, --plain, "
+    "--ansi and --html";
 
 // Raised from the middle of a form once standard output has refused a piece
 // of it (and the refusal has been said).
@@ -217,25 +223,30 @@ class Viewer {
 
   std::string PictureOf(std::string_view name, const ShownText& text) {
     if (text.Width() == 0) RaiseViewFailure("nothing to draw");
-    return PngPicture(
-        AnsiFormOf(name, text), text.Width(), text.LineCount(),
-        {request_.cell_width, request_.blink_bit, request_.scale});
+    const PngOptions options{request_.cell_width, request_.blink_bit,
+                             request_.scale};
+    // Before the art is made: a picture too large is refused at once.
+    CheckPictureSize(text.Width(), text.LineCount(), options);
+    return PngPicture(AnsiFormOf(name, text), text.Width(), text.LineCount(),
+                      options);
   }
 
-  // One page for all files that can be read.
+  // One page for all files that can be read, each file's section written
+  // as soon as it is read, so that no more than one file is held at once.
+  // The page's title names every file given; the page starts with the
+  // first file that can be read, and none is written when none can be.
   void ShowPage() {
-    std::vector<std::unique_ptr<ShownText>> texts;
-    std::vector<HtmlSection> sections;
-    for (const std::string_view name : request_.files) {
-      std::unique_ptr<ShownText> text = TryRead(name);
-      if (!text) continue;
-      sections.push_back({name, text.get()});
-      texts.push_back(std::move(text));
-    }
-    if (sections.empty()) return;
     FormOutput output = ToStandardOutput();
+    bool started = false;
     try {
-      WriteHtmlPage(sections, request_.blink_bit, output);
+      for (const std::string_view name : request_.files) {
+        const std::unique_ptr<ShownText> text = TryRead(name);
+        if (!text) continue;
+        if (!started) WriteHtmlHead(request_.files, output);
+        started = true;
+        WriteHtmlSection({name, text.get()}, request_.blink_bit, output);
+      }
+      if (started) WriteHtmlEnd(output);
     } catch (const OutputRefused&) {
       Refused();
     }
@@ -259,15 +270,8 @@ int ReportOutOfMemory(Host& host) {
   return 1;
 }
 
-}  // namespace
-
-int RunViewer(Host& host, std::span<const std::string_view> arguments) {
-  ViewRequest request;
-  try {
-    request = ReadViewRequest(arguments);
-  } catch (const ViewFailure& failure) {
-    return ReportBadCommandLine(host, failure);
-  }
+// The viewer once its command line is read.
+int View(Host& host, ViewRequest& request) {
   if (request.help) {
     return Deliver(host, ViewUsage(PngFormAvailable())) ? 0 : 1;
   }
@@ -276,11 +280,7 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
                                                                           : 1;
   }
   if (request.form == ViewForm::kPng && !PngFormAvailable()) {
-    return ReportBadCommandLine(
-        host,
-        ViewFailure(
-            "--png is not in this build (libansilove was not found when it was "
-            "configured)"));
+    return ReportBadCommandLine(host, ViewFailure(std::string(kNoPictures)));
   }
   if (request.form == ViewForm::kByOutput) {
     request.form = host.IsRedirected(StandardHandle::kOutput)
@@ -292,8 +292,20 @@ int RunViewer(Host& host, std::span<const std::string_view> arguments) {
       host.PrepareColourTerminal() == TerminalColourRange::kSixteen) {
     request.colours = TerminalColours::kSixteen;
   }
+  return Viewer(host, request).Run();
+}
+
+}  // namespace
+
+int RunViewer(Host& host, std::span<const std::string_view> arguments) {
   try {
-    return Viewer(host, request).Run();
+    ViewRequest request;
+    try {
+      request = ReadViewRequest(arguments);
+    } catch (const ViewFailure& failure) {
+      return ReportBadCommandLine(host, failure);
+    }
+    return View(host, request);
   } catch (const std::bad_alloc&) {
     return ReportOutOfMemory(host);
   }

@@ -20,7 +20,7 @@ constexpr std::string_view kUsageBeforePng =
 constexpr std::string_view kPngLine =
     "  --png OUT.png    a picture of one file in a code page 437 font\n";
 constexpr std::string_view kPngMissingLine =
-    "                   (not in this build: libansilove was missing)\n";
+    "                   (not in this build, which draws no pictures)\n";
 constexpr std::string_view kUsageAfterPng =
     "\n"
     "Options:\n"

@@ -121,7 +121,8 @@ TEST(LargeOutputTest, FormsAreTheBytesOfTheWholeFormInBoundedPieces) {
 
 // Standard output that refuses a piece in the middle of a form: what went
 // before stays as it was written, the refusal is said once, the form is
-// given up and no later file is read (a page reads all of its files first).
+// given up and no later file is read (a page too: each file's section is
+// written before the next file is read).
 TEST(LargeOutputTest, ARefusalMidwayIsSaidOnceAndEndsTheShowing) {
   const struct {
     const char* arguments;
@@ -130,7 +131,7 @@ TEST(LargeOutputTest, ARefusalMidwayIsSaidOnceAndEndsTheShowing) {
       {"--plain TEXT.HED COLOURS.HED", 1},
       {"--terminal TEXT.HED COLOURS.HED", 1},
       {"--ansi TEXT.HED COLOURS.HED", 1},
-      {"--html TEXT.HED COLOURS.HED", 2},
+      {"--html TEXT.HED COLOURS.HED", 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments);

@@ -121,9 +121,34 @@ std::vector<std::string> NamesIn(const ScratchDir& dir) {
   return names;
 }
 
+// Art of `lines` lines of `columns` x's.
+std::string Block(int columns, int lines) {
+  std::string art;
+  for (int line = 0; line < lines; ++line) {
+    art += std::string(static_cast<std::size_t>(columns), 'x') + "\r\n";
+  }
+  return art;
+}
+
+// The width and height of a PNG picture, from its header.
+std::pair<int, int> PictureSize(const std::string& png) {
+  const auto number = [&](std::size_t at) {
+    int value = 0;
+    for (std::size_t i = at; i < at + 4 && i < png.size(); ++i) {
+      value = value * 256 + static_cast<unsigned char>(png[i]);
+    }
+    return value;
+  };
+  return {number(16), number(20)};
+}
+
 // What the drawing library cannot draw is one line on standard error and
-// status 1; the old picture stays as it was and nothing else is left.
+// status 1; the old picture stays as it was and nothing else is left. A
+// picture too large for the memory it would take is refused before it is
+// drawn, in a fraction of the memory.
 TEST(PngPictureTest, APictureThatCannotBeDrawnLeavesTheOldFile) {
+  const char* const unsound = AddressSpaceLimitsUnsound();
+  const std::string memory = unsound ? "" : AddressSpaceLimit(400'000);
   std::string tall;
   for (int line = 0; line < 62'501; ++line) tall += "x\r\n";
   const struct {
@@ -139,6 +164,20 @@ TEST(PngPictureTest, APictureThatCannotBeDrawnLeavesTheOldFile) {
        "a picture takes at most 31250 lines at this scale, not 31251"},
       {"4096 columns", std::string(4096, 'x'), "",
        "a picture takes 1 to 4095 columns, not 4096"},
+      // width x height x scale x scale, at most 50,000,000 pixels
+      {"126 columns of 125 lines at scale 5", Block(126, 125), "--scale 5",
+       "a picture takes at most 50000000 pixels, not 50400000 (5040 x 10000)"},
+      {"125 columns of 126 lines at scale 5", Block(125, 126), "--scale 5",
+       "a picture takes at most 50000000 pixels, not 50400000 (5000 x 10080)"},
+      {"625 columns of 625 lines in 9-pixel cells", Block(625, 625), "--bits 9",
+       "a picture takes at most 50000000 pixels, not 56250000 (5625 x 10000)"},
+      {"3500 columns of 4000 lines in 9-pixel cells", Block(3500, 4000),
+       "--bits 9",
+       "a picture takes at most 50000000 pixels, not 2016000000 "
+       "(31500 x 64000)"},
+      {"2000 columns of 2000 lines at scale 2", Block(2000, 2000), "--scale 2",
+       "a picture takes at most 50000000 pixels, not 2048000000 "
+       "(32000 x 64000)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -146,7 +185,8 @@ TEST(PngPictureTest, APictureThatCannotBeDrawnLeavesTheOldFile) {
     dir.Write("ART", c.art);
     dir.Write("OUT.png", "the old picture");
     const std::string command = std::string(c.options) + " --png OUT.png ART";
-    const ViewRun run = RunViewer(dir, command);
+    const ViewRun run =
+        RunCommand(dir, memory + BuiltProgramWords(QAV_VIEW_PROGRAM) + command);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.errors, "qav40-view: ART: " + std::string(c.reason) + "\n");
     EXPECT_EQ(dir.Read("OUT.png"), "the old picture");
@@ -156,14 +196,31 @@ TEST(PngPictureTest, APictureThatCannotBeDrawnLeavesTheOldFile) {
     EXPECT_EQ(RunViewer(dir, command).exit_status, 1);
     EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"ART"}));
   }
-  // One line fewer is drawn: a million pixels tall.
-  ScratchDir dir;
-  dir.Write("ART", tall.substr(3));
-  const ViewRun run = RunViewer(dir, "--png OUT.png ART");
-  ASSERT_EQ(run.exit_status, 0) << run.errors;
-  const std::string picture = dir.Read("OUT.png");
-  ASSERT_GE(picture.size(), 24u);
-  EXPECT_EQ(picture.substr(20, 4), std::string("\x00\x0F\x42\x40", 4));
+  // At each limit the picture is drawn: a million pixels tall, and
+  // 50,000,000 pixels in all, at scale 5 and at scale 1.
+  const struct {
+    const char* what;
+    std::string art;
+    const char* options;
+    std::pair<int, int> size;
+  } kLargest[] = {
+      {"62,500 lines", tall.substr(3), "", {8, 1'000'000}},
+      {"125 columns of 125 lines at scale 5",
+       Block(125, 125),
+       "--scale 5",
+       {5000, 10000}},
+      {"625 columns of 625 lines", Block(625, 625), "", {5000, 10000}},
+  };
+  for (const auto& c : kLargest) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("ART", c.art);
+    const ViewRun run =
+        RunViewer(dir, std::string(c.options) + " --png OUT.png ART");
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(PictureSize(dir.Read("OUT.png")), c.size);
+  }
 }
 
 // The picture's name is a host path as given: an existing file whose name

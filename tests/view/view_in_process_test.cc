@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
+#include "tests/support/forwarding_host.h"
 #include "view/ansi_form.h"
 #include "view/view_program.h"
 
@@ -57,6 +59,28 @@ TEST(ViewInProcessTest, FilesThatCannotBeReadAreReportedInTurn) {
   EXPECT_EQ(base.OpenCount(), 0u);
 }
 
+// A page's title names every file given, also one that cannot be read,
+// which has no section; its sections are written as the files are read.
+TEST(ViewInProcessTest, APageNamesEveryFileGivenInItsTitle) {
+  FakeHost host;
+  host.files["A.HED"] = "one";
+  host.files["B.HED"] = "two";
+  EXPECT_EQ(ViewWith(host, {"--html", "MISSING.HED", "A.HED", "B.HED"}), 1);
+  EXPECT_EQ(host.standard_error, "qav40-view: MISSING.HED: File not found\n");
+  const std::string& page = host.standard_output;
+  EXPECT_NE(page.find("<title>MISSING.HED, A.HED, B.HED</title>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<h2>MISSING.HED</h2>"), std::string::npos);
+  EXPECT_LT(page.find("<h2>A.HED</h2>"), page.find("<h2>B.HED</h2>"));
+  EXPECT_NE(page.find("<h2>B.HED</h2>"), std::string::npos);
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+  // None is written when no file can be read.
+  FakeHost none;
+  EXPECT_EQ(ViewWith(none, {"--html", "MISSING.HED"}), 1);
+  EXPECT_EQ(none.standard_output, "");
+}
+
 // Output that never reached the user is a problem, said once; once standard
 // output refuses, no further file is read (a page is made of all of them
 // before it is shown).
@@ -82,6 +106,54 @@ TEST(ViewInProcessTest, OutputThatStandardOutputRefusesIsAProblem) {
               "qav40-view: standard output: No space left on device\n");
     EXPECT_EQ(host.opened.size(), c.files_read);
     EXPECT_EQ(host.OpenCount(), 0u);
+  }
+}
+
+// Gives out of memory when it is to write a form: to standard output or
+// to a file.
+class MemoryLessHost final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+
+  void StoreStandardOutput(std::string_view) override {
+    throw std::bad_alloc();
+  }
+  void StoreBlock(HostFile, const char*, std::size_t) override {
+    throw std::bad_alloc();
+  }
+};
+
+// Memory running out while a form is written is a problem: status 1 and
+// the out-of-memory line, for the file being shown where there is one.
+TEST(ViewInProcessTest, MemoryRunningOutWhileWritingIsAProblem) {
+  const std::string each_file =
+      "qav40-view: A.HED: out of memory\n"
+      "qav40-view: B.HED: out of memory\n";
+  const std::string whole = "qav40-view: out of memory\n";
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string errors;
+  } kCases[] = {
+      {{"--plain", "A.HED", "B.HED"}, each_file},
+      {{"--terminal", "A.HED", "B.HED"}, each_file},
+      {{"--ansi", "A.HED", "B.HED"}, each_file},
+      {{"--html", "A.HED", "B.HED"}, whole},
+      {{"--png", "OUT.png", "A.HED"},
+       QAV_VIEW_DRAWS_PICTURES ? "qav40-view: A.HED: out of memory\n" : ""},
+      {{"--version"}, whole},
+      {{"--help"}, whole},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.front());
+    if (c.errors.empty()) continue;  // not in this build
+    FakeHost base;
+    base.files["A.HED"] = "one";
+    base.files["B.HED"] = "two";
+    MemoryLessHost host(base);
+    EXPECT_EQ(ViewWith(host, c.arguments), 1);
+    EXPECT_EQ(base.standard_error, c.errors);
+    EXPECT_EQ(base.standard_output, "");
+    EXPECT_EQ(base.OpenCount(), 0u);
   }
 }
 

@@ -91,7 +91,7 @@ TEST(ViewProgramTest, ViewerWithoutTheDrawingLibrarySaysSo) {
       "  --png OUT.png    a picture of one file in a code page 437 font\n";
   const std::string marked =
       png_line +
-      "                   (not in this build: libansilove was missing)\n";
+      "                   (not in this build, which draws no pictures)\n";
   const struct {
     const char* program;
     bool draws_pictures;
@@ -111,8 +111,9 @@ TEST(ViewProgramTest, ViewerWithoutTheDrawingLibrarySaysSo) {
   const ViewRun png = RunCommand(dir, without + "--png A.png A.HED");
   EXPECT_EQ(png.exit_status, 2);
   EXPECT_EQ(png.errors,
-            "qav40-view: --png is not in this build (libansilove was not found "
-            "when it was configured)\nTry 'qav40-view --help'.\n");
+            "qav40-view: --png: this build draws no pictures; its forms are "
+            "--terminal, --plain, --ansi and --html\n"
+            "Try 'qav40-view --help'.\n");
   EXPECT_FALSE(dir.Exists("A.png"));
   EXPECT_EQ(RunCommand(dir, without + "A.HED").output, "a\n");
 }
@@ -220,26 +221,6 @@ TEST(ViewProgramTest, AFileLargerThanTheLimitIsRefused) {
   EXPECT_EQ(at_limit.output, limit + "\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// Why the address space tests skip under the emulator: the limit binds the
-// emulator's own mappings too, which vary from run to run.
-constexpr const char* kEmulatorMemory =
-    "under the emulator the address space limit holds the emulator's own "
-    "memory too";
-
-// The shell words that limit the address space of what follows to
-// `kilobytes`.
-std::string AddressSpaceLimit(int kilobytes) {
-  return "ulimit -v " + std::to_string(kilobytes) + "; ";
-}
-
 // The least address space, in kilobytes from `least` to `most` in steps of
 // `step`, in which the viewer shows the small file A.HED of `dir` (`most`
 // when none is enough).
@@ -257,10 +238,10 @@ int LeastAddressSpace(const ScratchDir& dir, int least, int most, int step) {
 
 // A file at the size limit takes no more than four times its size, beyond
 // what a small file takes, in every form: for art of ordinary lines, of
-// empty lines only and of a colour code before every character.
+// empty lines only and of a colour code before every character. A page of
+// many such files takes no more: it holds one file at a time.
 TEST(ViewProgramTest, MemoryStaysWithinASmallMultipleOfTheFile) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs the memory";
-  if (!EmulatorWords().empty()) GTEST_SKIP() << kEmulatorMemory;
+  if (const char* why = AddressSpaceLimitsUnsound()) GTEST_SKIP() << why;
   ScratchDir dir;
   dir.Write("A.HED", "one");
   dir.Write("TEXT.HED", TextLinesArt(kLargestFile));
@@ -280,13 +261,18 @@ TEST(ViewProgramTest, MemoryStaysWithinASmallMultipleOfTheFile) {
       EXPECT_EQ(run.errors, "");
     }
   }
+  const ViewRun page = RunCommand(
+      dir, limit + BuiltProgramWords(QAV_VIEW_PROGRAM) +
+               "--html TEXT.HED FEEDS.HED COLOURS.HED TEXT.HED COLOURS.HED "
+               "TEXT.HED > /dev/null");
+  EXPECT_EQ(page.exit_status, 0);
+  EXPECT_EQ(page.errors, "");
 }
 
 // Memory running out is a problem of the file being shown: reported in one
 // line, the other files shown, status 1, never an abort.
 TEST(ViewProgramTest, MemoryRunningOutIsAFailureOfTheFile) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs the memory";
-  if (!EmulatorWords().empty()) GTEST_SKIP() << kEmulatorMemory;
+  if (const char* why = AddressSpaceLimitsUnsound()) GTEST_SKIP() << why;
   ScratchDir dir;
   dir.Write("A.HED", "one");
   dir.Write("BIG", std::string(std::size_t{16} * 1024 * 1024, 'x'));

@@ -42,6 +42,27 @@ std::string MakeNameTraps(const ScratchDir& dir) {
   return "QAV40_DRIVE_C='" + dir.path().string() + "/drive' ";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+const char* AddressSpaceLimitsUnsound() {
+  if (kAddressSanitizer) return "the sanitizer needs the memory";
+  if (!EmulatorWords().empty()) {
+    return "under the emulator the address space limit holds the emulator's "
+           "own memory too";
+  }
+  return nullptr;
+}
+
+std::string AddressSpaceLimit(int kilobytes) {
+  return "ulimit -v " + std::to_string(kilobytes) + "; ";
+}
+
 bool ToolExists(const std::string& tool) {
   ChildRequest request({"/bin/sh", "-c", "command -v " + ShellWord(tool)});
   request.built_program = false;

@@ -33,6 +33,16 @@ ViewRun RunViewer(const ScratchDir& dir, const std::string& arguments);
 // command.
 std::string MakeNameTraps(const ScratchDir& dir);
 
+// Why an address space limit says nothing of the viewer's own memory in
+// this build, or nothing when it does: under the sanitizer, which needs the
+// memory, and under the emulator, whose own mappings the limit binds too
+// and which vary from run to run.
+const char* AddressSpaceLimitsUnsound();
+
+// The shell words that limit the address space of what follows to
+// `kilobytes`.
+std::string AddressSpaceLimit(int kilobytes);
+
 // Whether `tool` is on the search path.
 bool ToolExists(const std::string& tool);
 

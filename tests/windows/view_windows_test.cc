@@ -155,13 +155,15 @@ TEST(ViewerOnWindowsTest, ThePictureFormSaysItIsNotInThisBuild) {
   ScratchDir dir;
   dir.Write("A.HED", "a");
   const ChildRun help = RunRedirected(kViewer, dir.path(), {"--help"});
-  EXPECT_NE(help.output.find("(not in this build: libansilove was missing)"),
+  EXPECT_NE(help.output.find("(not in this build, which draws no pictures)"),
             std::string::npos);
   const ChildRun png =
       RunRedirected(kViewer, dir.path(), {"--png", "A.png", "A.HED"});
   EXPECT_EQ(png.exit_status, 2);
-  EXPECT_TRUE(png.errors.starts_with("qav40-view: --png is not in this build"))
-      << png.errors;
+  EXPECT_EQ(png.errors,
+            "qav40-view: --png: this build draws no pictures; its forms are "
+            "--terminal, --plain, --ansi and --html\n"
+            "Try 'qav40-view --help'.\n");
   EXPECT_FALSE(dir.Exists("A.png"));
 }
 
