@@ -83,7 +83,7 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
   }
   struct stat info = entry.info;
   if (S_ISLNK(info.st_mode)) {
-    if (RefusedLinkOwner(folder, entry.name)) {
+    if (RefusesLink(folder, entry.name)) {
       return {WritingOutlook::kForeignLink, FailureFor(kOperation, EACCES)};
     }
     // A link to a missing file: that file would be created.

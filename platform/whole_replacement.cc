@@ -34,8 +34,8 @@ Rewrite RewriteFor(const OldFile& old, const RunAs& run_as) {
   return Rewrite::kReplaceWithOwner;
 }
 
-bool FollowsLink(uid_t link_owner, uid_t folder_owner, const RunAs& run_as) {
-  return link_owner == run_as.user || link_owner == folder_owner;
+bool FollowsLink(uid_t link_owner, uid_t target_owner, const RunAs& run_as) {
+  return link_owner == run_as.user || link_owner == target_owner;
 }
 
 bool NeedsModeSet(mode_t mode, mode_t umask) {

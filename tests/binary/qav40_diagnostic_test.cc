@@ -139,8 +139,8 @@ std::vector<Case> Cases() {
        },
        "", "Path/File access error", 75,
        "qav40: header DIR1.HED: symbolic link not followed: it is owned by "
-       "user 65534, who is neither the user the run runs as nor the owner of "
-       "its folder\n",
+       "user 65534, who is not the user the run runs as, and the folder it "
+       "would create its file in is owned by user 0\n",
        Way::kOnlyAsRoot},
       {"unmapped drive",
        [](const ScratchDir& dir) {
