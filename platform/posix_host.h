@@ -124,10 +124,11 @@ class PosixHost final : public Host {
   // may write there can have given it that name. Raises every refusal
   // (75 for one of these rules, with the reason).
   int OpenReadingOwnLinks(const std::string& folder, const std::string& name);
-  // Whether following `name` in `folder` meets a link that the rule of
-  // `OpenFollowingOwnLinks` refuses, found without opening anything to
-  // write.
-  bool RefusesLink(const std::string& folder, const std::string& name);
+  // Why following `name` in `folder` meets a link that the rule of
+  // `OpenFollowingOwnLinks` refuses, the reason its refusal gives; found
+  // without opening anything to write. Nothing when none is met.
+  std::optional<std::string> RefusedLinkReason(const std::string& folder,
+                                               const std::string& name);
 
   DriveLookup drives_;
   NameRules rules_;

@@ -190,15 +190,18 @@ LinkStep FollowLink(LinkWalk& walk, const RunAs& run_as) {
   return step;
 }
 
+std::string RefusalText(const LinkRefusal& refusal) {
+  return "symbolic link not followed: it is owned by user " +
+         std::to_string(refusal.link_owner) +
+         ", who is not the user the run runs as, and " +
+         (refusal.in_folder ? "the folder it would create its file in"
+                            : "what it names") +
+         " is owned by user " + std::to_string(refusal.found_owner);
+}
+
 [[noreturn]] void RaiseRefusedLink(const LinkRefusal& refusal,
                                    HostOperation operation) {
-  const std::string reason =
-      "symbolic link not followed: it is owned by user " +
-      std::to_string(refusal.link_owner) +
-      ", who is not the user the run runs as, and " +
-      (refusal.in_folder ? "the folder it would create its file in"
-                         : "what it names") +
-      " is owned by user " + std::to_string(refusal.found_owner);
+  const std::string reason = RefusalText(refusal);
   RaiseFailure(FailureFor(operation, EACCES), HostError{EACCES, reason});
 }
 
@@ -359,21 +362,25 @@ int PosixHost::OpenReadingOwnLinks(const std::string& folder,
   }
 }
 
-bool PosixHost::RefusesLink(const std::string& folder,
-                            const std::string& name) {
+std::optional<std::string> PosixHost::RefusedLinkReason(
+    const std::string& folder, const std::string& name) {
   LinkWalk walk(JoinHostPath(folder, name));
   for (int links = 0; links < kMostLinks; ++links) {
     struct stat info;
     if (::fstatat(walk.folder.get(), walk.name.c_str(), &info,
                   AT_SYMLINK_NOFOLLOW) != 0) {
-      return false;
+      return std::nullopt;
     }
-    if (!S_ISLNK(info.st_mode)) return RefusalOf(walk, info.st_uid).has_value();
+    if (!S_ISLNK(info.st_mode)) {
+      const std::optional<LinkRefusal> refusal = RefusalOf(walk, info.st_uid);
+      if (!refusal) return std::nullopt;
+      return RefusalText(*refusal);
+    }
     const LinkStep step = FollowLink(walk, run_as_);
-    if (step.refusal) return true;
-    if (step.error_number != 0 || step.not_a_link) return false;
+    if (step.refusal) return RefusalText(*step.refusal);
+    if (step.error_number != 0 || step.not_a_link) return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace qav
