@@ -130,22 +130,17 @@ std::optional<LinkRefusal> AimFrom(LinkWalk& walk, uid_t link_owner,
   walk.make_new = false;
   if (link_owner == run_as.user) return std::nullopt;
   struct stat target;
-  if (::fstatat(walk.folder.get(), walk.name.c_str(), &target,
-                AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!FollowsLink(link_owner, target.st_uid, run_as)) {
-      return LinkRefusal{link_owner, target.st_uid, false};
-    }
-  } else if (errno != ENOENT) {
+  const bool found = ::fstatat(walk.folder.get(), walk.name.c_str(), &target,
+                               AT_SYMLINK_NOFOLLOW) == 0;
+  // Missing: the folder it would be created in stands for it.
+  if (!found && (errno != ENOENT || ::fstat(walk.folder.get(), &target) != 0)) {
     error_number = errno;
     return std::nullopt;
-  } else if (::fstat(walk.folder.get(), &target) != 0) {
-    error_number = errno;
-    return std::nullopt;
-  } else if (!FollowsLink(link_owner, target.st_uid, run_as)) {
-    return LinkRefusal{link_owner, target.st_uid, true};
-  } else {
-    walk.make_new = true;
   }
+  if (!FollowsLink(link_owner, target.st_uid, run_as)) {
+    return LinkRefusal{link_owner, target.st_uid, !found};
+  }
+  walk.make_new = !found;
   walk.owner = link_owner;
   return std::nullopt;
 }

@@ -381,8 +381,9 @@ TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const HardLinksUnprotected unprotected;
-    if (c.hard_link && !unprotected.held()) {
+    std::optional<HardLinksUnprotected> unprotected;
+    if (c.hard_link) unprotected.emplace();
+    if (c.hard_link && !unprotected->held()) {
       std::cout << "[  SKIPPED ] " << c.what
                 << ": fs.protected_hardlinks cannot be set to 0 here\n";
       continue;
