@@ -185,6 +185,8 @@ LinkStep FollowLink(LinkWalk& walk, const RunAs& run_as) {
   return step;
 }
 
+// The diagnostic's reason for `refusal`: whose link, and whose is what it
+// names.
 std::string RefusalText(const LinkRefusal& refusal) {
   return "symbolic link not followed: it is owned by user " +
          std::to_string(refusal.link_owner) +
