@@ -307,7 +307,8 @@ std::string OutlookText(WritingOutlook outlook) {
     case WritingOutlook::kMissingFolder:
       return "missing, and so is its folder";
     case WritingOutlook::kForeignLink:
-      return "a symbolic link owned by another user: a run would refuse it";
+      return "a symbolic link of another user's to what is not theirs: a "
+             "run would refuse it";
     case WritingOutlook::kFifo:
       return "a FIFO: a run would fail at once unless a process reads it";
   }
@@ -351,7 +352,9 @@ void AddHeader(CheckReport& report, Host& host, LineFiles& files,
     place = host.InspectWriting(header);
     report.Add("    header " + ShownQuoted(header) + ": " +
                OutlookText(place->outlook));
-    if (!CanBeWritten(place->outlook)) RaiseFailure(place->failure);
+    if (CanBeWritten(place->outlook)) return;
+    if (place->reason.empty()) RaiseFailure(place->failure);
+    RaiseFailure(place->failure, place->reason);
   });
   if (failure) {
     report.AddFailure(*failure);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "failure/failure.h"
 
@@ -60,14 +61,21 @@ enum class WritingOutlook {
   kReadOnlyFile,    // there and not writable
   kRefusingFolder,  // missing, and its folder refuses new files
   kMissingFolder,   // missing, and so is its folder
-  kForeignLink,     // a symbolic link that is not followed (its owner)
+  kForeignLink,     // a symbolic link that is not followed
   kFifo,            // a FIFO: refused at once when no process reads it
 };
 
 struct WritingPlace {
+  WritingPlace() = default;
+  WritingPlace(WritingOutlook met, FailureNumber raised, std::string why = {})
+      : outlook(met), failure(raised), reason(std::move(why)) {}
+
   WritingOutlook outlook = WritingOutlook::kNewFile;
   // What opening it would raise, for the outlooks that cannot be written.
   FailureNumber failure = FailureNumber::kFileNotFound;
+  // The reason the open's diagnostic would give, where it gives its own
+  // sentence (a link not followed); else empty.
+  std::string reason;
 };
 
 class Host {

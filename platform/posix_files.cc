@@ -66,8 +66,8 @@ bool TryUnderDiskName(FolderNames& folder_names, const std::string& folder,
 }  // namespace
 
 int PosixHost::OpenUnderDiskName(const std::string& folder,
-                                 const std::string& name, int flags,
-                                 HostOperation operation) {
+                                 const std::string& name) {
+  constexpr HostOperation kOperation = HostOperation::kOpenForReading;
   // The exact name is opened first; the folder is read only when the open
   // says the name is missing. Absent when read, the exact name is tried
   // all the same, so that the reason of a refusal, or a file made since,
@@ -77,11 +77,16 @@ int PosixHost::OpenUnderDiskName(const std::string& folder,
           ? folder_names_.Find(folder, name).value_or(name)
           : name;
   int fd = -1;
-  TryUnderDiskName(folder_names_, folder, name, first, operation,
+  TryUnderDiskName(folder_names_, folder, name, first, kOperation,
                    [&](const std::string& disk_name) {
-                     fd = OpenRetrying(JoinHostPath(folder, disk_name), flags);
+                     if (rules_ == NameRules::kConfigured) {
+                       fd = OpenReadingOwnLinks(folder, disk_name);
+                       return fd >= 0;
+                     }
+                     fd = OpenRetrying(JoinHostPath(folder, disk_name),
+                                       O_RDONLY);
                      if (fd >= 0) return true;
-                     if (errno != ENOENT) RaiseFor(operation, errno);
+                     if (errno != ENOENT) RaiseFor(kOperation, errno);
                      return false;
                    });
   return fd;
@@ -130,7 +135,7 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForReading;
   const FolderAndName path = Locate(name, kOperation);
   const std::string& folder = path.folder;
-  const int fd = OpenUnderDiskName(folder, path.name, O_RDONLY, kOperation);
+  const int fd = OpenUnderDiskName(folder, path.name);
   if (fd < 0) {
     // A missing file is "not found" only when its folder exists.
     RaiseMissing(kOperation, folder_names_.IsFolder(folder));

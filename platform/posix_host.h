@@ -89,11 +89,12 @@ class PosixHost final : public Host {
   // matched on disk without regard to case, when names are configured ones
   // (refusals raise the failure of `operation`), and its last part as given.
   FolderAndName Locate(std::string_view name, HostOperation operation);
-  // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
+  // Opens `name` in `folder` (as matched) for reading: by the exact name,
   // or by the name the folder holds it under; -1 when it is missing.
-  // Refusals other than a missing file raise the failure of `operation`.
-  int OpenUnderDiskName(const std::string& folder, const std::string& name,
-                        int flags, HostOperation operation);
+  // Names from QAV.CFG are opened through `OpenReadingOwnLinks`, names
+  // taken as given as the system opens them. Refusals other than a missing
+  // file raise the failure of opening for reading.
+  int OpenUnderDiskName(const std::string& folder, const std::string& name);
   // The entry `name` meets in `folder` (as matched), by the status of the
   // link itself (`follow` false) or of what it names: the exact name is
   // looked at first, and the folder read only when it is missing; a name
@@ -108,16 +109,27 @@ class PosixHost final : public Host {
   HostFile OpenInPlace(const std::string& folder, const std::string& name,
                        bool missing);
   // Opens `name` in `folder` for writing in place, created when `create`
-  // (else -1 when it is missing). A symbolic link is followed only when
-  // `FollowsLink` allows it, one at a time, the last part of each looked
-  // at without following it; a link to a missing file creates that file.
-  // A FIFO that no process reads refuses at once. Raises every refusal.
+  // (else -1 when it is missing). A symbolic link is followed one at a
+  // time, the last part of each looked at without following it, and only
+  // when `FollowsLink` allows it: a link that the run does not own leads
+  // only to a file its owner owns, or where there is none, into a folder
+  // its owner owns; what is opened is checked to be that file. A link to a
+  // missing file creates that file. A FIFO that no process reads refuses
+  // at once. Raises every refusal.
   int OpenFollowingOwnLinks(const std::string& folder, const std::string& name,
                             bool create);
-  // The owner of the first link that following `name` in `folder` meets
-  // and `FollowsLink` refuses, found without opening anything to write.
-  std::optional<uid_t> RefusedLinkOwner(const std::string& folder,
-                                        const std::string& name);
+  // Opens `name` in `folder` for reading, its links followed by the rule of
+  // `OpenFollowingOwnLinks`; -1 when it (or a link's target) is missing. A
+  // file with a second hard link, in a folder that others than its owner
+  // may write in, whose owner is not the folder's, is refused: someone who
+  // may write there can have given it that name. Raises every refusal
+  // (75 for one of these rules, with the reason).
+  int OpenReadingOwnLinks(const std::string& folder, const std::string& name);
+  // Why following `name` in `folder` meets a link that the rule of
+  // `OpenFollowingOwnLinks` refuses, the reason its refusal gives; found
+  // without opening anything to write. Nothing when none is met.
+  std::optional<std::string> RefusedLinkReason(const std::string& folder,
+                                               const std::string& name);
 
   DriveLookup drives_;
   NameRules rules_;

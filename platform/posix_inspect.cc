@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
@@ -83,8 +85,10 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
   }
   struct stat info = entry.info;
   if (S_ISLNK(info.st_mode)) {
-    if (RefusedLinkOwner(folder, entry.name)) {
-      return {WritingOutlook::kForeignLink, FailureFor(kOperation, EACCES)};
+    if (std::optional<std::string> reason =
+            RefusedLinkReason(folder, entry.name)) {
+      return {WritingOutlook::kForeignLink, FailureFor(kOperation, EACCES),
+              std::move(*reason)};
     }
     // A link to a missing file: that file would be created.
     if (!StatusOf(JoinHostPath(folder, entry.name), kOperation, info)) {

@@ -1,6 +1,7 @@
-// Opening a header in place as PosixHost does, one symbolic link at a time:
-// a link is followed only when `FollowsLink` allows it, and a FIFO that no
-// process reads refuses at once instead of holding the run.
+// Opening a file through its symbolic links as PosixHost does, one link at
+// a time: a link is followed only when `FollowsLink` allows it, the owner
+// of what it names is checked again on what is opened, and a FIFO that no
+// process reads refuses a writer at once instead of holding the run.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "failure/failure.h"
 #include "platform/folder_names.h"
@@ -33,26 +35,48 @@ class Descriptor final {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0 || fd_ == AT_FDCWD; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = AT_FDCWD;
-    return fd;
-  }
   void Reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
+  }
+  void Take(Descriptor& other) {
+    Reset(other.fd_);
+    other.fd_ = AT_FDCWD;
   }
 
  private:
   int fd_ = AT_FDCWD;
 };
 
+// Why a link is not followed: it is owned by `link_owner`, who is not the
+// user the run runs as, and what it names (`in_folder`: the folder its
+// file would be created in) is owned by `found_owner`.
+struct LinkRefusal {
+  uid_t link_owner = 0;
+  uid_t found_owner = 0;
+  bool in_folder = false;
+};
+
+// Where a walk along links stands: at `name` looked up from `folder`, and
+// what that entry must be to be taken. It starts at the path asked for,
+// from the current folder; after a link, `name` is one part.
+struct LinkWalk {
+  explicit LinkWalk(std::string path) : name(std::move(path)) {}
+
+  Descriptor folder;
+  std::string name;
+  // After a link that the run does not own: its owner, who must own what
+  // it names.
+  std::optional<uid_t> owner;
+  // That link's target was missing: it is made anew, never taken as found.
+  bool make_new = false;
+};
+
 // What one step along a link met.
 struct LinkStep {
   int error_number = 0;     // a refused look-up, or 0
   bool not_a_link = false;  // replaced by something else since
-  bool refused = false;     // a link the rule does not follow
-  uid_t owner = 0;          // the refused link's owner
+  std::optional<LinkRefusal> refusal;
 };
 
 // The text of the link `link` (an O_PATH descriptor of it), or nothing
@@ -70,26 +94,68 @@ std::optional<std::string> LinkText(int link) {
   }
 }
 
-// Follows the link at `path` (relative to `at`) one step, when the rule
-// lets it: `at` becomes the folder that holds the link and `path` the
-// link's text, to be looked up from there. The link's owner and its text
-// are read from one descriptor of it, so a link put in its place meanwhile
-// is never followed by the check of another.
-LinkStep FollowLink(Descriptor& at, std::string& path, const RunAs& run_as) {
-  LinkStep step;
-  const Descriptor link(
-      ::openat(at.get(), path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (!link.valid()) {
-    step.error_number = errno;
-    return step;
+// A link's text as the folder to look in from the link's own folder ("":
+// that folder) and the last part there; a text ending in a slash names
+// that folder itself.
+FolderAndName SplitLinkText(const std::string& text) {
+  const std::size_t slash = text.rfind('/');
+  if (slash == std::string::npos) return {"", text};
+  std::string name = text.substr(slash + 1);
+  return {slash == 0 ? "/" : text.substr(0, slash),
+          name.empty() ? "." : std::move(name)};
+}
+
+// An O_PATH descriptor of the folder that holds `path` (looked up from
+// `at`), or -1 with errno set.
+int OpenFolderOf(int at, const std::string& path) {
+  const std::string folder = SplitLinkText(path).folder;
+  return ::openat(at, folder.empty() ? "." : folder.c_str(),
+                  O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether what the next step names may be taken, as the walk requires: by
+// the owner `found_owner` of what was found there.
+std::optional<LinkRefusal> RefusalOf(const LinkWalk& walk, uid_t found_owner) {
+  if (!walk.owner || *walk.owner == found_owner) return std::nullopt;
+  return LinkRefusal{*walk.owner, found_owner, false};
+}
+
+// Sets what the entry `walk` now stands at must be, after a link of
+// `link_owner`: a link of the runner's may lead anywhere; any other only
+// to what its owner owns, or, where nothing is yet, into a folder its owner
+// owns, so that it leads nowhere its owner could not write anyway.
+std::optional<LinkRefusal> AimFrom(LinkWalk& walk, uid_t link_owner,
+                                   const RunAs& run_as, int& error_number) {
+  walk.owner.reset();
+  walk.make_new = false;
+  if (link_owner == run_as.user) return std::nullopt;
+  struct stat target;
+  const bool found = ::fstatat(walk.folder.get(), walk.name.c_str(), &target,
+                               AT_SYMLINK_NOFOLLOW) == 0;
+  // Missing: the folder it would be created in stands for it.
+  if (!found && (errno != ENOENT || ::fstat(walk.folder.get(), &target) != 0)) {
+    error_number = errno;
+    return std::nullopt;
   }
-  const std::string parent = SplitHostPath(path).folder;
-  Descriptor folder(::openat(at.get(), parent.empty() ? "." : parent.c_str(),
-                             O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!FollowsLink(link_owner, target.st_uid, run_as)) {
+    return LinkRefusal{link_owner, target.st_uid, !found};
+  }
+  walk.make_new = !found;
+  walk.owner = link_owner;
+  return std::nullopt;
+}
+
+// Follows the link `walk` stands at one step, when the rule lets it: the
+// walk then stands at what the link's text names, looked up from the link's
+// folder. The link's owner and its text are read from one descriptor of
+// it, so a link put in its place meanwhile is never followed by the check
+// of another.
+LinkStep FollowLink(LinkWalk& walk, const RunAs& run_as) {
+  LinkStep step;
+  const Descriptor link(::openat(walk.folder.get(), walk.name.c_str(),
+                                 O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat link_info;
-  struct stat folder_info;
-  if (!folder.valid() || ::fstat(link.get(), &link_info) != 0 ||
-      ::fstat(folder.get(), &folder_info) != 0) {
+  if (!link.valid() || ::fstat(link.get(), &link_info) != 0) {
     step.error_number = errno;
     return step;
   }
@@ -97,36 +163,52 @@ LinkStep FollowLink(Descriptor& at, std::string& path, const RunAs& run_as) {
     step.not_a_link = true;
     return step;
   }
-  if (!FollowsLink(link_info.st_uid, folder_info.st_uid, run_as)) {
-    step.refused = true;
-    step.owner = link_info.st_uid;
-    return step;
-  }
-  std::optional<std::string> text = LinkText(link.get());
-  if (!text) {
+  step.refusal = RefusalOf(walk, link_info.st_uid);
+  if (step.refusal) return step;
+  const std::optional<std::string> text = LinkText(link.get());
+  Descriptor link_folder(OpenFolderOf(walk.folder.get(), walk.name));
+  if (!text || !link_folder.valid()) {
     step.error_number = errno;
     return step;
   }
-  at.Reset(folder.Release());
-  path = std::move(*text);
+  const FolderAndName target = SplitLinkText(*text);
+  Descriptor folder(::openat(
+      link_folder.get(), target.folder.empty() ? "." : target.folder.c_str(),
+      O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) {
+    step.error_number = errno;
+    return step;
+  }
+  walk.folder.Take(folder);
+  walk.name = target.name;
+  step.refusal = AimFrom(walk, link_info.st_uid, run_as, step.error_number);
   return step;
 }
 
-[[noreturn]] void RaiseRefusedLink(uid_t owner) {
-  const std::string reason =
-      "symbolic link not followed: it is owned by user " +
-      std::to_string(owner) +
-      ", who is neither the user the run runs as nor the owner of its folder";
-  RaiseFailure(FailureFor(HostOperation::kOpenForWriting, EACCES),
-               HostError{EACCES, reason});
+// The diagnostic's reason for `refusal`: whose link, and whose is what it
+// names.
+std::string RefusalText(const LinkRefusal& refusal) {
+  return "symbolic link not followed: it is owned by user " +
+         std::to_string(refusal.link_owner) +
+         ", who is not the user the run runs as, and " +
+         (refusal.in_folder ? "the folder it would create its file in"
+                            : "what it names") +
+         " is owned by user " + std::to_string(refusal.found_owner);
+}
+
+[[noreturn]] void RaiseRefusedLink(const LinkRefusal& refusal,
+                                   HostOperation operation) {
+  const std::string reason = RefusalText(refusal);
+  RaiseFailure(FailureFor(operation, EACCES), HostError{EACCES, reason});
 }
 
 // A FIFO opened without waiting and with no reader refuses with ENXIO.
-[[noreturn]] void RaiseRefusedOpen(int at, const std::string& path,
-                                   int error_number, HostOperation operation) {
+[[noreturn]] void RaiseRefusedOpen(const LinkWalk& walk, int error_number,
+                                   HostOperation operation) {
   struct stat info;
   if (error_number == ENXIO &&
-      ::fstatat(at, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ::fstatat(walk.folder.get(), walk.name.c_str(), &info,
+                AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISFIFO(info.st_mode)) {
     RaiseFailure(FailureFor(operation, ENXIO),
                  HostError{ENXIO,
@@ -148,33 +230,102 @@ int Blocking(int fd) {
   return fd;
 }
 
+// The file `fd` just opened where `walk` stands, when the walk may take
+// it: one that a link of another user's names must be that user's (it may
+// have been put there since the link was looked at), unless the open made
+// it.
+int Taken(int fd, const LinkWalk& walk, bool made, HostOperation operation) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int error_number = errno;
+    ::close(fd);
+    RaiseHostFailure(operation, error_number);
+  }
+  const std::optional<LinkRefusal> refusal =
+      made ? std::nullopt : RefusalOf(walk, info.st_uid);
+  if (refusal) {
+    ::close(fd);
+    RaiseRefusedLink(*refusal, operation);
+  }
+  return fd;
+}
+
+[[noreturn]] void RaiseRefusedReading(int file, const std::string& reason) {
+  ::close(file);
+  RaiseFailure(FailureFor(HostOperation::kOpenForReading, EACCES),
+               HostError{EACCES, reason});
+}
+
+// Whether a file read by its configured name, opened as `file` where
+// `walk` stands, may be read: a file with a second hard link could have
+// been given that name by anyone who may write in its folder, with the
+// file any user's, so it is read only in a folder that none but its owner
+// may write in, when that owner owns the file or is the user the run runs
+// as. Raises the refusal, with the file closed.
+void CheckHardLinks(int file, const LinkWalk& walk, const RunAs& run_as) {
+  struct stat info;
+  if (::fstat(file, &info) != 0) {
+    const int error_number = errno;
+    ::close(file);
+    RaiseHostFailure(HostOperation::kOpenForReading, error_number);
+  }
+  if (S_ISDIR(info.st_mode) || info.st_nlink <= 1) return;
+  const std::string links =
+      "not read: it has " + std::to_string(info.st_nlink) + " hard links";
+  const Descriptor folder(OpenFolderOf(walk.folder.get(), walk.name));
+  struct stat folder_info;
+  struct stat named;
+  if (!folder.valid() || ::fstat(folder.get(), &folder_info) != 0 ||
+      ::fstatat(folder.get(), SplitLinkText(walk.name).name.c_str(), &named,
+                AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_ino != info.st_ino || named.st_dev != info.st_dev) {
+    RaiseRefusedReading(file, links + ", and it left its folder meanwhile");
+  }
+  if ((folder_info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    RaiseRefusedReading(
+        file, links + " in a folder that others than its owner may write in");
+  }
+  if (folder_info.st_uid != info.st_uid && folder_info.st_uid != run_as.user) {
+    RaiseRefusedReading(file, links + ", it is owned by user " +
+                                  std::to_string(info.st_uid) +
+                                  ", and its folder by user " +
+                                  std::to_string(folder_info.st_uid));
+  }
+}
+
 }  // namespace
 
 int PosixHost::OpenFollowingOwnLinks(const std::string& folder,
                                      const std::string& name, bool create) {
-  Descriptor at;
-  std::string path = JoinHostPath(folder, name);
+  LinkWalk walk(JoinHostPath(folder, name));
   bool through_link = false;
-  for (int links = 0;;) {
+  for (int steps = 0;;) {
     // A link to a missing file creates that file.
     const bool creates = create || through_link;
     const HostOperation operation =
         creates ? HostOperation::kCreate : HostOperation::kOpenForWriting;
+    const bool made_new = creates && walk.make_new;
     const int flags = O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC |
-                      O_NOCTTY | (creates ? O_CREAT : 0);
+                      O_NOCTTY | (creates ? O_CREAT : 0) |
+                      (made_new ? O_EXCL : 0);
     int fd;
     do {
-      fd = ::openat(at.get(), path.c_str(), flags, 0666);
+      fd = ::openat(walk.folder.get(), walk.name.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) return Blocking(fd);
+    if (fd >= 0) return Blocking(Taken(fd, walk, made_new, operation));
+    if (++steps > kMostLinks) RaiseHostFailure(operation, ELOOP);
+    // Made since the look-up: taken only as its owner allows.
+    if (errno == EEXIST && made_new) {
+      walk.make_new = false;
+      continue;
+    }
     // With O_NOFOLLOW only a link as the last part gives ELOOP.
     if (errno != ELOOP) {
       if (errno == ENOENT && !creates) return -1;
-      RaiseRefusedOpen(at.get(), path, errno, operation);
+      RaiseRefusedOpen(walk, errno, operation);
     }
-    if (++links > kMostLinks) RaiseHostFailure(operation, ELOOP);
-    const LinkStep step = FollowLink(at, path, run_as_);
-    if (step.refused) RaiseRefusedLink(step.owner);
+    const LinkStep step = FollowLink(walk, run_as_);
+    if (step.refusal) RaiseRefusedLink(*step.refusal, operation);
     if (step.error_number != 0) {
       RaiseHostFailure(operation, step.error_number);
     }
@@ -183,18 +334,47 @@ int PosixHost::OpenFollowingOwnLinks(const std::string& folder,
   }
 }
 
-std::optional<uid_t> PosixHost::RefusedLinkOwner(const std::string& folder,
-                                                 const std::string& name) {
-  Descriptor at;
-  std::string path = JoinHostPath(folder, name);
+int PosixHost::OpenReadingOwnLinks(const std::string& folder,
+                                   const std::string& name) {
+  constexpr HostOperation kOperation = HostOperation::kOpenForReading;
+  LinkWalk walk(JoinHostPath(folder, name));
+  for (int steps = 0;;) {
+    int fd;
+    do {
+      fd = ::openat(walk.folder.get(), walk.name.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      CheckHardLinks(Taken(fd, walk, false, kOperation), walk, run_as_);
+      return fd;
+    }
+    // A link to a missing file is a missing file.
+    if (errno == ENOENT) return -1;
+    if (errno != ELOOP) RaiseHostFailure(kOperation, errno);
+    if (++steps > kMostLinks) RaiseHostFailure(kOperation, ELOOP);
+    const LinkStep step = FollowLink(walk, run_as_);
+    if (step.refusal) RaiseRefusedLink(*step.refusal, kOperation);
+    if (step.error_number == ENOENT) return -1;
+    if (step.error_number != 0) RaiseHostFailure(kOperation, step.error_number);
+  }
+}
+
+std::optional<std::string> PosixHost::RefusedLinkReason(
+    const std::string& folder, const std::string& name) {
+  LinkWalk walk(JoinHostPath(folder, name));
   for (int links = 0; links < kMostLinks; ++links) {
     struct stat info;
-    if (::fstatat(at.get(), path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISLNK(info.st_mode)) {
+    if (::fstatat(walk.folder.get(), walk.name.c_str(), &info,
+                  AT_SYMLINK_NOFOLLOW) != 0) {
       return std::nullopt;
     }
-    const LinkStep step = FollowLink(at, path, run_as_);
-    if (step.refused) return step.owner;
+    if (!S_ISLNK(info.st_mode)) {
+      const std::optional<LinkRefusal> refusal = RefusalOf(walk, info.st_uid);
+      if (!refusal) return std::nullopt;
+      return RefusalText(*refusal);
+    }
+    const LinkStep step = FollowLink(walk, run_as_);
+    if (step.refusal) return RefusalText(*step.refusal);
     if (step.error_number != 0 || step.not_a_link) return std::nullopt;
   }
   return std::nullopt;

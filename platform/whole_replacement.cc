@@ -38,8 +38,8 @@ Rewrite RewriteFor(const OldFile& old, const RunAs& run_as) {
   return Rewrite::kReplace;
 }
 
-bool FollowsLink(uid_t link_owner, uid_t folder_owner, const RunAs& run_as) {
-  return link_owner == run_as.user || link_owner == folder_owner;
+bool FollowsLink(uid_t link_owner, uid_t target_owner, const RunAs& run_as) {
+  return link_owner == run_as.user || link_owner == target_owner;
 }
 
 bool CarriesAttribute(std::string_view name) {

@@ -49,12 +49,13 @@ struct RunAs {
   gid_t group = 0;
 };
 
-// Whether a run follows a symbolic link owned by `link_owner` in a folder
-// owned by `folder_owner`: only a link of the user the run runs as, or of
-// the folder's owner, who could put any file there in its place. A link
-// that any other user who may write in the folder planted would aim the
-// run's writing at a file of that user's choice; it is never followed.
-bool FollowsLink(uid_t link_owner, uid_t folder_owner, const RunAs& run_as);
+// Whether a run follows a symbolic link owned by `link_owner` to what is
+// owned by `target_owner` (for a link to nothing yet: the folder its
+// target would be made in): a link of the user the run runs as leads
+// anywhere; any other only where its owner could write anyway. A link that
+// another user planted, in a folder whoever's, would else aim the run's
+// writing at a file of that user's choice; it is never followed.
+bool FollowsLink(uid_t link_owner, uid_t target_owner, const RunAs& run_as);
 
 // Whether `old` may be written in place. A plain file with a second name
 // may not when that name could be another user's doing: a hard link made

@@ -94,8 +94,8 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        "Headers a run would write: 1; a run would fail at directory 2, "
        "writing \"DIR2.HED\": Path/File access error (75)\n",
        75,
-       "    header \"DIR2.HED\": a symbolic link owned by another user: a "
-       "run would refuse it\n",
+       "    header \"DIR2.HED\": a symbolic link of another user's to what "
+       "is not theirs: a run would refuse it\n",
        true},
   };
   for (const auto& c : kCases) {

@@ -1,20 +1,28 @@
 // The built qav40's diagnostic line: one line on standard error for each
 // failure, naming the file, the line and the reason, written before the
 // report, which stays on standard output as it was.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/binary/binary_run.h"
 #include "tests/support/builders.h"
 #include "tests/support/failures.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -139,8 +147,8 @@ std::vector<Case> Cases() {
        },
        "", "Path/File access error", 75,
        "qav40: header DIR1.HED: symbolic link not followed: it is owned by "
-       "user 65534, who is neither the user the run runs as nor the owner of "
-       "its folder\n",
+       "user 65534, who is not the user the run runs as, and the folder it "
+       "would create its file in is owned by user 0\n",
        Way::kOnlyAsRoot},
       {"unmapped drive",
        [](const ScratchDir& dir) {
@@ -242,6 +250,201 @@ TEST(DiagnosticTest, AClosedStandardErrorLosesOnlyTheDiagnostic) {
   EXPECT_EQ(run.exit_status, 53);
   EXPECT_EQ(MaskedReports(run.output),
             ReportLine("File not found", "SSSS:OOOO"));
+}
+
+// fs.protected_hardlinks set to 0 while it is held, and put back as it was
+// when it goes: the kernel then lets any user give another user's file a
+// second name, as many systems keep it.
+class HardLinksUnprotected final {
+ public:
+  HardLinksUnprotected() {
+    std::ifstream in(kSetting);
+    std::string value;
+    if (!(in >> value)) return;
+    if (value == "0" || Set("0")) old_ = value;
+  }
+  HardLinksUnprotected(const HardLinksUnprotected&) = delete;
+  HardLinksUnprotected& operator=(const HardLinksUnprotected&) = delete;
+  ~HardLinksUnprotected() {
+    if (old_ && *old_ != "0") Set(*old_);
+  }
+  bool held() const { return old_.has_value(); }
+
+ private:
+  static bool Set(const std::string& value) {
+    std::ofstream out(kSetting);
+    out << value << '\n';
+    out.close();
+    return static_cast<bool>(out);
+  }
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
+  std::optional<std::string> old_;
+};
+
+// Makes `name` a second name of `file` as user `user` would, in a process
+// of that user's: true when the kernel let it.
+bool HardLinkAs(uid_t user, gid_t group, const std::filesystem::path& file,
+                const std::filesystem::path& name) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool made = ::setgroups(0, nullptr) == 0 &&
+                      ::setresgid(group, group, group) == 0 &&
+                      ::setresuid(user, user, user) == 0 &&
+                      ::link(file.c_str(), name.c_str()) == 0;
+    ::_exit(made ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A shared file area as a nightly job run as root meets it: QAV.CFG names
+// C:\AREA\LISTS\, the disk has area/lists with the real listing, and
+// `area` is world-writable, so another user can make LISTS, which the name
+// meets first, exact case winning. What that user plants there (or in a
+// shared listing folder) must never aim the run at a file of root's: not
+// to overwrite it, nor to create a file in a folder of root's, nor to read
+// it into a header or into --check's report. Each refused file fails the
+// run with 75 before anything of its directory is written, and --check
+// says the same and shows nothing of the file.
+TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t user = nobody->pw_uid;
+  const gid_t group = nobody->pw_gid;
+  const std::string secret =
+      Entry("  31337") + "TOPSECRET misaligned line of root's\r\n";
+  using Arrange = std::function<void(const std::filesystem::path&)>;
+  const auto planted_link = [&](const std::filesystem::path& target,
+                                const char* name) -> Arrange {
+    return [target, name, user, group](const std::filesystem::path& area) {
+      std::filesystem::remove(area / "LISTS" / name);
+      std::filesystem::create_symlink(area.parent_path() / target,
+                                      area / "LISTS" / name);
+      ASSERT_EQ(::lchown((area / "LISTS" / name).c_str(), user, group), 0);
+    };
+  };
+  const struct {
+    const char* what;
+    Arrange arrange;  // on the area, after the attacker's LISTS is made
+    bool hard_link;   // needs fs.protected_hardlinks=0
+    int status;
+    std::string console;
+    std::string diagnostic;  // "" for none
+  } kCases[] = {
+      {"header link in the substituted folder to a file of root's",
+       planted_link("secret", "DIR1.HED"), false, 75, "",
+       "qav40: header C:\\AREA\\LISTS\\DIR1.HED: symbolic link not "
+       "followed: it is owned by user 65534, who is not the user the run runs "
+       "as, and what it names is owned by user 0\n"},
+      {"dangling header link into a folder of root's",
+       planted_link("rootonly/NEW", "DIR1.HED"), false, 75, "",
+       "qav40: header C:\\AREA\\LISTS\\DIR1.HED: symbolic link not "
+       "followed: it is owned by user 65534, who is not the user the run runs "
+       "as, and the folder it would create its file in is owned by user 0\n"},
+      {"listing link to a file of root's", planted_link("secret", "DIR1"),
+       false, 75, "",
+       "qav40: listing C:\\AREA\\LISTS\\DIR1: symbolic link not followed: "
+       "it is owned by user 65534, who is not the user the run runs as, and "
+       "what it names is owned by user 0\n"},
+      {"listing that is a second name of a file of root's, in a folder of "
+       "the attacker's that only they may write in",
+       [&](const std::filesystem::path& area) {
+         std::filesystem::remove(area / "LISTS/DIR1");
+         ASSERT_TRUE(HardLinkAs(user, group, area.parent_path() / "secret",
+                                area / "LISTS/DIR1"));
+       },
+       true, 75, "",
+       "qav40: listing C:\\AREA\\LISTS\\DIR1: not read: it has 2 hard "
+       "links, it is owned by user 0, and its folder by user 65534\n"},
+      {"listing that is a second name of a file of root's, in a folder of "
+       "root's that others may write in",
+       [&](const std::filesystem::path& area) {
+         std::filesystem::remove_all(area / "LISTS");
+         ASSERT_EQ(::chmod((area / "lists").c_str(), 01777), 0);
+         std::filesystem::remove(area / "lists/DIR1");
+         ASSERT_TRUE(HardLinkAs(user, group, area.parent_path() / "secret",
+                                area / "lists/DIR1"));
+       },
+       true, 75, "",
+       "qav40: listing C:\\AREA\\LISTS\\DIR1: not read: it has 2 hard "
+       "links in a folder that others than its owner may write in\n"},
+      // Followed: a link of the user's own, to the user's own file.
+      {"links of the attacker's to the attacker's own files",
+       [&](const std::filesystem::path& area) {
+         std::filesystem::rename(area / "LISTS/DIR1", area / "LISTS/real");
+         planted_link("area/LISTS/real", "DIR1")(area);
+         planted_link("area/LISTS/made", "DIR1.HED")(area);
+       },
+       false, 0, Created("C:\\AREA\\LISTS\\DIR1.HED"), ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::optional<HardLinksUnprotected> unprotected;
+    if (c.hard_link) unprotected.emplace();
+    if (c.hard_link && !unprotected->held()) {
+      std::cout << "[  SKIPPED ] " << c.what
+                << ": fs.protected_hardlinks cannot be set to 0 here\n";
+      continue;
+    }
+    ScratchDir dir;
+    const std::filesystem::path area = dir.path() / "area";
+    dir.Write("QAV.CFG", Config(1, "C:\\AREA\\LISTS\\"));
+    dir.Write("secret", secret);
+    ASSERT_EQ(::chmod((dir / "secret").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir.path() / "rootonly");
+    ASSERT_EQ(::chmod((dir / "rootonly").c_str(), 0700), 0);
+    std::filesystem::create_directories(area / "lists");
+    ASSERT_EQ(::chmod(area.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    dir.Write("area/lists/DIR1", kListing);
+    // The attacker's folder, with the listing copied in.
+    std::filesystem::create_directory(area / "LISTS");
+    dir.Write("area/LISTS/DIR1", kListing);
+    for (const char* name : {"area/LISTS", "area/LISTS/DIR1"}) {
+      ASSERT_EQ(::chown((dir / name).c_str(), user, group), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(c.arrange(area));
+    const auto state = [&] {
+      std::map<std::string, FolderSnapshot> folders;
+      for (const char* name :
+           {"", "area", "area/lists", "area/LISTS", "rootonly"}) {
+        if (dir.Exists(name) || name[0] == '\0') {
+          folders[name] = WithoutAccessTimes(SnapshotOf(dir.path() / name));
+        }
+      }
+      return folders;
+    };
+    const auto before = state();
+    const std::vector<std::string> drive = {"QAV40_DRIVE_C=" +
+                                            dir.path().string()};
+    ChildRequest check(binary::ProgramRequest(dir.path(), drive));
+    check.command.push_back("--check");
+    const ChildRun checked = RunChild(check);
+    EXPECT_EQ(checked.exit_status, c.status) << checked.output;
+    EXPECT_EQ(checked.output.find("TOPSECRET"), std::string::npos);
+    EXPECT_EQ(checked.output.find("31337"), std::string::npos);
+    if (!c.diagnostic.empty()) {
+      EXPECT_NE(checked.output.find("        " + c.diagnostic),
+                std::string::npos)
+          << checked.output;
+    }
+    EXPECT_EQ(state(), before) << "--check wrote nothing";
+    const ChildRun run = RunChild(binary::ProgramRequest(dir.path(), drive));
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.errors, c.diagnostic);
+    if (c.status != 0) {
+      EXPECT_EQ(MaskedReports(run.output),
+                c.console + ReportLine("Path/File access error", "SSSS:OOOO"));
+      EXPECT_EQ(state(), before) << "nothing of the directory written";
+    } else {
+      EXPECT_EQ(run.output, c.console);
+      EXPECT_NE(dir.Read("area/LISTS/made").find("Files"), std::string::npos);
+    }
+    EXPECT_EQ(dir.Read("secret"), secret);
+    EXPECT_FALSE(dir.Exists("rootonly/NEW"));
+  }
 }
 
 }  // namespace

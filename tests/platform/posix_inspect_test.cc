@@ -79,13 +79,14 @@ TEST_F(PosixInspectTest, WritingOutlookIsWhatTheOpenThenMeets) {
   ::chmod((dir_ / "SHUT").c_str(), 0755);
 }
 
-// As root over a folder that other users may write to: a symbolic link one
-// of them planted is never followed, by the look-up or by the open,
-// whether or not its target exists and whatever the case of its name; a
-// link of the runner's, or of the folder's owner, is. A FIFO that no
-// process reads refuses at once.
+// As root over a folder that other users may write to, and one of another
+// user's: a symbolic link of another user's is followed, by the look-up
+// and by the open, only to a file of that user's, or where the file is
+// missing, into a folder of that user's, whoever owns the link's folder and
+// whatever the case of its name; a link of the runner's is followed. A
+// FIFO that no process reads refuses at once.
 TEST_F(PosixInspectTest,
-       LinksAreFollowedOnlyWhenTheRunnerOrFolderOwnerOwnsThem) {
+       LinksOfOthersAreFollowedOnlyWhereTheirOwnerCouldWrite) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links away";
   const passwd* nobody = ::getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
@@ -98,6 +99,7 @@ TEST_F(PosixInspectTest,
   dir_.Write("victim", "precious");
   dir_.Write("mine", "old");
   dir_.Write("theirs/target", "old");
+  ASSERT_EQ(::chown((root / "theirs/target").c_str(), other, 0), 0);
   ASSERT_EQ(::mkfifo((root / "shared/PIPE.HED").c_str(), 0666), 0);
   using enum WritingOutlook;
   const struct {
@@ -122,6 +124,14 @@ TEST_F(PosixInspectTest,
        "made-by-new", kNewFile},
       {"theirs/T.HED", "target", other, "D:theirs/T.HED", "theirs/target",
        kExistingFile},
+      {"theirs/U.HED", "made-by-u", other, "D:theirs/U.HED", "theirs/made-by-u",
+       kNewFile},
+      // In the link owner's own folder, aimed at what is not theirs.
+      {"theirs/V.HED", root / "victim", other, "D:theirs/V.HED", "",
+       kForeignLink},
+      {"theirs/W.HED", root / "made-by-w", other, "D:theirs/W.HED", "",
+       kForeignLink},
+      {"theirs/X.HED", "../mine", other, "D:theirs/X.HED", "", kForeignLink},
       {"", "", 0, "D:shared/PIPE.HED", "", kFifo},
   };
   // All made before the first look-up: a folder is read once a run.
@@ -152,6 +162,7 @@ TEST_F(PosixInspectTest,
   }
   EXPECT_EQ(dir_.Read("victim"), "precious");
   EXPECT_FALSE(dir_.Exists("made-by-b"));
+  EXPECT_FALSE(dir_.Exists("made-by-w"));
   EXPECT_EQ(kCases[0].outlook, kForeignLink);
   EXPECT_EQ(host_.InspectWriting("D:shared/A.HED").failure,
             FailureNumber::kPathFileAccessError);
