@@ -16,9 +16,26 @@ namespace {
 
 std::optional<std::string> NoDrives(char /*letter*/) { return std::nullopt; }
 
+bool HasVariable(const wchar_t* name) {
+  return ::GetEnvironmentVariableW(name, nullptr, 0) != 0;
+}
+
+// False where asking for a console is known to fail only after a long wait:
+// under Wine with no display, where AllocConsole waits some 20 seconds for a
+// window that never comes. Wine is told by the export of its own ntdll.
+bool ConsoleMayBeMade() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const bool wine = ntdll != nullptr &&
+                    ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  return !wine || HasVariable(L"DISPLAY") || HasVariable(L"WAYLAND_DISPLAY");
+}
+
 class Win32ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!ConsoleMayBeMade()) {
+      GTEST_SKIP() << "no console can be made here: Wine with no display";
+    }
     ::FreeConsole();
     if (::AllocConsole() == 0) GTEST_SKIP() << "no console can be made here";
     output_ = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
