@@ -210,18 +210,56 @@ TEST_F(Win32HostTest, RefusalsMapToTheirFailures) {
             WritingOutlook::kNewFile);
   EXPECT_EQ(host_.InspectWriting(Name("DIR1")).outlook,
             WritingOutlook::kExistingFile);
+  // A part longer than the volume takes is a bad name, a folder's too; one
+  // of the longest length is a name.
+  const std::string longest(255, 'N');
+  const std::string too_long(256, 'N');
+  EXPECT_FAILURE(host_.OpenForReading(Name(too_long + "\\DIR1")),
+                 FailureNumber::kBadFileName);
+  EXPECT_FAILURE(host_.OpenForReading(Name(too_long)),
+                 FailureNumber::kBadFileName);
+  EXPECT_FAILURE(host_.OpenForWriting(Name(too_long + "/DIR1.HED")),
+                 FailureNumber::kBadFileName);
+  EXPECT_FAILURE(host_.InspectWriting(Name(too_long)),
+                 FailureNumber::kBadFileName);
+  EXPECT_FAILURE(host_.OpenForReading(Name(longest + "\\DIR1")),
+                 FailureNumber::kPathNotFound);
+  EXPECT_FAILURE(host_.OpenForReading(Name(longest)),
+                 FailureNumber::kFileNotFound);
 }
 
 TEST_F(Win32HostTest, DeviceNamesAreRefusedAsNoFile) {
-  for (const char* name : {"NUL", "con", "LISTS\\AUX.HED", "C:COM1", "lpt9.txt",
-                           "PRN ", "CONOUT$"}) {
-    SCOPED_TRACE(name);
+  // Each spelling the host rewrites to a device is one too, and none of
+  // them is opened (a serial port would hold the run).
+  const struct {
+    const char* name;
+    const char* device;
+  } kCases[] = {
+      {"NUL", "NUL"},
+      {"con", "con"},
+      {"LISTS\\AUX.HED", "AUX.HED"},
+      {"C:COM1", "COM1"},
+      {"lpt9.txt", "lpt9.txt"},
+      {"PRN ", "PRN "},
+      {"CONOUT$", "CONOUT$"},
+      {"NUL\\.", "NUL"},
+      {"NUL:", "NUL"},
+      {"CON\\.", "CON"},
+      {"COM1:", "COM1"},
+      {"COM1:DIR1", "COM1"},
+      {"nul:DIR1.HED", "nul"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
     const std::optional<Failure> failure =
-        RaisedBy([&] { host_.OpenForReading(name); });
+        RaisedBy([&] { host_.OpenForReading(c.name); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->number(), FailureNumber::kBadFileName);
-    EXPECT_NE(failure->context().reason.find("device"), std::string::npos);
-    EXPECT_FAILURE(host_.OpenForWriting(name), FailureNumber::kBadFileName);
+    EXPECT_EQ(failure->context().reason,
+              "\"" + std::string(c.device) +
+                  "\" is the name of a device, not of a file");
+    EXPECT_FAILURE(host_.OpenForWriting(c.name), FailureNumber::kBadFileName);
+    EXPECT_FAILURE(host_.InspectWriting(c.name), FailureNumber::kBadFileName);
   }
   // Names that only begin like one are files.
   dir_.Write("CONFIG.HED", "x");
