@@ -79,6 +79,12 @@ struct LinkCheck {
 // no link (opening it reports why).
 LinkCheck CheckLink(const std::wstring& path);
 
+// The owner rule of `CheckLink` on security identifiers (PSID; `runner`
+// and `target_owner` null where the host gives none): a link owned by
+// `owner` is followed when that is `runner`, the Administrators group, the
+// system, or `target_owner`.
+bool FollowsLinkOwnedBy(void* owner, void* runner, void* target_owner);
+
 class Win32Host final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the

@@ -95,13 +95,6 @@ std::string TextOf(Sid sid) {
   return shown;
 }
 
-bool Same(Sid a, Sid b) { return ::EqualSid(a.data(), b.data()) != 0; }
-
-bool IsAdministrator(Sid sid) {
-  return ::IsWellKnownSid(sid.data(), WinBuiltinAdministratorsSid) != 0 ||
-         ::IsWellKnownSid(sid.data(), WinLocalSystemSid) != 0;
-}
-
 // The path the host gives for what `handle` holds open, or "".
 std::wstring FinalPathOf(HANDLE handle) {
   std::wstring path(MAX_PATH, L'\0');
@@ -142,7 +135,20 @@ bool LeadsElsewhere(const std::wstring& path, HANDLE file) {
   return final_path != expected + found.cFileName;
 }
 
+PSID SidOf(std::optional<Sid>& sid) {
+  return sid ? static_cast<PSID>(sid->data()) : nullptr;
+}
+
 }  // namespace
+
+bool FollowsLinkOwnedBy(void* owner, void* runner, void* target_owner) {
+  const auto same = [owner](void* other) {
+    return other != nullptr && ::EqualSid(owner, other) != 0;
+  };
+  return same(runner) ||
+         ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) != 0 ||
+         ::IsWellKnownSid(owner, WinLocalSystemSid) != 0 || same(target_owner);
+}
 
 LinkCheck CheckLink(const std::wstring& path) {
   const Handle own = OpenToLook(path, true);
@@ -162,17 +168,16 @@ LinkCheck CheckLink(const std::wstring& path) {
   if (!IsReparseTagNameSurrogate(tag.ReparseTag)) {
     return {LinkVerdict::kFollowed, ""};
   }
-  const std::optional<Sid> owner = OwnerOf(own.get());
+  std::optional<Sid> owner = OwnerOf(own.get());
   if (!owner) {
     return {LinkVerdict::kRefused,
             "symbolic link not followed: the host does not give its owner"};
   }
-  const std::optional<Sid> runner = RunnerSid();
+  std::optional<Sid> runner = RunnerSid();
   const Handle target = OpenToLook(path, false);
-  const std::optional<Sid> target_owner =
+  std::optional<Sid> target_owner =
       target.valid() ? OwnerOf(target.get()) : std::nullopt;
-  if ((runner && Same(*owner, *runner)) || IsAdministrator(*owner) ||
-      (target_owner && Same(*owner, *target_owner))) {
+  if (FollowsLinkOwnedBy(SidOf(owner), SidOf(runner), SidOf(target_owner))) {
     return {LinkVerdict::kFollowed, ""};
   }
   return {LinkVerdict::kRefused,
