@@ -135,6 +135,12 @@ bool LeadsElsewhere(const std::wstring& path, HANDLE file) {
   return final_path != expected + found.cFileName;
 }
 
+// A link whose owner the host does not give is not followed.
+LinkCheck UnknownOwner() {
+  return {LinkVerdict::kRefused,
+          "symbolic link not followed: the host does not give its owner"};
+}
+
 PSID SidOf(std::optional<Sid>& sid) {
   return sid ? static_cast<PSID>(sid->data()) : nullptr;
 }
@@ -152,16 +158,21 @@ bool FollowsLinkOwnedBy(void* owner, void* runner, void* target_owner) {
 
 LinkCheck CheckLink(const std::wstring& path) {
   const Handle own = OpenToLook(path, true);
-  if (!own.valid()) return {};
+  if (!own.valid()) {
+    // A link that may not be looked at is not followed either.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+                   (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+               ? UnknownOwner()
+               : LinkCheck{};
+  }
   FILE_ATTRIBUTE_TAG_INFO tag{};
   const bool reparse =
       ::GetFileInformationByHandleEx(own.get(), FileAttributeTagInfo, &tag,
                                      sizeof tag) != 0 &&
       (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (!reparse) {
-    if (!LeadsElsewhere(path, own.get())) return {};
-    return {LinkVerdict::kRefused,
-            "symbolic link not followed: the host does not give its owner"};
+    return LeadsElsewhere(path, own.get()) ? UnknownOwner() : LinkCheck{};
   }
   // A reparse point that names no other file (a file kept in the cloud, a
   // compressed one) is the file itself, written in place.
@@ -169,10 +180,7 @@ LinkCheck CheckLink(const std::wstring& path) {
     return {LinkVerdict::kFollowed, ""};
   }
   std::optional<Sid> owner = OwnerOf(own.get());
-  if (!owner) {
-    return {LinkVerdict::kRefused,
-            "symbolic link not followed: the host does not give its owner"};
-  }
+  if (!owner) return UnknownOwner();
   std::optional<Sid> runner = RunnerSid();
   const Handle target = OpenToLook(path, false);
   std::optional<Sid> target_owner =
