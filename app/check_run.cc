@@ -263,7 +263,10 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
                  " is not mapped to a folder (" + variable + " is not set)");
       return;
     }
-    line += "drive " + prefix.substr(0, 2) + " is " + variable + ", ";
+    line +=
+        "drive " + prefix.substr(0, 2) + " is " +
+        (place.hosts_drive ? std::string("the host's own drive") : variable) +
+        ", ";
   }
   report.Add(line + PlaceText(place));
   const char end = prefix.empty() ? '\\' : prefix.back();

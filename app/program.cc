@@ -12,10 +12,17 @@
 namespace qav {
 namespace {
 
+// The failure's diagnostic line, ended as the host ends one.
+std::string DiagnosticLine(const Host& host, const Failure& failure) {
+  std::string line = FailureDiagnostic(failure);
+  line.pop_back();
+  return line.append(host.DiagnosticLineEnd());
+}
+
 // Writes the failure's diagnostic line to standard error and its report to
 // standard output; gives the failure's number.
 int Report(Host& host, const Failure& failure) {
-  host.WriteStandardError(FailureDiagnostic(failure));
+  host.WriteStandardError(DiagnosticLine(host, failure));
   host.WriteStandardOutput(
       FailureReport(failure.number(), host.CodeOffset(failure.call_address())));
   return static_cast<int>(failure.number());
@@ -48,7 +55,7 @@ int DeliverAnswer(Host& host, std::string_view answer, int status) {
     host.StoreStandardOutput(answer);
     return status;
   } catch (const Failure& failure) {
-    host.WriteStandardError(FailureDiagnostic(failure));
+    host.WriteStandardError(DiagnosticLine(host, failure));
     return static_cast<int>(failure.number());
   }
 }

@@ -49,7 +49,10 @@ using HostFile = int;
 // Where the files of a name prefix lie on the host.
 struct PrefixPlace {
   bool drive_mapped = true;  // false for a drive letter with no folder set
-  std::string folder;        // the host folder, "" for the current folder
+  // True for a drive letter that is the host's own drive, no folder being
+  // set for it (Windows).
+  bool hosts_drive = false;
+  std::string folder;  // the host folder, "" for the current folder
   bool folder_exists = false;
 };
 
@@ -154,6 +157,11 @@ class Host {
 
   // Writes bytes to standard error unchanged; what it does not take is lost.
   virtual void WriteStandardError(std::string_view bytes) = 0;
+
+  // How a diagnostic line on standard error ends: as the console lines it
+  // falls between in a log that takes both streams, where the host reads
+  // such a log as text with CR LF (Windows); LF elsewhere.
+  virtual std::string_view DiagnosticLineEnd() const { return "\n"; }
 
   // Clears the terminal and homes its cursor: through standard output when
   // that is a terminal, else through the controlling terminal if there is

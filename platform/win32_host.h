@@ -7,6 +7,7 @@
 //   platform/win32_replacement.cc  files replaced whole: the hidden
 //                               temporary file, ReplaceFileW or MoveFileExW
 //                               at the close, leftovers of ended runs
+//   platform/win32_links.cc     the link rule: whose link is followed
 //   platform/win32_inspect.cc   InspectPrefix, InspectWriting (attributes,
 //                               nothing opened)
 //   platform/win32_names.cc     program file names to host paths: code page
@@ -59,6 +60,31 @@ unsigned long WriteInConsoleAttributes(void* console, std::string_view bytes);
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
 
+// What the link rule says of an existing file's name.
+enum class LinkVerdict {
+  kNoLink,    // the name is the file's own
+  kFollowed,  // a link (or another reparse point) written in place
+  kRefused,   // a link not followed: `reason` says why
+};
+
+struct LinkCheck {
+  LinkVerdict verdict = LinkVerdict::kNoLink;
+  std::string reason;
+};
+
+// Whether the existing file at `path` is reached through a link, and
+// whether it may be followed: only a link owned by the user the run runs
+// as, by an administrator or by the owner of its target is; one whose
+// owner the host does not give is not. A name that cannot be looked at is
+// no link (opening it reports why).
+LinkCheck CheckLink(const std::wstring& path);
+
+// The owner rule of `CheckLink` on security identifiers (PSID; `runner`
+// and `target_owner` null where the host gives none): a link owned by
+// `owner` is followed when that is `runner`, the Administrators group, the
+// system, or `target_owner`.
+bool FollowsLinkOwnedBy(void* owner, void* runner, void* target_owner);
+
 class Win32Host final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
@@ -100,6 +126,7 @@ class Win32Host final : public Host {
   void WriteStandardOutput(std::string_view bytes) override;
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
+  std::string_view DiagnosticLineEnd() const override { return "\r\n"; }
   void ClearTerminal() override;
   void WaitForKey() override;
 

@@ -37,7 +37,12 @@ PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
   // A name that follows the prefix, so that its folder is found as it is
   // for every listing and header name.
   const std::wstring folder = FolderOf(PathOf(std::string(prefix) + "D"));
+  // A drive letter that no QAV40_DRIVE_<X> maps is the real drive.
+  const bool hosts_drive =
+      StartsWithDriveLetter(prefix) &&
+      (rules_ == NameRules::kAsGiven || !drives_(prefix[0]));
   return {.drive_mapped = true,
+          .hosts_drive = hosts_drive,
           .folder = CodePage437From(folder),
           .folder_exists = IsFolder(folder)};
 }
@@ -63,6 +68,10 @@ WritingPlace Win32Host::InspectWriting(std::string_view name) {
   }
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return {WritingOutlook::kReadOnlyFile,
+            FailureFor(kOperation, ERROR_ACCESS_DENIED)};
+  }
+  if (CheckLink(path).verdict == LinkVerdict::kRefused) {
+    return {WritingOutlook::kForeignLink,
             FailureFor(kOperation, ERROR_ACCESS_DENIED)};
   }
   return {WritingOutlook::kExistingFile, FailureNumber::kFileNotFound};

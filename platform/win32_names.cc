@@ -22,10 +22,10 @@ constexpr std::array<std::string_view, 8> kDeviceNames = {
     "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$", "CONFIG$"};
 
 // Whether `component`, a last path component, names a device: one of the
-// names above, or COM or LPT and a digit 1 to 9, before any extension or
-// trailing blanks.
+// names above, or COM or LPT and a digit 1 to 9, before any extension,
+// colon or trailing blanks.
 bool IsDeviceName(std::string_view component) {
-  std::string_view base = component.substr(0, component.find('.'));
+  std::string_view base = component.substr(0, component.find_first_of(".:"));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   std::string upper;
   for (const char c : base) upper += AsciiUpper(c);
@@ -61,6 +61,65 @@ std::wstring WideOfHostPath(const std::string& path) {
   return {units->begin(), units->end()};
 }
 
+[[noreturn]] void RaiseDeviceName(std::string_view device) {
+  RaiseFailure(
+      FailureNumber::kBadFileName,
+      "\"" + std::string(device) + "\" is the name of a device, not of a file");
+}
+
+std::string NarrowOf(std::wstring_view wide) {
+  return NarrowFromWide(std::u16string(wide.begin(), wide.end()));
+}
+
+// The host rewrites a name before it opens it ("NUL:" and "COM1:" become
+// "\\.\NUL" and "\\.\COM1", "NUL\." the folder's "NUL"): a full path in
+// the device space, or one whose last part is a device name, opens a
+// device whatever the name was spelt as.
+void RefuseDevicePath(const std::wstring& full) {
+  constexpr std::wstring_view kDeviceSpace = L"\\\\.\\";
+  if (full.starts_with(kDeviceSpace)) {
+    RaiseDeviceName(
+        NarrowOf(std::wstring_view(full).substr(kDeviceSpace.size())));
+  }
+  const std::string component = NarrowOf(std::wstring_view(full).substr(
+      LastComponentStart(std::wstring_view(full))));
+  if (IsDeviceName(component)) {
+    RaiseDeviceName(std::string_view(component).substr(0, component.find(':')));
+  }
+}
+
+// A part of a name longer than its volume takes is a bad name, whichever
+// part it is: asked of the volume before the host is asked for the file,
+// which would refuse a folder's part as a path not found.
+void RefuseLongComponent(const std::wstring& full) {
+  std::wstring root(full.size() + 1, L'\0');
+  if (::GetVolumePathNameW(full.c_str(), root.data(),
+                           static_cast<DWORD>(root.size())) == 0) {
+    return;
+  }
+  // Asked through a handle of the volume's root, for its name limit alone.
+  HANDLE volume = ::CreateFileW(
+      root.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (volume == INVALID_HANDLE_VALUE) return;
+  DWORD most = 0;
+  const BOOL known = ::GetVolumeInformationByHandleW(
+      volume, nullptr, 0, nullptr, &most, nullptr, nullptr, 0);
+  ::CloseHandle(volume);
+  if (known == 0 || most == 0) return;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= full.size(); ++at) {
+    if (at < full.size() && !IsPathSeparator(full[at])) continue;
+    if (at - start > most) {
+      RaiseFailure(FailureNumber::kBadFileName,
+                   "a part of the name is " + std::to_string(at - start) +
+                       " characters long, more than the " +
+                       std::to_string(most) + " its drive takes");
+    }
+    start = at + 1;
+  }
+}
+
 }  // namespace
 
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
@@ -75,9 +134,7 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
   }
   const std::string_view component = std::string_view(path).substr(last);
   if (IsDeviceName(component)) {
-    RaiseFailure(FailureNumber::kBadFileName,
-                 "\"" + std::string(component) +
-                     "\" is the name of a device, not of a file");
+    RaiseDeviceName(component.substr(0, component.find(':')));
   }
   const std::wstring wide =
       as_given ? WideOfHostPath(path) : WideFrom(kNameCodePage, path);
@@ -91,6 +148,8 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                  "the name cannot be given to the host");
   }
   full.resize(written);
+  RefuseDevicePath(full);
+  RefuseLongComponent(full);
   // A drive that does not exist is no path at all.
   if (full.size() >= 3 && full[1] == L':' && IsPathSeparator(full[2])) {
     const std::wstring root = full.substr(0, 3);

@@ -111,7 +111,14 @@ HostFile Win32Host::OpenForWriting(std::string_view name) {
     // Refused as the open refuses it, whoever runs (a file system that
     // lets the superuser write it, as under Wine, too).
     RaiseHostFailure(HostOperation::kOpenForWriting, ERROR_ACCESS_DENIED);
-  } else if (!IsReplaceable(path, attributes)) {
+  } else if (const LinkCheck link = CheckLink(path);
+             link.verdict == LinkVerdict::kRefused) {
+    RaiseFailure(
+        FailureFor(HostOperation::kOpenForWriting, ERROR_ACCESS_DENIED),
+        HostError{ERROR_ACCESS_DENIED, link.reason});
+  } else if (link.verdict == LinkVerdict::kFollowed ||
+             !IsReplaceable(path, attributes)) {
+    // A link is never replaced through: its target is written in place.
     return OpenInPlace(path);
   } else {
     path = DiskNameOf(path);

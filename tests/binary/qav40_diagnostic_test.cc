@@ -143,7 +143,10 @@ std::vector<Case> Cases() {
          std::filesystem::create_symlink(dir / "planted", dir / "dir1.hed");
          const passwd* nobody = ::getpwnam("nobody");
          if (nobody == nullptr) return;
-         ::lchown((dir / "dir1.hed").c_str(), nobody->pw_uid, nobody->pw_gid);
+         if (::lchown((dir / "dir1.hed").c_str(), nobody->pw_uid,
+                      nobody->pw_gid) != 0) {
+           return;
+         }
        },
        "", "Path/File access error", 75,
        "qav40: header DIR1.HED: symbolic link not followed: it is owned by "

@@ -12,7 +12,8 @@
 # QAV_EMULATOR_A and QAV_EMULATOR_B, when set, are the commands (words apart)
 # that run each. A program named *.exe is taken to be one for Windows, run
 # under Wine: where it names the folder it runs in, in that host's form, the
-# Unix form of the folder is compared in its place.
+# Unix form of the folder is compared in its place, and its diagnostic
+# lines, ended in CR LF there, are compared as ended in LF.
 # --mask-refusals (or QAV_MASK_REFUSALS=1): the host's own words for a
 # refusal, after "qav40: NAME: " in a diagnostic and in the dry run's quote
 # of it, are compared as "(the host's reason)"; each host has its texts.
@@ -45,6 +46,9 @@ case_count_out_of_range() { case_example; sed -i '1s/.*/40000\r/' QAV.CFG; }
 case_count_of_the_wrong_type() { case_example; sed -i '1s/.*/70000%\r/' QAV.CFG; }
 case_configuration_line_too_long() { printf '1\r\n%s\r\n' "$long_line" > QAV.CFG; }
 case_listing_folder_missing() { case_example; sed -i '5s/.*/NOWHERE\\\r/' QAV.CFG; }
+# A folder's name longer than any volume takes.
+long_name=$(printf 'N%.0s' $(seq 300))
+case_name_part_too_long() { case_example; sed -i "5s/.*/$long_name\\\\\r/" QAV.CFG; }
 case_listing_missing() { config 1 > QAV.CFG; }
 case_second_listing_missing() { case_example; rm DIR2; }
 case_listing_line_too_long() { config 1 > QAV.CFG; printf '%s\r\n' "$long_line" > DIR1; }
@@ -70,7 +74,7 @@ case_long_listings() {
 }
 cases=(example no_configuration listings_without_configuration negative_count
        count_out_of_range count_of_the_wrong_type configuration_line_too_long
-       listing_folder_missing listing_missing second_listing_missing
+       listing_folder_missing name_part_too_long listing_missing second_listing_missing
        listing_line_too_long size_column old_longer_header header_is_a_folder
        header_disk_full long_listings)
 
@@ -96,6 +100,8 @@ run() {  # run SIDE FOLDER ARGUMENTS...: one run, its results beside the folder
   if [[ ${!program_var} == *.exe ]]; then
     from=$windows_folder to=$run_folder perl -pi -e 's/\Q$ENV{from}\E/$ENV{to}/g' \
       "$folder/../out" "$folder/../err"
+    # Windows ends a diagnostic line in CR LF, as the report's lines.
+    sed -i 's/\r$//' "$folder/../err"
   fi
   if ((mask_refusals)); then
     sed -i -E 's/^( *qav40: [^:]+: ).*/\1(the host'"'"'s reason)/' \

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// Windows headers after windows.h.
+#include <sddl.h>
 
 #include <filesystem>
 #include <string>
@@ -210,18 +212,56 @@ TEST_F(Win32HostTest, RefusalsMapToTheirFailures) {
             WritingOutlook::kNewFile);
   EXPECT_EQ(host_.InspectWriting(Name("DIR1")).outlook,
             WritingOutlook::kExistingFile);
+  // A part longer than the volume takes is a bad name, a folder's too; one
+  // of the longest length is a name.
+  const std::string longest(255, 'N');
+  const std::string too_long(256, 'N');
+  EXPECT_FAILURE(host_.OpenForReading(Name(too_long + "\\DIR1")),
+                 FailureNumber::kBadFileName);
+  EXPECT_FAILURE(host_.OpenForReading(Name(too_long)),
+                 FailureNumber::kBadFileName);
+  EXPECT_FAILURE(host_.OpenForWriting(Name(too_long + "/DIR1.HED")),
+                 FailureNumber::kBadFileName);
+  EXPECT_FAILURE(host_.InspectWriting(Name(too_long)),
+                 FailureNumber::kBadFileName);
+  EXPECT_FAILURE(host_.OpenForReading(Name(longest + "\\DIR1")),
+                 FailureNumber::kPathNotFound);
+  EXPECT_FAILURE(host_.OpenForReading(Name(longest)),
+                 FailureNumber::kFileNotFound);
 }
 
 TEST_F(Win32HostTest, DeviceNamesAreRefusedAsNoFile) {
-  for (const char* name : {"NUL", "con", "LISTS\\AUX.HED", "C:COM1", "lpt9.txt",
-                           "PRN ", "CONOUT$"}) {
-    SCOPED_TRACE(name);
+  // Each spelling the host rewrites to a device is one too, and none of
+  // them is opened (a serial port would hold the run).
+  const struct {
+    const char* name;
+    const char* device;
+  } kCases[] = {
+      {"NUL", "NUL"},
+      {"con", "con"},
+      {"LISTS\\AUX.HED", "AUX.HED"},
+      {"C:COM1", "COM1"},
+      {"lpt9.txt", "lpt9.txt"},
+      {"PRN ", "PRN "},
+      {"CONOUT$", "CONOUT$"},
+      {"NUL\\.", "NUL"},
+      {"NUL:", "NUL"},
+      {"CON\\.", "CON"},
+      {"COM1:", "COM1"},
+      {"COM1:DIR1", "COM1"},
+      {"nul:DIR1.HED", "nul"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
     const std::optional<Failure> failure =
-        RaisedBy([&] { host_.OpenForReading(name); });
+        RaisedBy([&] { host_.OpenForReading(c.name); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->number(), FailureNumber::kBadFileName);
-    EXPECT_NE(failure->context().reason.find("device"), std::string::npos);
-    EXPECT_FAILURE(host_.OpenForWriting(name), FailureNumber::kBadFileName);
+    EXPECT_EQ(failure->context().reason,
+              "\"" + std::string(c.device) +
+                  "\" is the name of a device, not of a file");
+    EXPECT_FAILURE(host_.OpenForWriting(c.name), FailureNumber::kBadFileName);
+    EXPECT_FAILURE(host_.InspectWriting(c.name), FailureNumber::kBadFileName);
   }
   // Names that only begin like one are files.
   dir_.Write("CONFIG.HED", "x");
@@ -291,6 +331,56 @@ TEST_F(Win32HostTest, LeftoversOfEndedRunsGoAndHeldOnesStay) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{".DIR1.HED.qav40-2147483643",
                                                  ".DIR2.HED.qav40-2147483647",
                                                  "DIR1.HED"}));
+}
+
+// A security identifier from its text, freed with its holder; null for
+// no text.
+class SidFromText final {
+ public:
+  explicit SidFromText(const char* text) {
+    if (text != nullptr) {
+      EXPECT_NE(::ConvertStringSidToSidA(text, &sid_), 0);
+    }
+  }
+  ~SidFromText() { ::LocalFree(sid_); }
+  SidFromText(const SidFromText&) = delete;
+  SidFromText& operator=(const SidFromText&) = delete;
+  void* get() const { return sid_; }
+
+ private:
+  PSID sid_ = nullptr;
+};
+
+// The owner rule of a link on its own: Wine gives no link an owner of its
+// own, so a followed link's owner cannot be arranged there.
+TEST(Win32LinkRuleTest, ALinkIsFollowedForTheRunnerAnAdministratorOrItsOwner) {
+  constexpr const char* kRunner = "S-1-5-21-1-2-3-1000";
+  constexpr const char* kOther = "S-1-5-21-1-2-3-1001";
+  const struct {
+    const char* what;
+    const char* owner;
+    const char* runner;
+    const char* target_owner;
+    bool followed;
+  } kCases[] = {
+      {"the runner's", kRunner, kRunner, nullptr, true},
+      {"another user's", kOther, kRunner, nullptr, false},
+      {"another user's, to a file of theirs", kOther, kRunner, kOther, true},
+      {"another user's, to the runner's file", kOther, kRunner, kRunner, false},
+      {"the Administrators group's", "S-1-5-32-544", kRunner, kOther, true},
+      {"the system's", "S-1-5-18", kRunner, nullptr, true},
+      {"the Users group's", "S-1-5-32-545", kRunner, kRunner, false},
+      {"everyone's", "S-1-1-0", kRunner, nullptr, false},
+      {"another user's, the runner unknown", kOther, nullptr, nullptr, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const SidFromText owner(c.owner);
+    const SidFromText runner(c.runner);
+    const SidFromText target_owner(c.target_owner);
+    EXPECT_EQ(FollowsLinkOwnedBy(owner.get(), runner.get(), target_owner.get()),
+              c.followed);
+  }
 }
 
 TEST(Win32ErrorsTest, CodesMapToFailuresWithTheHostsEnglishText) {

@@ -55,6 +55,9 @@ class ForwardingHost : public Host {
   void WriteStandardError(std::string_view bytes) override {
     target_.WriteStandardError(bytes);
   }
+  std::string_view DiagnosticLineEnd() const override {
+    return target_.DiagnosticLineEnd();
+  }
   void ClearTerminal() override { target_.ClearTerminal(); }
   void WaitForKey() override { target_.WaitForKey(); }
   CalendarDate Today() override { return target_.Today(); }

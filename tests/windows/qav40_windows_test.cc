@@ -90,6 +90,13 @@ TEST(WindowsProgramTest, FailuresEndWithTheDiagnosticTheReportAndTheStatus) {
          std::filesystem::create_directory(d.path() / "DIR1.HED");
        },
        "", "Path/File access error", 75},
+      // The host makes a device of these names: refused, never opened.
+      {"a serial port as the path",
+       [](const ScratchDir& d) { d.Write("QAV.CFG", Config(1, "COM1:")); }, "",
+       "Bad file name", 64},
+      {"the null device as the path",
+       [](const ScratchDir& d) { d.Write("QAV.CFG", Config(1, "NUL:")); }, "",
+       "Bad file name", 64},
       {"a negative count",
        [](const ScratchDir& d) { d.Write("QAV.CFG", Config(-1)); }, "",
        "Subscript out of range", 9},
@@ -102,10 +109,11 @@ TEST(WindowsProgramTest, FailuresEndWithTheDiagnosticTheReportAndTheStatus) {
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(Masked(run.output),
               c.console + ReportLine(c.report, "SSSS:OOOO"));
-    // One diagnostic line, in English, LF-ended as on every host.
+    // One diagnostic line, in English, ended in CR LF as the report's
+    // lines are, for a log that takes both.
     EXPECT_TRUE(run.errors.starts_with("qav40: ")) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
-    EXPECT_EQ(run.errors.find('\r'), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\r'), run.errors.size() - 2) << run.errors;
   }
 }
 
@@ -129,6 +137,12 @@ TEST(WindowsProgramTest, ListingsOnAFullDrivePathAndTheirHeaders) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"DIR1", "dir1.hed"}));
+  // The dry run names the drive as the real one: no variable maps it.
+  const ChildRun check = RunRedirected(kProgram, dir.path(), {"--check"});
+  EXPECT_NE(check.output.find(": drive " + lists.substr(0, 2) +
+                              " is the host's own drive, the folder "),
+            std::string::npos)
+      << check.output;
 }
 
 TEST(WindowsProgramTest, AClosedStandardHandleLeavesTheHeadersExact) {

@@ -89,6 +89,25 @@ TEST(ViewerOnWindowsTest, NamesAreTheHostPathsGiven) {
   EXPECT_TRUE(run.errors.starts_with("qav40-view: Q:A.HED: ")) << run.errors;
 }
 
+// Every spelling that the host makes a device of is refused as no file,
+// and none is opened: a serial port would hold the viewer.
+TEST(ViewerOnWindowsTest, DeviceNamesInAnySpellingAreNoFiles) {
+  ScratchDir dir;
+  dir.Write("A.HED", "one");
+  const ChildRun run =
+      RunRedirected(kViewer, dir.path(),
+                    {"--plain", "NUL\\.", "NUL:", "CON\\.", "COM1:", "A.HED"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, "one\n");
+  EXPECT_EQ(
+      run.errors,
+      "qav40-view: NUL\\.: \"NUL\" is the name of a device, not of a file\n"
+      "qav40-view: NUL:: \"NUL\" is the name of a device, not of a file\n"
+      "qav40-view: CON\\.: \"CON\" is the name of a device, not of a file\n"
+      "qav40-view: COM1:: \"COM1\" is the name of a device, not of a "
+      "file\n");
+}
+
 TEST(ViewerOnWindowsTest, FormsGiveTheirBytesAsTheyAre) {
   ScratchDir dir;
   dir.Write("A.HED", "@X1Fa\r\n@X4Eb");
