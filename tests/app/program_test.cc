@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
 
 #include "header/header_template.h"
 #include "platform/host_errors.h"
@@ -12,6 +13,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
+#include "tests/support/forwarding_host.h"
 #include "tests/support/native_error_code.h"
 
 namespace qav {
@@ -259,6 +261,44 @@ TEST(RunProgramTest, ARefusedHeaderWriteNamesTheHeader) {
   EXPECT_EQ(
       base.standard_error,
       "qav40: header DIR2.HED: " + HostErrorText(NativeErrorCode(EIO)) + "\n");
+}
+
+// A host whose reading or storing runs out of memory, as a call that
+// takes room may.
+class MemoryShortHost final : public ForwardingHost {
+ public:
+  MemoryShortHost(Host& target, bool when_storing)
+      : ForwardingHost(target), when_storing_(when_storing) {}
+  std::size_t ReadBlock(HostFile file, char* buffer,
+                        std::size_t size) override {
+    if (!when_storing_) throw std::bad_alloc();
+    return ForwardingHost::ReadBlock(file, buffer, size);
+  }
+  void StoreBlock(HostFile file, const char* data, std::size_t size) override {
+    if (when_storing_) throw std::bad_alloc();
+    ForwardingHost::StoreBlock(file, data, size);
+  }
+
+ private:
+  bool when_storing_;
+};
+
+// Running out of memory anywhere in a run is failure 7, whatever took it.
+TEST(RunProgramTest, MemoryRunningOutIsOutOfMemory) {
+  for (const bool when_storing : {false, true}) {
+    SCOPED_TRACE(when_storing ? "storing" : "reading");
+    FakeHost base;
+    base.files["QAV.CFG"] = kConfig;
+    for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+      base.files[name] = "A.ZIP         100\r\n";
+    }
+    MemoryShortHost host(base, when_storing);
+    EXPECT_EQ(RunProgram(host), 7);
+    EXPECT_NE(base.standard_output.find(ReportLine("Out of memory")),
+              std::string::npos)
+        << base.standard_output;
+    EXPECT_EQ(base.standard_error, "qav40: Out of memory\n");
+  }
 }
 
 }  // namespace

@@ -82,8 +82,9 @@ TEST_F(PosixInspectTest, WritingOutlookIsWhatTheOpenThenMeets) {
 // As root over a folder that other users may write to: a symbolic link one
 // of them planted is never followed, by the look-up or by the open,
 // whether or not its target exists and whatever the case of its name; a
-// link of the runner's, or of the folder's owner, is. A FIFO that no
-// process reads refuses at once.
+// link of the runner's, or of the folder's owner, is, and so is a chain of
+// them up to the 40 links the system itself follows, whose every link is
+// checked. A FIFO that no process reads refuses at once.
 TEST_F(PosixInspectTest,
        LinksAreFollowedOnlyWhenTheRunnerOrFolderOwnerOwnsThem) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links away";
@@ -99,41 +100,74 @@ TEST_F(PosixInspectTest,
   dir_.Write("mine", "old");
   dir_.Write("theirs/target", "old");
   ASSERT_EQ(::mkfifo((root / "shared/PIPE.HED").c_str(), 0666), 0);
+  // A link text longer than the first read of one takes.
+  std::string long_text = root.string() + "/";
+  for (int i = 0; i < 130; ++i) long_text += "./";
+  long_text += "made-by-long";
   using enum WritingOutlook;
   const struct {
     std::string link;    // made in the scratch folder, "" for none
     std::string target;  // its text
     uid_t owner;
+    // The runner's own links in front of it, `link`-1 to `link`-k, each to
+    // the one before: the name asked for is the last.
+    int in_front;
     std::string name;     // asked for
     std::string written;  // where the bytes land, "" for nowhere
-    WritingOutlook outlook;
+    // nullopt: the look-up itself raises what the open raises.
+    std::optional<WritingOutlook> outlook;
   } kCases[] = {
-      {"shared/A.HED", root / "victim", other, "D:shared/A.HED", "",
+      {"shared/A.HED", root / "victim", other, 0, "D:shared/A.HED", "",
        kForeignLink},
-      {"shared/B.HED", root / "made-by-b", other, "D:shared/B.HED", "",
+      {"shared/B.HED", root / "made-by-b", other, 0, "D:shared/B.HED", "",
        kForeignLink},
-      {"shared/c.hed", root / "victim", other, "D:shared/C.HED", "",
+      {"shared/c.hed", root / "victim", other, 0, "D:shared/C.HED", "",
        kForeignLink},
       // A link of the runner's to one that another user planted.
-      {"shared/CHAIN.HED", "A.HED", 0, "D:shared/CHAIN.HED", "", kForeignLink},
-      {"shared/OWN.HED", root / "mine", 0, "D:shared/OWN.HED", "mine",
+      {"shared/CHAIN.HED", "A.HED", 0, 0, "D:shared/CHAIN.HED", "",
+       kForeignLink},
+      // ... and behind nine of them, each checked.
+      {"shared/DEEP.HED", root / "victim", other, 9, "D:shared/DEEP.HED-9", "",
+       kForeignLink},
+      {"shared/OWN.HED", root / "mine", 0, 0, "D:shared/OWN.HED", "mine",
        kExistingFile},
-      {"shared/NEW.HED", root / "made-by-new", 0, "D:shared/NEW.HED",
+      {"shared/NEW.HED", root / "made-by-new", 0, 0, "D:shared/NEW.HED",
        "made-by-new", kNewFile},
-      {"theirs/T.HED", "target", other, "D:theirs/T.HED", "theirs/target",
+      // 40 links are followed, 41 are too many.
+      {"shared/FORTY.HED", root / "made-by-forty", 0, 39,
+       "D:shared/FORTY.HED-39", "made-by-forty", kNewFile},
+      {"shared/FORTY1.HED", root / "mine", 0, 40, "D:shared/FORTY1.HED-40", "",
+       std::nullopt},
+      {"shared/LONG.HED", long_text, 0, 0, "D:shared/LONG.HED", "made-by-long",
+       kNewFile},
+      {"theirs/T.HED", "target", other, 0, "D:theirs/T.HED", "theirs/target",
        kExistingFile},
-      {"", "", 0, "D:shared/PIPE.HED", "", kFifo},
+      {"", "", 0, 0, "D:shared/PIPE.HED", "", kFifo},
   };
   // All made before the first look-up: a folder is read once a run.
   for (const auto& c : kCases) {
     if (c.link.empty()) continue;
     std::filesystem::create_symlink(c.target, root / c.link);
     ASSERT_EQ(::lchown((root / c.link).c_str(), c.owner, 0), 0);
+    std::string to = std::filesystem::path(c.link).filename();
+    for (int k = 1; k <= c.in_front; ++k) {
+      const std::string name = c.link + "-" + std::to_string(k);
+      std::filesystem::create_symlink(to, root / name);
+      to = std::filesystem::path(name).filename();
+    }
   }
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const WritingPlace place = host_.InspectWriting(c.name);
-    EXPECT_EQ(place.outlook, c.outlook);
+    WritingPlace place;
+    const std::optional<FailureNumber> looked =
+        FailureOf([&] { place = host_.InspectWriting(c.name); });
+    if (c.outlook) {
+      EXPECT_EQ(looked, std::nullopt);
+      EXPECT_EQ(place.outlook, *c.outlook);
+    } else {
+      ASSERT_NE(looked, std::nullopt);
+      place.failure = *looked;
+    }
     const std::optional<FailureNumber> opened = FailureOf([&] {
       const HostFile file = host_.OpenForWriting(c.name);
       host_.CutToZeroLength(file);
