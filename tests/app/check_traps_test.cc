@@ -29,6 +29,7 @@ TEST(CheckTrapsTest, ASizeColumnIsMisalignedOnlyWhereItsTotalIsWrong) {
     {"A.ZIP\t\t100",                                   true},   // a TAB
     {"A.ZIP           1,234",                         true},   // ... inside the column
     {"A.ZIP          12\t34",                         true},
+    {"A.ZIP         123456,",                         true},   // ... in its last column
     {"A.ZIP             100\tnote",                      false},  // TAB after it
   };
   // clang-format on

@@ -113,7 +113,7 @@ TEST(FoldedNamesTest, AFullFoldersMissEnds) {
     table.InsertAll(block, count);
     EXPECT_EXIT(
         {
-          ::alarm(20);
+          ::alarm(10);
           bool right = !table.Find("ABSENT").has_value() &&
                        !table.Find("NAME" + std::to_string(count)).has_value();
           for (std::size_t n = 0; n < count; ++n) {
@@ -122,7 +122,8 @@ TEST(FoldedNamesTest, AFullFoldersMissEnds) {
           }
           std::_Exit(right ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "")
+        << "exit 1: a wrong answer; SIGALRM: a look-up that never ended";
   }
 }
 

@@ -144,8 +144,12 @@ TEST_F(FolderNamesTest, EveryNameOfALargeFolderIsFound) {
     if (i % 100 != 0 && i + 10 < listed.size()) continue;
     std::string asked = listed[i];
     asked[0] = 'N';
-    SCOPED_TRACE(asked);
-    EXPECT_EQ(ReadWhole(asked), "");
+    ASSERT_EQ(FailureOf([&] {
+                files_.OpenInput(kInputFileNumber, dir_ / asked);
+                files_.CloseFile(kInputFileNumber);
+              }),
+              std::nullopt)
+        << asked << ", listed " << i + 1 << " of " << kNames;
   }
   EXPECT_FAILURE(files_.OpenInput(kInputFileNumber, dir_ / "N1"),
                  FailureNumber::kFileNotFound);
