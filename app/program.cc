@@ -36,6 +36,8 @@ int CloseEveryFile(Host& host, LineFiles& files, int status) {
       return status;
     } catch (const Failure& failure) {
       status = Report(host, failure);
+    } catch (const std::bad_alloc&) {
+      status = Report(host, Failure(FailureNumber::kOutOfMemory, 0));
     }
   }
 }

@@ -214,6 +214,10 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
        "Headers a run would write: 0; a run would fail loading QAV.CFG, "
        "whose count is -1: Subscript out of range (9)",
        9},
+      {"-32768", 0, "read as -32768",
+       "Headers a run would write: 0; a run would fail loading QAV.CFG, "
+       "whose count is -32768: Subscript out of range (9)",
+       9},
       {"102", 0, "",
        "Headers a run would write: 0; a run would fail loading QAV.CFG, "
        "whose count is 102: Subscript out of range (9)",
@@ -245,6 +249,17 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
     }
     EXPECT_EQ(out.lines.back(), c.last_line);
     EXPECT_EQ(out.status, c.status);
+    // Only a count read as 0 writes no header and ends normally; any other
+    // count that writes none fails, and says why.
+    const bool writes_none =
+        c.last_line == "Headers a run would write: 0; a run would end normally";
+    EXPECT_EQ(std::count_if(out.lines.begin(), out.lines.end(),
+                            [](const std::string& line) {
+                              return line.find("a run writes no header") !=
+                                     std::string::npos;
+                            }),
+              writes_none ? 1 : 0)
+        << host.standard_output;
   }
 }
 
@@ -387,6 +402,21 @@ TEST(CheckRunTest, AFailureIsReportedAtItsDirectoryAndTheRestAreChecked) {
       EXPECT_EQ(opened.rfind("read ", 0), 0u) << opened;
     }
   }
+}
+
+// No directory follows the last: its failure has no note of them.
+TEST(CheckRunTest, AFailureAtTheLastDirectoryNamesNoDirectoriesAfterIt) {
+  FakeHost host;
+  host.folders.insert("DIR3.HED");
+  const CheckOutcome out = CheckOf(host, "3\r\n" + kCleanRest);
+  EXPECT_EQ(out.status, 75);
+  EXPECT_TRUE(
+      Contains(out.lines, "    a run fails here: Path/File access error (75)"))
+      << host.standard_output;
+  EXPECT_FALSE(Contains(out.lines, kStopsHere)) << host.standard_output;
+  EXPECT_EQ(out.lines.back(),
+            "Headers a run would write: 2; a run would fail at directory 3, "
+            "writing \"DIR3.HED\": Path/File access error (75)");
 }
 
 TEST(CheckRunTest, TheFirstOfSeveralFailuresEndsTheReportAndGivesTheStatus) {

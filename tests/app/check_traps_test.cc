@@ -27,6 +27,9 @@ TEST(CheckTrapsTest, ASizeColumnIsMisalignedOnlyWhereItsTotalIsWrong) {
     {"A.ZIP         12 ",                              false},  // trailing blank
     {"A.ZIP      1,234,567",                           true},   // a comma
     {"A.ZIP\t\t100",                                   true},   // a TAB
+    {"A.ZIP           1,234",                         true},   // ... inside the column
+    {"A.ZIP          12\t34",                         true},
+    {"A.ZIP         123456,",                         true},   // ... in its last column
     {"A.ZIP             100\tnote",                      false},  // TAB after it
   };
   // clang-format on
@@ -60,6 +63,11 @@ TEST(CheckTrapsTest, LinesOfLFAloneAndAByteOrderMarkAreCounted) {
   EXPECT_EQ(traps.misaligned, 2u);
   EXPECT_EQ(traps.first_misaligned, 3u);
   EXPECT_EQ(traps.first_misaligned_text, "B.ZIP         12 345");
+  // The mark counts at the start of the file only.
+  LineTraps later;
+  CountListingLineTraps("% head", later);
+  CountListingLineTraps("\xEF\xBB\xBF% second", later);
+  EXPECT_FALSE(later.byte_order_mark);
 }
 
 TEST(CheckTrapsTest, AShellWordQuotesEveryQuote) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
 
 #include "header/header_template.h"
 #include "platform/host_errors.h"
@@ -12,6 +13,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
+#include "tests/support/forwarding_host.h"
 #include "tests/support/native_error_code.h"
 
 namespace qav {
@@ -259,6 +261,68 @@ TEST(RunProgramTest, ARefusedHeaderWriteNamesTheHeader) {
   EXPECT_EQ(
       base.standard_error,
       "qav40: header DIR2.HED: " + HostErrorText(NativeErrorCode(EIO)) + "\n");
+}
+
+// A host whose reading, storing or closing runs out of memory, as a call
+// that takes room may.
+class MemoryShortHost final : public ForwardingHost {
+ public:
+  enum class Call { kRead, kStore, kClose };
+  MemoryShortHost(Host& target, Call call)
+      : ForwardingHost(target), call_(call) {}
+  std::size_t ReadBlock(HostFile file, char* buffer,
+                        std::size_t size) override {
+    if (call_ == Call::kRead) throw std::bad_alloc();
+    return ForwardingHost::ReadBlock(file, buffer, size);
+  }
+  void StoreBlock(HostFile file, const char* data, std::size_t size) override {
+    if (call_ == Call::kStore) throw std::bad_alloc();
+    ForwardingHost::StoreBlock(file, data, size);
+  }
+  void Close(HostFile file) override {
+    if (call_ == Call::kClose) throw std::bad_alloc();
+    ForwardingHost::Close(file);
+  }
+
+ private:
+  Call call_;
+};
+
+// Running out of memory anywhere in a run is failure 7, whatever took it.
+TEST(RunProgramTest, MemoryRunningOutIsOutOfMemory) {
+  using Call = MemoryShortHost::Call;
+  for (const Call call : {Call::kRead, Call::kStore, Call::kClose}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    FakeHost base;
+    base.files["QAV.CFG"] = kConfig;
+    for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+      base.files[name] = "A.ZIP         100\r\n";
+    }
+    MemoryShortHost host(base, call);
+    EXPECT_EQ(RunProgram(host), 7);
+    EXPECT_NE(base.standard_output.find(ReportLine("Out of memory")),
+              std::string::npos)
+        << base.standard_output;
+    EXPECT_EQ(base.standard_error.substr(0, 20), "qav40: Out of memory")
+        << base.standard_error;
+  }
+}
+
+// A close that runs out of memory while the files of a failed run are
+// closed is reported, as any failed close is, and ends the run in order.
+TEST(EndRunTest, MemoryRunningOutAtAClosingIsReported) {
+  FakeHost base;
+  base.files["QAV.CFG"] = kConfig;
+  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
+    base.files[name] = "A.ZIP         100\r\n";
+  }
+  FaultyHost faulty(base);
+  faulty.FailCall(FileOperation::kReadBlock, 2, EIO);
+  MemoryShortHost host(faulty, MemoryShortHost::Call::kClose);
+  EXPECT_EQ(RunProgram(host), 7);
+  EXPECT_EQ(
+      Masked(base.standard_output),
+      Masked(ReportLine("Device I/O error") + ReportLine("Out of memory")));
 }
 
 }  // namespace

@@ -360,18 +360,19 @@ TEST(NumericValueTest, PlainWholeNumbersReadAsTheGeneralRulesReadThem) {
 }
 
 // Every text of up to seven bytes (a listing's size column, whole or cut
-// short) made of spaces, digits and at most one sign: the shortcut gives
-// exactly what the general rules give (the sign of a zero too) for every
-// text of spaces and digits alone, and nothing for one with a sign.
+// short) made of spaces, digits and at most one other byte, a sign or a
+// byte next to the digits: the shortcut gives exactly what the general
+// rules give (the sign of a zero too) for every text of spaces and digits
+// alone, and nothing for one with another byte.
 TEST(NumericValueTest, SpacedDigitsReadAsTheGeneralRulesReadThemExhaustively) {
   constexpr std::size_t kColumnBytes = 7;
   const std::string bytes = " 0123456789";
   std::int64_t texts = 0;
   for (std::size_t length = 0; length <= kColumnBytes; ++length) {
-    // Where the sign stands, or `length` for no sign.
+    // Where the other byte stands, or `length` for none.
     for (std::size_t sign_at = 0; sign_at <= length; ++sign_at) {
-      for (const char sign : {'+', '-'}) {
-        if (sign_at == length && sign == '-') continue;  // no sign: once
+      for (const char sign : {'+', '-', '/', ':', '>', '?'}) {
+        if (sign_at == length && sign != '+') continue;  // none: once
         std::string text(length, ' ');
         if (sign_at < length) text[sign_at] = sign;
         // An odometer over the other places.
@@ -401,8 +402,9 @@ TEST(NumericValueTest, SpacedDigitsReadAsTheGeneralRulesReadThemExhaustively) {
       }
     }
   }
-  // 11^k texts without a sign and 2 k 11^(k-1) with one, for k up to 7.
-  EXPECT_EQ(texts, 21435888 + 2 * 13446148);
+  // 11^k texts without another byte and 6 k 11^(k-1) with one, for k up
+  // to 7.
+  EXPECT_EQ(texts, 21435888 + 6 * 13446148);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "platform/folded_names.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,9 @@ void CheckFinds(const FoldedNames& table, const char* asked,
 // Every order of the same names finds the same name for each question:
 // the exact one, else the first in byte order, else nothing.
 TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
-  std::vector<std::string> names = {"dIR1", "Dir1",  "dir2",  "DIR2",
-                                    "dir3", "a\xE9", "A\xC9", "x.y"};
+  std::vector<std::string> names = {"dIR1", "Dir1",      "dir2",  "DIR2",
+                                    "dir3", "a\xE9",     "A\xC9", "x.y",
+                                    "a-z",  "ABYZ.abyz", "@[`{"};
   struct Case {
     const char* asked;
     const char* found;  // nullptr: nothing
@@ -43,6 +46,11 @@ TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
       {"A\xE9",    "a\xE9"},    // only ASCII letters fold
       {"a\xC9",    "A\xC9"},
       {"X.Y",      "x.y"},
+      {"A-Z",      "a-z"},      // the first and last letters fold
+      {"a-Z",      "a-z"},
+      {"abyz.ABYZ", "ABYZ.abyz"},  // in a whole word of eight and after it
+      {"@[`{",     "@[`{"},     // the bytes next to the letters do not
+      {"`{@[",     nullptr},
       {"DIR",      nullptr},    // a prefix of a name
       {"DIR10",    nullptr},    // a name's extension
       {"",         nullptr},
@@ -88,6 +96,35 @@ TEST(FoldedNamesTest, ManyNamesAreEachFoundInAnyCase) {
     ASSERT_FALSE(table.Find(name + "X").has_value()) << name;
   }
   EXPECT_FALSE(table.Find("NAME").has_value());
+}
+
+// A folder of exactly as many names as the table's first size, or twice
+// or more that: a name it lacks is missed, and its names found, without
+// the look-up running on. Guarded by an alarm in a child, so that a table
+// left without an empty slot fails the test instead of holding it.
+TEST(FoldedNamesTest, AFullFoldersMissEnds) {
+  for (const std::size_t count : {64u, 128u, 1024u}) {
+    SCOPED_TRACE(count);
+    FoldedNames table;
+    std::string block;
+    for (std::size_t n = 0; n < count; ++n) {
+      block += "name" + std::to_string(n) + '\0';
+    }
+    table.InsertAll(block, count);
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          bool right = !table.Find("ABSENT").has_value() &&
+                       !table.Find("NAME" + std::to_string(count)).has_value();
+          for (std::size_t n = 0; n < count; ++n) {
+            right = right && table.Find("NAME" + std::to_string(n)) ==
+                                 "name" + std::to_string(n);
+          }
+          std::_Exit(right ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "exit 1: a wrong answer; SIGALRM: a look-up that never ended";
+  }
 }
 
 // The last name of a block given without its NUL byte stays apart from

@@ -2,10 +2,13 @@
 // names, against real folders that also change while the host is in use.
 #include "platform/folder_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/posix_host.h"
 #include "tests/support/failures.h"
@@ -118,6 +121,38 @@ TEST_F(FolderNamesTest, NamesDifferingOnlyInCaseChooseAsBefore) {
   WriteWhole("DIR1", "rewritten");
   EXPECT_EQ(dir_.Read("Dir1"), "rewritten");
   EXPECT_EQ(dir_.Read("dIR1"), "dIR1");
+}
+
+// A folder far larger than one read of its entries is read whole: each of
+// its names is found under another case, wherever the folder lists it, and
+// a name it lacks is not.
+TEST_F(FolderNamesTest, EveryNameOfALargeFolderIsFound) {
+  constexpr int kNames = 20000;
+  for (int n = 0; n < kNames; ++n) {
+    const std::string name = dir_ / ("n" + std::to_string(100000 + n));
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  std::vector<std::string> listed;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    listed.push_back(entry.path().filename());
+  }
+  ASSERT_EQ(listed.size(), std::size_t{kNames});
+  // The last ones the folder lists, and every hundredth.
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (i % 100 != 0 && i + 10 < listed.size()) continue;
+    std::string asked = listed[i];
+    asked[0] = 'N';
+    ASSERT_EQ(FailureOf([&] {
+                files_.OpenInput(kInputFileNumber, dir_ / asked);
+                files_.CloseFile(kInputFileNumber);
+              }),
+              std::nullopt)
+        << asked << ", listed " << i + 1 << " of " << kNames;
+  }
+  EXPECT_FAILURE(files_.OpenInput(kInputFileNumber, dir_ / "N1"),
+                 FailureNumber::kFileNotFound);
 }
 
 // A header the run created is in the map: written again under another case

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -19,6 +20,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "platform/posix_host.h"
 #include "tests/support/failures.h"
@@ -156,19 +159,36 @@ TEST_F(PosixFilesTest, StoringOnAFullDeviceIsDiskFull) {
 }
 
 // A FIFO header is written while a process reads it; the open never
-// waits for one (the refusal without a reader is in posix_inspect_test).
+// waits for one (the refusal without a reader is in posix_inspect_test),
+// but what is stored waits for a slow reader: far more than a pipe holds.
 TEST_F(PosixFilesTest, AFifoHeaderIsWrittenToItsReader) {
   ASSERT_EQ(::mkfifo((dir_ / "DIR1.HED").c_str(), 0666), 0);
   const int reader =
       ::open((dir_ / "DIR1.HED").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  WriteWhole(dir_ / "DIR1.HED", "to the reader");
-  char bytes[64];
-  const ssize_t got = ::read(reader, bytes, sizeof bytes);
+  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+  std::string got;
+  std::thread slow_reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char bytes[4096];
+    for (ssize_t size; (size = ::read(reader, bytes, sizeof bytes)) > 0;) {
+      got.append(bytes, static_cast<std::size_t>(size));
+    }
+  });
+  std::string stored(std::size_t{1} << 20, 'x');
+  stored.replace(0, 13, "to the reader");
+  HostFile file = -1;
+  const std::optional<FailureNumber> failure = FailureOf([&] {
+    file = host_.OpenForWriting("D:DIR1.HED");
+    host_.StoreBlock(file, stored.data(), stored.size());
+    host_.Close(std::exchange(file, -1));
+  });
+  if (file >= 0) host_.Release(file);  // refused: the reader then ends
+  slow_reader.join();
   ::close(reader);
-  ASSERT_GT(got, 0);
-  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)),
-            "to the reader\r\n");
+  EXPECT_EQ(failure, std::nullopt);
+  EXPECT_EQ(got.size(), stored.size());
+  EXPECT_TRUE(got == stored);
 }
 
 TEST_F(PosixFilesTest, BackslashesAndMappedDrivesNameHostPaths) {

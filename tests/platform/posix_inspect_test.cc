@@ -83,8 +83,9 @@ TEST_F(PosixInspectTest, WritingOutlookIsWhatTheOpenThenMeets) {
 // user's: a symbolic link of another user's is followed, by the look-up
 // and by the open, only to a file of that user's, or where the file is
 // missing, into a folder of that user's, whoever owns the link's folder and
-// whatever the case of its name; a link of the runner's is followed. A
-// FIFO that no process reads refuses at once.
+// whatever the case of its name; a link of the runner's is followed, and so
+// is a chain of them up to the 40 links the system itself follows, whose
+// every link is checked. A FIFO that no process reads refuses at once.
 TEST_F(PosixInspectTest,
        LinksOfOthersAreFollowedOnlyWhereTheirOwnerCouldWrite) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links away";
@@ -101,49 +102,82 @@ TEST_F(PosixInspectTest,
   dir_.Write("theirs/target", "old");
   ASSERT_EQ(::chown((root / "theirs/target").c_str(), other, 0), 0);
   ASSERT_EQ(::mkfifo((root / "shared/PIPE.HED").c_str(), 0666), 0);
+  // A link text longer than the first read of one takes.
+  std::string long_text = root.string() + "/";
+  for (int i = 0; i < 130; ++i) long_text += "./";
+  long_text += "made-by-long";
   using enum WritingOutlook;
   const struct {
     std::string link;    // made in the scratch folder, "" for none
     std::string target;  // its text
     uid_t owner;
+    // The runner's own links in front of it, `link`-1 to `link`-k, each to
+    // the one before: the name asked for is the last.
+    int in_front;
     std::string name;     // asked for
     std::string written;  // where the bytes land, "" for nowhere
-    WritingOutlook outlook;
+    // nullopt: the look-up itself raises what the open raises.
+    std::optional<WritingOutlook> outlook;
   } kCases[] = {
-      {"shared/A.HED", root / "victim", other, "D:shared/A.HED", "",
+      {"shared/A.HED", root / "victim", other, 0, "D:shared/A.HED", "",
        kForeignLink},
-      {"shared/B.HED", root / "made-by-b", other, "D:shared/B.HED", "",
+      {"shared/B.HED", root / "made-by-b", other, 0, "D:shared/B.HED", "",
        kForeignLink},
-      {"shared/c.hed", root / "victim", other, "D:shared/C.HED", "",
+      {"shared/c.hed", root / "victim", other, 0, "D:shared/C.HED", "",
        kForeignLink},
       // A link of the runner's to one that another user planted.
-      {"shared/CHAIN.HED", "A.HED", 0, "D:shared/CHAIN.HED", "", kForeignLink},
-      {"shared/OWN.HED", root / "mine", 0, "D:shared/OWN.HED", "mine",
+      {"shared/CHAIN.HED", "A.HED", 0, 0, "D:shared/CHAIN.HED", "",
+       kForeignLink},
+      // ... and behind nine of them, each checked.
+      {"shared/DEEP.HED", root / "victim", other, 9, "D:shared/DEEP.HED-9", "",
+       kForeignLink},
+      {"shared/OWN.HED", root / "mine", 0, 0, "D:shared/OWN.HED", "mine",
        kExistingFile},
-      {"shared/NEW.HED", root / "made-by-new", 0, "D:shared/NEW.HED",
+      {"shared/NEW.HED", root / "made-by-new", 0, 0, "D:shared/NEW.HED",
        "made-by-new", kNewFile},
-      {"theirs/T.HED", "target", other, "D:theirs/T.HED", "theirs/target",
-       kExistingFile},
-      {"theirs/U.HED", "made-by-u", other, "D:theirs/U.HED", "theirs/made-by-u",
+      // 40 links are followed, 41 are too many.
+      {"shared/FORTY.HED", root / "made-by-forty", 0, 39,
+       "D:shared/FORTY.HED-39", "made-by-forty", kNewFile},
+      {"shared/FORTY1.HED", root / "mine", 0, 40, "D:shared/FORTY1.HED-40", "",
+       std::nullopt},
+      {"shared/LONG.HED", long_text, 0, 0, "D:shared/LONG.HED", "made-by-long",
        kNewFile},
+      {"theirs/T.HED", "target", other, 0, "D:theirs/T.HED", "theirs/target",
+       kExistingFile},
+      {"theirs/U.HED", "made-by-u", other, 0, "D:theirs/U.HED",
+       "theirs/made-by-u", kNewFile},
       // In the link owner's own folder, aimed at what is not theirs.
-      {"theirs/V.HED", root / "victim", other, "D:theirs/V.HED", "",
+      {"theirs/V.HED", root / "victim", other, 0, "D:theirs/V.HED", "",
        kForeignLink},
-      {"theirs/W.HED", root / "made-by-w", other, "D:theirs/W.HED", "",
+      {"theirs/W.HED", root / "made-by-w", other, 0, "D:theirs/W.HED", "",
        kForeignLink},
-      {"theirs/X.HED", "../mine", other, "D:theirs/X.HED", "", kForeignLink},
-      {"", "", 0, "D:shared/PIPE.HED", "", kFifo},
+      {"theirs/X.HED", "../mine", other, 0, "D:theirs/X.HED", "", kForeignLink},
+      {"", "", 0, 0, "D:shared/PIPE.HED", "", kFifo},
   };
   // All made before the first look-up: a folder is read once a run.
   for (const auto& c : kCases) {
     if (c.link.empty()) continue;
     std::filesystem::create_symlink(c.target, root / c.link);
     ASSERT_EQ(::lchown((root / c.link).c_str(), c.owner, 0), 0);
+    std::string to = std::filesystem::path(c.link).filename();
+    for (int k = 1; k <= c.in_front; ++k) {
+      const std::string name = c.link + "-" + std::to_string(k);
+      std::filesystem::create_symlink(to, root / name);
+      to = std::filesystem::path(name).filename();
+    }
   }
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const WritingPlace place = host_.InspectWriting(c.name);
-    EXPECT_EQ(place.outlook, c.outlook);
+    WritingPlace place;
+    const std::optional<FailureNumber> looked =
+        FailureOf([&] { place = host_.InspectWriting(c.name); });
+    if (c.outlook) {
+      EXPECT_EQ(looked, std::nullopt);
+      EXPECT_EQ(place.outlook, *c.outlook);
+    } else {
+      ASSERT_NE(looked, std::nullopt);
+      place.failure = *looked;
+    }
     const std::optional<FailureNumber> opened = FailureOf([&] {
       const HostFile file = host_.OpenForWriting(c.name);
       host_.CutToZeroLength(file);

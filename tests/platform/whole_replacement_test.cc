@@ -38,6 +38,8 @@ TEST(WholeReplacementTest, OnlyTheFilesOwnTemporaryNamesAreLeftovers) {
       {".DIR1.HED.qav40-0",     std::nullopt},
       {".DIR1.HED.qav40-012",   std::nullopt},
       {".DIR1.HED.qav40--5",    std::nullopt},
+      {".DIR1.HED.qav40-2147483647", 2147483647},    // the largest pid
+      {".DIR1.HED.qav40-2147483648", std::nullopt},  // no process has it
       {".DIR1.HED.qav40-99999999999999999999", std::nullopt},
       {".DIR11.HED.qav40-12",   std::nullopt},  // another header's
       {".DIR1.HE.qav40-12",     std::nullopt},

@@ -25,6 +25,22 @@ constexpr std::string_view kNew = "new\r\n\x1a\nbytes";
 
 std::optional<std::string> NoDrives(char /*letter*/) { return std::nullopt; }
 
+// The attributes `path` was given, read through a handle of it: Wine adds
+// the hidden attribute to every name that begins with a dot when asked by
+// name, but not when asked by handle.
+DWORD AttributesByHandle(const std::wstring& path) {
+  HANDLE handle =
+      ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+  FILE_BASIC_INFO basic{};
+  const BOOL read = ::GetFileInformationByHandleEx(handle, FileBasicInfo,
+                                                   &basic, sizeof basic);
+  ::CloseHandle(handle);
+  return read != 0 ? basic.FileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
 // Another program's open of `path` with `sharing`: held until it goes.
 class HeldOpen final {
  public:
@@ -128,11 +144,38 @@ TEST_F(Win32HostTest, TheTemporaryFileIsHiddenAndAFailureLeavesTheOldHeader) {
   const std::wstring temporary =
       TemporaryNameFor(std::wstring_view((dir_.path() / "DIR1.HED").wstring()),
                        ::GetCurrentProcessId());
-  const DWORD attributes = ::GetFileAttributesW(temporary.c_str());
+  const DWORD attributes = AttributesByHandle(temporary);
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_EQ(::DeleteFileW(temporary.c_str()), 0);
+  // A dot file not made hidden reads so: the attribute is the file's own.
+  dir_.Write(".PLAIN", "x");
+  EXPECT_EQ(AttributesByHandle((dir_.path() / ".PLAIN").wstring()) &
+                FILE_ATTRIBUTE_HIDDEN,
+            0u);
+  std::filesystem::remove(dir_.path() / ".PLAIN");
   host_.Release(file);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kOld);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
+}
+
+// A store the host refuses midway spoils the replacement: closed after
+// it, the old file stays whole and the new bytes go.
+TEST_F(Win32HostTest, AReplacementClosedAfterARefusedStoreLeavesTheOldFile) {
+  dir_.Write("DIR1.HED", kOld);
+  // Bytes the host cannot read: the store is refused as it begins.
+  void* unreadable =
+      ::VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+  ASSERT_NE(unreadable, nullptr);
+  const HostFile file = host_.OpenForWriting(Name("DIR1.HED"));
+  host_.CutToZeroLength(file);
+  host_.StoreBlock(file, kNew.data(), kNew.size());
+  const std::optional<FailureNumber> failure = FailureOf([&] {
+    host_.StoreBlock(file, static_cast<const char*>(unreadable), 100);
+  });
+  host_.Close(file);
+  ::VirtualFree(unreadable, 0, MEM_RELEASE);
+  EXPECT_NE(failure, std::nullopt);
   EXPECT_EQ(dir_.Read("DIR1.HED"), kOld);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
 }
@@ -266,8 +309,12 @@ TEST_F(Win32HostTest, DeviceNamesAreRefusedAsNoFile) {
   // Names that only begin like one are files.
   dir_.Write("CONFIG.HED", "x");
   dir_.Write("COM10", "y");
+  dir_.Write("COM0", "z");
+  dir_.Write("lpt0.hed", "0");
   EXPECT_EQ(ReadWhole("CONFIG.HED"), "x");
   EXPECT_EQ(ReadWhole("COM10"), "y");
+  EXPECT_EQ(ReadWhole("COM0"), "z");
+  EXPECT_EQ(ReadWhole("LPT0.HED"), "0");
 }
 
 TEST_F(Win32HostTest, NamesAreCodePage437AndDrivesAreTheHostsOwn) {
@@ -292,8 +339,12 @@ TEST_F(Win32HostTest, NamesAreCodePage437AndDrivesAreTheHostsOwn) {
   mapped.Close(file);
   const HostFile relative = mapped.OpenForReading("Q:caf\x82.hed");
   mapped.Close(relative);
-  EXPECT_EQ(mapped.InspectPrefix("Q:\\").folder, folder + "\\");
-  EXPECT_TRUE(mapped.InspectPrefix("Q:\\").folder_exists);
+  // The drive alone names its folder too, not the current one.
+  for (const char* prefix : {"Q:\\", "Q:"}) {
+    SCOPED_TRACE(prefix);
+    EXPECT_EQ(mapped.InspectPrefix(prefix).folder, folder + "\\");
+    EXPECT_TRUE(mapped.InspectPrefix(prefix).folder_exists);
+  }
 }
 
 TEST_F(Win32HostTest, NamesAsGivenAreTheSystemsOwnWithNoDriveMapped) {
@@ -383,6 +434,36 @@ TEST(Win32LinkRuleTest, ALinkIsFollowedForTheRunnerAnAdministratorOrItsOwner) {
   }
 }
 
+// A listing that is a named pipe ends when its writer goes.
+TEST_F(Win32HostTest, APipeIsReadToWhereItsWriterCloses) {
+  const std::string name =
+      "\\\\.\\pipe\\qav40-test-" + std::to_string(::GetCurrentProcessId());
+  const std::wstring wide(name.begin(), name.end());
+  HANDLE writer =
+      ::CreateNamedPipeW(wide.c_str(), PIPE_ACCESS_OUTBOUND,
+                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  const HostFile file = host_.OpenForReading(name);
+  // Connected by the open; what is written waits in the pipe.
+  DWORD put = 0;
+  ASSERT_NE(::WriteFile(writer, kOld.data(), static_cast<DWORD>(kOld.size()),
+                        &put, nullptr),
+            0);
+  ASSERT_EQ(put, kOld.size());
+  ::CloseHandle(writer);
+  std::string bytes;
+  const std::optional<FailureNumber> failure = FailureOf([&] {
+    char buffer[7];
+    while (const std::size_t got =
+               host_.ReadBlock(file, buffer, sizeof buffer)) {
+      bytes.append(buffer, got);
+    }
+  });
+  host_.Close(file);
+  EXPECT_EQ(failure, std::nullopt);
+  EXPECT_EQ(bytes, kOld);
+}
+
 TEST(Win32ErrorsTest, CodesMapToFailuresWithTheHostsEnglishText) {
   struct Case {
     DWORD code;
@@ -395,6 +476,9 @@ TEST(Win32ErrorsTest, CodesMapToFailuresWithTheHostsEnglishText) {
       {ERROR_FILE_NOT_FOUND,      HostOperation::kOpenForReading,   kFileNotFound},
       {ERROR_PATH_NOT_FOUND,      HostOperation::kOpenForReading,   kPathNotFound},
       {ERROR_ACCESS_DENIED,       HostOperation::kOpenForWriting,   kPathFileAccessError},
+      {ERROR_CANNOT_MAKE,         HostOperation::kOpenForReading,   kPathFileAccessError},
+      {ERROR_CANNOT_MAKE,         HostOperation::kOpenForWriting,   kTooManyFiles},
+      {ERROR_CANNOT_MAKE,         HostOperation::kCreate,           kTooManyFiles},
       {ERROR_SHARING_VIOLATION,   HostOperation::kReadStoreOrClose, kPermissionDenied},
       {ERROR_LOCK_VIOLATION,      HostOperation::kReadStoreOrClose, kPermissionDenied},
       {ERROR_DISK_FULL,           HostOperation::kReadStoreOrClose, kDiskFull},
