@@ -71,13 +71,29 @@ std::string NarrowOf(std::wstring_view wide) {
   return NarrowFromWide(std::u16string(wide.begin(), wide.end()));
 }
 
+// Whether a full path names a named pipe: "\\.\pipe\" and a name, the
+// word "pipe" in any case.
+bool IsNamedPipePath(std::wstring_view full) {
+  constexpr std::wstring_view kPipeSpace = L"\\\\.\\pipe\\";
+  if (full.size() <= kPipeSpace.size()) return false;
+  for (std::size_t i = 0; i < kPipeSpace.size(); ++i) {
+    const wchar_t c = full[i] >= L'A' && full[i] <= L'Z'
+                          ? static_cast<wchar_t>(full[i] - L'A' + L'a')
+                          : full[i];
+    if (c != kPipeSpace[i]) return false;
+  }
+  return true;
+}
+
 // The host rewrites a name before it opens it ("NUL:" and "COM1:" become
 // "\\.\NUL" and "\\.\COM1", "NUL\." the folder's "NUL"): a full path in
 // the device space, or one whose last part is a device name, opens a
-// device whatever the name was spelt as.
+// device whatever the name was spelt as. A named pipe lies in the device
+// space too, but is read as a FIFO is on other hosts: to where its writer
+// closes it.
 void RefuseDevicePath(const std::wstring& full) {
   constexpr std::wstring_view kDeviceSpace = L"\\\\.\\";
-  if (full.starts_with(kDeviceSpace)) {
+  if (full.starts_with(kDeviceSpace) && !IsNamedPipePath(full)) {
     RaiseDeviceName(
         NarrowOf(std::wstring_view(full).substr(kDeviceSpace.size())));
   }
