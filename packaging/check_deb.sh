@@ -49,23 +49,23 @@ for name in $dependencies; do
     : > "$admin/info/$package.list"
   done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Abbrev}\n' "$name" 2> /dev/null)
 done
-# The machine's systemd units, so that the targets the package's need are
-# found: in the root's /etc, apart from the package's folder; a qav40 unit
-# installed here is not among them.
+# The machine's systemd units where the package puts its own, so that the
+# targets they need are found; a qav40 unit installed here is not among them
+# (the package would replace it and its removal take it away).
 units=
 for folder in /usr/lib/systemd/system /lib/systemd/system; do
   [[ -f $folder/timers.target ]] && { units=$folder; break; }
 done
 [[ -n $units ]] || { echo "no systemd units on this machine" >&2; exit 1; }
-mkdir -p "$root/etc/systemd/system"
-find "$units" -mindepth 1 -maxdepth 1 ! -name 'qav40*' -exec cp -a -t "$root/etc/systemd/system" {} +
+system=$root/usr/lib/systemd/system
+mkdir -p "$system"
+find "$units" -mindepth 1 -maxdepth 1 ! -name 'qav40*' -exec cp -a -t "$system" {} +
 
 # The root as it is before the package, less dpkg's own files.
 tree() { (cd "$root" && find . -path ./var/lib/dpkg -prune -o -path ./var/log -prune -o \
                          -printf '%p %y %m\n' | sort); }
 tree > "$work/before"
 in_root -i "$deb"
-system=$root/usr/lib/systemd/system
 
 bash "$source/tests/install/same_headers.sh" "$root/usr/bin/qav40" \
   "$root/usr/share/doc/qav40/examples" "$built" "$source/examples"
