@@ -40,7 +40,7 @@ in_root() { dpkg --root="$root" --log="$root/var/log/dpkg.log" "$@"; }
 # Each package named in Depends or Pre-Depends that is installed here, with
 # this machine's record of it and no files in the root.
 dependencies=$(dpkg-deb -f "$deb" Pre-Depends Depends | sed 's/^[A-Za-z-]*: //' |
-                 tr ',|' '\n\n' | sed 's/([^)]*)//; s/:any//; s/[[:space:]]//g' | sort -u)
+                 tr ',|' '\n' | sed 's/([^)]*)//; s/:any//; s/[[:space:]]//g' | sort -u)
 for name in $dependencies; do
   while read -r package abbrev; do
     [[ $abbrev == ii ]] || continue
