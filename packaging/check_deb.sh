@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Checks a built Debian package: lintian at error level (its debug symbol
-# package too), its contents listed, then installed, run against the built
-# program (the same headers), its manual and systemd units found and
-# verified, and removed with nothing left behind.
+# package too), its contents listed, then installed with dpkg into a root of
+# its own, run against the built program (the same headers), its manual
+# pages and systemd units found and verified there, and removed with nothing
+# left behind. Nothing installed on this machine is changed, a qav40 of any
+# version installed here included: the root has its own dpkg database,
+# which knows only this machine's record of the packages the package
+# depends on (so that a dependency missing here fails the install as it
+# would here). The machine's qav40 record is compared before and after
+# (packaging/machine_qav40.sh).
 # Usage: packaging/check_deb.sh DEB BUILT_QAV40 SOURCE_DIR
 # QAV_EMULATOR, when set, is the command that runs the package's programs
 # (a package of another architecture).
 set -euo pipefail
 deb=$1 built=$2 source=$3
+here=$(cd "$(dirname "$0")" && pwd)
+machine_before=$(bash "$here/machine_qav40.sh")
 
 # The package is not meant for the Debian archive, so there is no bug that
 # its first upload closes.
@@ -20,36 +28,77 @@ done
 echo "== $(basename "$deb"): $(dpkg-deb -f "$deb" Architecture), depends on $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb --contents "$deb"
 
-# What the package brings that was not here before must be gone after it.
-new_paths=()
-while read -r path; do
-  [[ -e $path ]] || new_paths+=("$path")
-done < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\.||; s|/$||' | grep .)
-dpkg -i "$deb"
-trap 'dpkg -r qav40 > /dev/null 2>&1 || true' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root admin=$work/root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$root/var/log"
+: > "$admin/status"
+cp /var/lib/dpkg/arch "$admin/arch" 2> /dev/null || true # the foreign ones
+# dpkg in the root, its log there too (dpkg writes the machine's otherwise).
+in_root() { dpkg --root="$root" --log="$root/var/log/dpkg.log" "$@"; }
 
-bash "$source/tests/install/same_headers.sh" /usr/bin/qav40 \
-  /usr/share/doc/qav40/examples "$built" "$source/examples"
-manual=$(man -w qav40)
-echo "man -w qav40: $manual"
-[[ $manual == /usr/share/man/man1/qav40.1.gz ]]
+# Each package named in Depends or Pre-Depends that is installed here, with
+# this machine's record of it and no files in the root.
+dependencies=$(dpkg-deb -f "$deb" Pre-Depends Depends | sed 's/^[A-Za-z-]*: //' |
+                 tr ',|' '\n' | sed 's/([^)]*)//; s/:any//; s/[[:space:]]//g' | sort -u)
+for name in $dependencies; do
+  while read -r package abbrev; do
+    [[ $abbrev == ii ]] || continue
+    { dpkg-query -s "$package"; echo; } >> "$admin/status"
+    [[ -e /var/lib/dpkg/info/$package.list ]] || package=${package%:*}
+    : > "$admin/info/$package.list"
+  done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Abbrev}\n' "$name" 2> /dev/null)
+done
+# The machine's systemd units where the package puts its own, so that the
+# targets they need are found; a qav40 unit installed here is not among them
+# (the package would replace it and its removal take it away).
+units=
+for folder in /usr/lib/systemd/system /lib/systemd/system; do
+  [[ -f $folder/timers.target ]] && { units=$folder; break; }
+done
+[[ -n $units ]] || { echo "no systemd units on this machine" >&2; exit 1; }
+system=$root/usr/lib/systemd/system
+mkdir -p "$system"
+find "$units" -mindepth 1 -maxdepth 1 ! -name 'qav40*' -exec cp -a -t "$system" {} +
+
+# The root as it is before the package, less dpkg's own files.
+tree() { (cd "$root" && find . -path ./var/lib/dpkg -prune -o -path ./var/log -prune -o \
+                         -printf '%p %y %m\n' | sort); }
+tree > "$work/before"
+in_root -i "$deb"
+
+bash "$source/tests/install/same_headers.sh" "$root/usr/bin/qav40" \
+  "$root/usr/share/doc/qav40/examples" "$built" "$source/examples"
+for page in qav40 qav40-view; do
+  manual=$(MANPATH=$root/usr/share/man man -w "$page")
+  echo "man -w $page: $manual"
+  [[ $manual == "$root/usr/share/man/man1/$page.1.gz" ]]
+done
 # The installed systemd units, as the system reads them, for a file area's
 # instance: nothing to say (a warning fails as an error does).
 instance=$(systemd-escape --path /srv/file-area)
-said=$(systemd-analyze verify /usr/lib/systemd/system/qav40@.service \
-         /usr/lib/systemd/system/qav40@.timer \
-         "qav40@$instance.service" "qav40@$instance.timer" 2>&1)
+said=$(cd "$work" && MANPATH=$root/usr/share/man \
+         systemd-analyze verify --root="$root" "$system/qav40@.service" "$system/qav40@.timer" \
+         "qav40@$instance.service" "qav40@$instance.timer" 2>&1) || {
+  echo "$said" >&2; exit 1; }
 echo "systemd-analyze verify qav40@$instance: ${said:-no findings}"
 [[ -z $said ]]
 
-dpkg -r qav40
-trap - EXIT
+in_root -r qav40
 left=0
-for path in "${new_paths[@]}"; do
-  if [[ -e $path ]]; then echo "left behind: $path" >&2; left=1; fi
-done
-if dpkg-query -W -f='${db:Status-Abbrev}' qav40 2> /dev/null | grep -q '^.[^n]'; then
-  echo "qav40 is still known to dpkg: $(dpkg-query -W -f='${db:Status-Abbrev}' qav40)" >&2
+if ! diff "$work/before" <(tree) > "$work/left"; then
+  echo "the root is not as it was before the package:" >&2
+  cat "$work/left" >&2
+  left=1
+fi
+known=$(dpkg-query --root="$root" -W -f='${db:Status-Abbrev}' qav40 2> /dev/null || true)
+if [[ $known == ?[^n]* ]]; then
+  echo "qav40 is still known to dpkg in the root: $known" >&2
+  left=1
+fi
+if [[ $(bash "$here/machine_qav40.sh") != "$machine_before" ]]; then
+  echo "the machine's qav40 changed during the check:" >&2
+  diff <(echo "$machine_before") <(bash "$here/machine_qav40.sh") >&2 || true
   left=1
 fi
 ((left == 0))
