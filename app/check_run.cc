@@ -310,6 +310,8 @@ std::string OutlookText(WritingOutlook outlook) {
       return "a symbolic link owned by another user: a run would refuse it";
     case WritingOutlook::kFifo:
       return "a FIFO: a run would fail at once unless a process reads it";
+    case WritingOutlook::kSocket:
+      return "a socket, not a file, so it cannot be written";
   }
   return "";
 }

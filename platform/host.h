@@ -62,6 +62,7 @@ enum class WritingOutlook {
   kMissingFolder,   // missing, and so is its folder
   kForeignLink,     // a symbolic link that is not followed (its owner)
   kFifo,            // a FIFO: refused at once when no process reads it
+  kSocket,          // a socket, which no file can be opened on
 };
 
 struct WritingPlace {
@@ -77,7 +78,10 @@ class Host {
   // Opens an existing file for reading. `name` is a program file name as
   // configured (either slash separates, an optional drive letter), or a
   // host path as given where the host was made to take names so. Raises
-  // the failure the refusal maps to (76, 75, 70, 64, 68, 53, ...).
+  // the failure the refusal maps to (76, 75, 70, 64, 68, 53, ...). A
+  // configured name must name a file that a read comes to the end of: a
+  // device, a socket or a FIFO that no process writes to is refused at
+  // once with 68 "Device unavailable".
   virtual HostFile OpenForReading(std::string_view name) = 0;
 
   // Opens a file for writing, creating it when missing; an existing file

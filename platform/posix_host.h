@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,11 @@ class PosixHost final : public Host {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
+  // A file the configuration names (`NameRules::kConfigured`) must be one
+  // that a read comes to the end of: a device or a socket is refused with
+  // 68 "Device unavailable", and so is a FIFO that no process has open for
+  // writing, found without waiting. A name taken as given opens whatever it
+  // names, as the system opens it.
   HostFile OpenForReading(std::string_view name) override;
   // Opens a file for writing so that it is replaced whole: the bytes go to
   // a new file under a temporary name in the same folder, which `Close`
@@ -100,6 +106,11 @@ class PosixHost final : public Host {
   DiskEntry FindEntry(const std::string& folder, const std::string& name,
                       bool follow, HostOperation operation);
 
+  // Takes the first byte of the FIFO `fd`, opened without waiting, when a
+  // process has written one, else finds out that a process has it open for
+  // writing. Closes it and raises 68 when none has.
+  void AwaitWriter(int fd);
+
   // Opens the file in place, as a file not replaced whole: it is cut when
   // its bytes are written. A file that has gone meanwhile is looked up
   // again; one that is missing is created (a link to a missing file
@@ -126,6 +137,9 @@ class PosixHost final : public Host {
   // Files open in place with no length to cut: no regular files (a device,
   // a pipe). A replacement, new and empty, has none either.
   std::set<HostFile> not_cut_;
+  // Files opened for reading whose first byte was taken to find out that
+  // they are read, given by the next read.
+  std::map<HostFile, char> held_bytes_;
   // Who runs: fixed for the run, asked once.
   RunAs run_as_;
   PosixReplacements replacements_;
