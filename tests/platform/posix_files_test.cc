@@ -274,6 +274,27 @@ TEST(PosixDriveTest, AMappedFolderIsTakenAsItIs) {
                  FailureNumber::kPathNotFound);
 }
 
+// ".." at a drive's root stays there: a name reads and writes inside the
+// folder the drive is mapped to, never beside it.
+TEST(PosixDriveTest, NoNameLeadsOutOfTheDrivesFolder) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "c/OUT");
+  std::filesystem::create_directory(dir.path() / "OUT");
+  dir.Write("OUT/DIR1", "beside the drive");
+  dir.Write("c/OUT/DIR1", "inside the drive");
+  const std::string drive = dir / "c";
+  PosixHost host([&](char) -> std::optional<std::string> { return drive; });
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "C:\\..\\OUT\\DIR1");
+  EXPECT_EQ(files.ReadLine(kInputFileNumber), "inside the drive");
+  files.CloseFile(kInputFileNumber);
+  files.OpenOutput(kOutputFileNumber, "C:..\\..\\OUT\\DIR1.HED");
+  files.WriteText(kOutputFileNumber, "header");
+  files.CloseFile(kOutputFileNumber);
+  EXPECT_EQ(dir.Read("c/OUT/DIR1.HED"), "header");
+  EXPECT_FALSE(dir.Exists("OUT/DIR1.HED"));
+}
+
 TEST_F(PosixFilesTest, NamesMatchWithoutRegardToCase) {
   std::filesystem::create_directory(dir_.path() / "Lists");
   dir_.Write("Lists/dir1", "found");
