@@ -156,10 +156,13 @@ class Host {
   // one. Never writes to a redirected standard output.
   virtual void ClearTerminal() = 0;
 
-  // Pauses a moment, discards every key typed so far, then waits for one key
-  // without echo. Terminal settings are put back before it returns, and on
-  // a signal that ends the process while it waits.
-  virtual void WaitForKey() = 0;
+  // Pauses a moment, discards every key typed so far, waits for one key
+  // without echo, then writes `after_key` to standard output (what it does
+  // not take is lost). Only then are the terminal settings put back, once
+  // the terminal has sent those bytes on, so that a process that ends at
+  // once loses none of them; on a signal that ends the process while it
+  // waits they are put back at once.
+  virtual void WaitForKey(std::string_view after_key) = 0;
 
   // Today's date on the local clock.
   virtual CalendarDate Today() = 0;

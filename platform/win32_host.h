@@ -101,7 +101,7 @@ class Win32Host final : public Host {
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override;
-  void WaitForKey() override;
+  void WaitForKey(std::string_view after_key) override;
 
   CalendarDate Today() override;
   std::uint32_t CodeOffset(std::uintptr_t address) override;
