@@ -314,6 +314,8 @@ std::string OutlookText(WritingOutlook outlook) {
              "run would refuse it";
     case WritingOutlook::kFifo:
       return "a FIFO: a run would fail at once unless a process reads it";
+    case WritingOutlook::kSocket:
+      return "a socket, not a file, so it cannot be written";
   }
   return "";
 }

@@ -45,8 +45,10 @@ int CloseEveryFile(Host& host, LineFiles& files, int status) {
 void ShowClosingPrompt(Host& host) {
   host.WriteStandardOutput(kLineEnd);
   host.WriteStandardOutput(kClosingPrompt);
-  host.WaitForKey();
-  host.WriteStandardOutput(kLineEnd);
+  // The line end goes out before the terminal is put back: a program
+  // that leads its terminal's session hangs the terminal up as it exits,
+  // and output the terminal has not yet sent on is lost.
+  host.WaitForKey(kLineEnd);
 }
 
 }  // namespace

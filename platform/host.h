@@ -66,6 +66,7 @@ enum class WritingOutlook {
   kMissingFolder,   // missing, and so is its folder
   kForeignLink,     // a symbolic link that is not followed
   kFifo,            // a FIFO: refused at once when no process reads it
+  kSocket,          // a socket, which no file can be opened on
 };
 
 struct WritingPlace {
@@ -88,7 +89,10 @@ class Host {
   // Opens an existing file for reading. `name` is a program file name as
   // configured (either slash separates, an optional drive letter), or a
   // host path as given where the host was made to take names so. Raises
-  // the failure the refusal maps to (76, 75, 70, 64, 68, 53, ...).
+  // the failure the refusal maps to (76, 75, 70, 64, 68, 53, ...). A
+  // configured name must name a file that a read comes to the end of: a
+  // device, a socket or a FIFO that no process writes to is refused at
+  // once with 68 "Device unavailable".
   virtual HostFile OpenForReading(std::string_view name) = 0;
 
   // Opens a file for writing, creating it when missing; an existing file
@@ -168,10 +172,13 @@ class Host {
   // one. Never writes to a redirected standard output.
   virtual void ClearTerminal() = 0;
 
-  // Pauses a moment, discards every key typed so far, then waits for one key
-  // without echo. Terminal settings are put back before it returns, and on
-  // a signal that ends the process while it waits.
-  virtual void WaitForKey() = 0;
+  // Pauses a moment, discards every key typed so far, waits for one key
+  // without echo, then writes `after_key` to standard output (what it does
+  // not take is lost). Only then are the terminal settings put back, once
+  // the terminal has sent those bytes on, so that a process that ends at
+  // once loses none of them; on a signal that ends the process while it
+  // waits they are put back at once.
+  virtual void WaitForKey(std::string_view after_key) = 0;
 
   // Today's date on the local clock.
   virtual CalendarDate Today() = 0;

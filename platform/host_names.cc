@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "failure/failure.h"
 
@@ -15,6 +16,40 @@ namespace {
                              ": is not mapped; set " +
                              DriveVariableName(letter);
   RaiseFailure(FailureNumber::kDeviceUnavailable, reason);
+}
+
+// `rest`, what follows a drive's colon in a name, as a path inside the
+// drive's folder, beginning with a slash. Either slash separates; "." is
+// the folder it stands in and ".." the folder above it, except at the
+// drive's root, where ".." stays, as on the system the names were written
+// for: no name leads out of the folder its drive is mapped to. Names are
+// resolved as written, before any is looked up. A separator at the end
+// stays.
+std::string InsideDrive(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  bool ends_in_folder = true;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = rest.find_first_of("\\/", start);
+    const std::string_view part =
+        rest.substr(start, end == std::string_view::npos ? end : end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (end == std::string_view::npos) {
+      ends_in_folder = part.empty() || part == "." || part == "..";
+      break;
+    }
+    start = end + 1;
+  }
+  std::string path;
+  for (const std::string_view part : parts) {
+    path += '/';
+    path += part;
+  }
+  if (parts.empty() || ends_in_folder) path += '/';
+  return path;
 }
 
 void RequireNoNulByte(std::string_view name) {
@@ -69,13 +104,11 @@ HostPath HostPathOf(std::string_view name, const DriveLookup& drives) {
     // name, and its case is its own.
     host.path = *folder;
     host.literal = host.path.size();
-    name.remove_prefix(2);
-    if (name.empty() || (name[0] != '\\' && name[0] != '/')) host.path += '/';
+    host.path += InsideDrive(name.substr(2));
+    return host;
   }
-  const std::size_t rest = host.path.size();
-  host.path += name;
-  std::replace(host.path.begin() + static_cast<std::ptrdiff_t>(rest),
-               host.path.end(), '\\', '/');
+  host.path = name;
+  std::replace(host.path.begin(), host.path.end(), '\\', '/');
   return host;
 }
 

@@ -53,9 +53,11 @@ struct HostPath {
 // The host path for `name`: backslashes become slashes and "X:" is replaced
 // by the folder mapped to drive X (then "X:NAME" and "X:\NAME" both name
 // NAME inside that folder). The mapped folder is taken as it is: its
-// backslashes stay. Raises 64 "Bad file name" for a name holding a NUL byte
-// and 68 "Device unavailable" for a drive that is not mapped.
-// REQUIRES: `name` is not empty.
+// backslashes stay. Inside it "." and ".." are resolved as written, and
+// ".." at the drive's root stays there: "X:\..\OUT\" is "OUT" inside the
+// folder, never beside it. Raises 64 "Bad file name" for a name holding a NUL
+// byte and 68 "Device unavailable" for a drive that is not mapped. REQUIRES:
+// `name` is not empty.
 HostPath HostPathOf(std::string_view name, const DriveLookup& drives);
 
 // `name` as a host path taken as given. Raises 64 "Bad file name" for a

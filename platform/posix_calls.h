@@ -27,6 +27,14 @@ inline int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// Takes back the O_NONBLOCK a file was opened with, so that reading and
+// writing it wait as they do for any file; false with errno set when the
+// host refuses.
+inline bool ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace qav
 
 #endif  // QAV_PLATFORM_POSIX_CALLS_H_

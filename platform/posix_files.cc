@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,66 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
   return info.st_mode & S_IFMT;
 }
 
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x2000
+#endif
+
+// Whether the entry `path` is the root of a mount, as a file mounted over
+// the name is: no new file can be renamed over it (EBUSY). A host that
+// cannot tell counts as saying no, and so does an entry gone since it was
+// looked up; any other refusal is a failure of `operation`.
+bool IsMountRoot(const std::string& path, HostOperation operation) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) != 0) {
+    if (errno == ENOSYS || errno == EINVAL || errno == ENOTSUP ||
+        IsMissing(errno)) {
+      return false;
+    }
+    RaiseFor(operation, errno);
+  }
+  return (info.stx_attributes_mask & info.stx_attributes &
+          STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// What a name to read is when it is no file: a device gives bytes for ever
+// or reads a disk, a socket gives none, and neither is read. Nothing for a
+// kind that is read (a file, a FIFO) or refused otherwise (a folder).
+std::optional<std::string_view> NotAFileKind(mode_t kind) {
+  switch (kind) {
+    case S_IFCHR:
+      return "a character device";
+    case S_IFBLK:
+      return "a block device";
+    case S_IFSOCK:
+      return "a socket";
+    default:
+      return std::nullopt;
+  }
+}
+
+[[noreturn]] void RaiseNotAFile(std::string_view kind) {
+  RaiseFailure(FailureNumber::kDeviceUnavailable,
+               std::string(kind) + ", not a file: not read");
+}
+
+// A socket refuses to be opened with ENXIO; a refusal names it so.
+[[noreturn]] void RaiseRefusedRead(const std::string& path, int error_number,
+                                   HostOperation operation) {
+  struct stat info;
+  if (error_number == ENXIO && ::stat(path.c_str(), &info) == 0 &&
+      S_ISSOCK(info.st_mode)) {
+    RaiseNotAFile("a socket");
+  }
+  RaiseFor(operation, error_number);
+}
+
+// Closes `fd` and raises the failure of `operation` refused with errno.
+[[noreturn]] void CloseAndRaise(int fd, HostOperation operation) {
+  const int error_number = errno;
+  ::close(fd);
+  RaiseFor(operation, error_number);
+}
+
 // Calls `attempt(disk_name)` with the name `name` is held under in
 // `folder`, `first` to begin with (nothing: none is tried); `attempt` is
 // true when it is done and false when the name is missing, and raises any
@@ -66,8 +127,8 @@ bool TryUnderDiskName(FolderNames& folder_names, const std::string& folder,
 }  // namespace
 
 int PosixHost::OpenUnderDiskName(const std::string& folder,
-                                 const std::string& name) {
-  constexpr HostOperation kOperation = HostOperation::kOpenForReading;
+                                 const std::string& name, int flags,
+                                 HostOperation operation) {
   // The exact name is opened first; the folder is read only when the open
   // says the name is missing. Absent when read, the exact name is tried
   // all the same, so that the reason of a refusal, or a file made since,
@@ -77,16 +138,16 @@ int PosixHost::OpenUnderDiskName(const std::string& folder,
           ? folder_names_.Find(folder, name).value_or(name)
           : name;
   int fd = -1;
-  TryUnderDiskName(folder_names_, folder, name, first, kOperation,
+  TryUnderDiskName(folder_names_, folder, name, first, operation,
                    [&](const std::string& disk_name) {
-                     if (rules_ == NameRules::kConfigured) {
-                       fd = OpenReadingOwnLinks(folder, disk_name);
-                       return fd >= 0;
-                     }
-                     fd = OpenRetrying(JoinHostPath(folder, disk_name),
-                                       O_RDONLY);
+                     const std::string path = JoinHostPath(folder, disk_name);
+                     fd = rules_ == NameRules::kConfigured
+                              ? OpenReadingOwnLinks(folder, disk_name, flags)
+                              : OpenRetrying(path, flags);
                      if (fd >= 0) return true;
-                     if (errno != ENOENT) RaiseFor(kOperation, errno);
+                     if (errno != ENOENT) {
+                       RaiseRefusedRead(path, errno, operation);
+                     }
                      return false;
                    });
   return fd;
@@ -135,17 +196,57 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForReading;
   const FolderAndName path = Locate(name, kOperation);
   const std::string& folder = path.folder;
-  const int fd = OpenUnderDiskName(folder, path.name);
+  // A file the configuration names is opened without waiting, so that a
+  // FIFO no process writes to is found at once instead of holding the run.
+  const bool configured = rules_ == NameRules::kConfigured;
+  const int fd = OpenUnderDiskName(
+      folder, path.name, O_RDONLY | (configured ? O_NONBLOCK : 0), kOperation);
   if (fd < 0) {
     // A missing file is "not found" only when its folder exists.
     RaiseMissing(kOperation, folder_names_.IsFolder(folder));
   }
+  const mode_t kind = KindOfOpened(fd, kOperation);
   // A folder opens for reading here; as a file to read it is refused.
-  if (KindOfOpened(fd, kOperation) == S_IFDIR) {
+  if (kind == S_IFDIR) {
     ::close(fd);
     RaiseFor(kOperation, EISDIR);
   }
+  if (!configured) return fd;
+  if (const std::optional<std::string_view> what = NotAFileKind(kind)) {
+    ::close(fd);
+    RaiseNotAFile(*what);
+  }
+  if (kind == S_IFIFO) AwaitWriter(fd);
+  // Read from here on as any file is, waiting for a FIFO's bytes.
+  if (!ClearNonBlocking(fd)) {
+    held_bytes_.erase(fd);
+    CloseAndRaise(fd, kOperation);
+  }
   return fd;
+}
+
+void PosixHost::AwaitWriter(int fd) {
+  // Opened without waiting, a FIFO reads as ended when no process has it
+  // open for writing, and as empty for now (EAGAIN) when one has; a byte
+  // already written is taken and held for the first read.
+  char first;
+  ssize_t got;
+  do {
+    got = ::read(fd, &first, 1);
+  } while (got < 0 && errno == EINTR);
+  if (got == 1) {
+    held_bytes_[fd] = first;
+    return;
+  }
+  if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+    CloseAndRaise(fd, HostOperation::kOpenForReading);
+  }
+  if (got == 0) {
+    ::close(fd);
+    RaiseFailure(FailureNumber::kDeviceUnavailable,
+                 "a FIFO that no process has open for writing: not waited "
+                 "for");
+  }
 }
 
 HostFile PosixHost::OpenForWriting(std::string_view name) {
@@ -154,6 +255,11 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
   const std::string& folder = path.folder;
   const DiskEntry entry = FindEntry(folder, path.name, false, kOperation);
   if (entry.exists) {
+    // A file mounted over the name takes no new file in its place: it is
+    // written in place, like every file a new one cannot stand in for.
+    if (IsMountRoot(JoinHostPath(folder, entry.name), kOperation)) {
+      return OpenInPlace(folder, entry.name, false);
+    }
     const std::optional<HostFile> replacement =
         replacements_.ReplaceExisting(folder, entry.name, entry.info);
     return replacement ? *replacement : OpenInPlace(folder, entry.name, false);
@@ -194,6 +300,12 @@ HostFile PosixHost::OpenInPlace(const std::string& folder,
 
 std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
                                  std::size_t size) {
+  if (const auto held = held_bytes_.find(file);
+      held != held_bytes_.end() && size > 0) {
+    buffer[0] = held->second;
+    held_bytes_.erase(held);
+    return 1;
+  }
   for (;;) {
     const ssize_t got = ::read(file, buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
@@ -234,6 +346,7 @@ void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
 
 void PosixHost::Close(HostFile file) {
   not_cut_.erase(file);
+  held_bytes_.erase(file);
   if (replacements_.PutInPlace(file)) return;
   // After close() the descriptor is gone whatever it reports, EINTR too.
   if (::close(file) != 0 && errno != EINTR) {
@@ -243,6 +356,7 @@ void PosixHost::Close(HostFile file) {
 
 void PosixHost::Release(HostFile file) noexcept {
   not_cut_.erase(file);
+  held_bytes_.erase(file);
   replacements_.Release(file);
   ::close(file);
 }

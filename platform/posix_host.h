@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,11 @@ class PosixHost final : public Host {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
+  // A file the configuration names (`NameRules::kConfigured`) must be one
+  // that a read comes to the end of: a device or a socket is refused with
+  // 68 "Device unavailable", and so is a FIFO that no process has open for
+  // writing, found without waiting. A name taken as given opens whatever it
+  // names, as the system opens it.
   HostFile OpenForReading(std::string_view name) override;
   // Opens a file for writing so that it is replaced whole: the bytes go to
   // a new file under a temporary name in the same folder, which `Close`
@@ -71,7 +77,7 @@ class PosixHost final : public Host {
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override;
-  void WaitForKey() override;
+  void WaitForKey(std::string_view after_key) override;
 
   CalendarDate Today() override;
   std::uint32_t CodeOffset(std::uintptr_t address) override;
@@ -89,18 +95,24 @@ class PosixHost final : public Host {
   // matched on disk without regard to case, when names are configured ones
   // (refusals raise the failure of `operation`), and its last part as given.
   FolderAndName Locate(std::string_view name, HostOperation operation);
-  // Opens `name` in `folder` (as matched) for reading: by the exact name,
+  // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
   // or by the name the folder holds it under; -1 when it is missing.
   // Names from QAV.CFG are opened through `OpenReadingOwnLinks`, names
   // taken as given as the system opens them. Refusals other than a missing
-  // file raise the failure of opening for reading.
-  int OpenUnderDiskName(const std::string& folder, const std::string& name);
+  // file raise the failure of `operation`.
+  int OpenUnderDiskName(const std::string& folder, const std::string& name,
+                        int flags, HostOperation operation);
   // The entry `name` meets in `folder` (as matched), by the status of the
   // link itself (`follow` false) or of what it names: the exact name is
   // looked at first, and the folder read only when it is missing; a name
   // the folder did not hold when it was read is missing without a look.
   DiskEntry FindEntry(const std::string& folder, const std::string& name,
                       bool follow, HostOperation operation);
+
+  // Takes the first byte of the FIFO `fd`, opened without waiting, when a
+  // process has written one, else finds out that a process has it open for
+  // writing. Closes it and raises 68 when none has.
+  void AwaitWriter(int fd);
 
   // Opens the file in place, as a file not replaced whole: it is cut when
   // its bytes are written. A file that has gone meanwhile is looked up
@@ -123,8 +135,12 @@ class PosixHost final : public Host {
   // file with a second hard link, in a folder that others than its owner
   // may write in, whose owner is not the folder's, is refused: someone who
   // may write there can have given it that name. Raises every refusal
-  // (75 for one of these rules, with the reason).
-  int OpenReadingOwnLinks(const std::string& folder, const std::string& name);
+  // (75 for one of these rules, with the reason) but the open's own: -1
+  // with errno as the open left it, ENOENT for a missing file, the refusal
+  // for the caller to raise. `flags` are those of the open (O_RDONLY and
+  // any more).
+  int OpenReadingOwnLinks(const std::string& folder, const std::string& name,
+                          int flags);
   // Why following `name` in `folder` meets a link that the rule of
   // `OpenFollowingOwnLinks` refuses, the reason its refusal gives; found
   // without opening anything to write. Nothing when none is met.
@@ -139,6 +155,9 @@ class PosixHost final : public Host {
   // Files open in place with no length to cut: no regular files (a device,
   // a pipe). A replacement, new and empty, has none either.
   std::set<HostFile> not_cut_;
+  // Files opened for reading whose first byte was taken to find out that
+  // they are read, given by the next read.
+  std::map<HostFile, char> held_bytes_;
   // Who runs: fixed for the run, asked once.
   RunAs run_as_;
   PosixReplacements replacements_;

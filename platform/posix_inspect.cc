@@ -18,6 +18,9 @@
 namespace qav {
 namespace {
 
+// As many links as the system itself follows for one name.
+constexpr int kMostLinks = 40;
+
 // The status of `path` ("" the current folder); false when it is missing.
 // Any other refusal is a failure of `operation`.
 bool StatusOf(const std::string& path, HostOperation operation,
@@ -39,6 +42,35 @@ int AccessRefusal(const std::string& path, int mode) {
     return 0;
   }
   return errno;
+}
+
+// The text of the symbolic link `path`, or nothing when it is none or
+// cannot be read.
+std::optional<std::string> LinkText(const std::string& path) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t size = ::readlink(path.c_str(), text.data(), text.size());
+    if (size < 0) return std::nullopt;
+    if (static_cast<std::size_t>(size) < text.size()) {
+      text.resize(static_cast<std::size_t>(size));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+// The folder that opening the link `path` to write creates its missing
+// file in: the folder of the last name its links lead to, each link's
+// text taken from the folder that holds it.
+std::string CreatingFolder(std::string path) {
+  for (int links = 0; links < kMostLinks; ++links) {
+    std::optional<std::string> text = LinkText(path);
+    if (!text) break;
+    path = text->starts_with('/')
+               ? std::move(*text)
+               : JoinHostPath(SplitHostPath(path).folder, *text);
+  }
+  return SplitHostPath(path).folder;
 }
 
 // What creating a file in `folder` (as matched, read) would meet.
@@ -90,9 +122,12 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
       return {WritingOutlook::kForeignLink, FailureFor(kOperation, EACCES),
               std::move(*reason)};
     }
-    // A link to a missing file: that file would be created.
-    if (!StatusOf(JoinHostPath(folder, entry.name), kOperation, info)) {
-      return InspectMissing(folder, true);
+    // A link to a missing file: that file would be created, in the folder
+    // its links lead to.
+    const std::string link = JoinHostPath(folder, entry.name);
+    if (!StatusOf(link, kOperation, info)) {
+      const std::string creating = CreatingFolder(link);
+      return InspectMissing(creating, IsFolder(creating, kOperation));
     }
   }
   if (S_ISDIR(info.st_mode)) {
@@ -102,6 +137,10 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
   // end that reader's wait: the common case is told, no reader.
   if (S_ISFIFO(info.st_mode)) {
     return {WritingOutlook::kFifo, FailureFor(kOperation, ENXIO)};
+  }
+  // Opening a socket is refused as a device that is not there.
+  if (S_ISSOCK(info.st_mode)) {
+    return {WritingOutlook::kSocket, FailureFor(kOperation, ENXIO)};
   }
   if (const int refusal =
           AccessRefusal(JoinHostPath(folder, entry.name), W_OK)) {

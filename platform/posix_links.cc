@@ -335,26 +335,29 @@ int PosixHost::OpenFollowingOwnLinks(const std::string& folder,
 }
 
 int PosixHost::OpenReadingOwnLinks(const std::string& folder,
-                                   const std::string& name) {
+                                   const std::string& name, int flags) {
   constexpr HostOperation kOperation = HostOperation::kOpenForReading;
   LinkWalk walk(JoinHostPath(folder, name));
   for (int steps = 0;;) {
     int fd;
     do {
       fd = ::openat(walk.folder.get(), walk.name.c_str(),
-                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+                    flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       CheckHardLinks(Taken(fd, walk, false, kOperation), walk, run_as_);
       return fd;
     }
-    // A link to a missing file is a missing file.
-    if (errno == ENOENT) return -1;
-    if (errno != ELOOP) RaiseHostFailure(kOperation, errno);
+    // A link to a missing file is a missing file; any other refusal of the
+    // open is the caller's to raise.
+    if (errno != ELOOP) return -1;
     if (++steps > kMostLinks) RaiseHostFailure(kOperation, ELOOP);
     const LinkStep step = FollowLink(walk, run_as_);
     if (step.refusal) RaiseRefusedLink(*step.refusal, kOperation);
-    if (step.error_number == ENOENT) return -1;
+    if (step.error_number == ENOENT) {
+      errno = ENOENT;
+      return -1;
+    }
     if (step.error_number != 0) RaiseHostFailure(kOperation, step.error_number);
   }
 }

@@ -66,8 +66,9 @@ class TerminalSettingsGuard final {
     }
   }
 
+  // Puts the settings back once what was written has been sent on.
   ~TerminalSettingsGuard() {
-    Restore();
+    Restore(TCSADRAIN);
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
       ::sigaction(kEndingSignals[i], &saved_actions_[i], nullptr);
     }
@@ -78,10 +79,11 @@ class TerminalSettingsGuard final {
   TerminalSettingsGuard& operator=(const TerminalSettingsGuard&) = delete;
 
  private:
-  void Restore() const { ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_); }
+  void Restore(int when) const { ::tcsetattr(STDIN_FILENO, when, &saved_); }
 
+  // At once: output held up by the terminal must not hold up the end.
   static void RestoreAndResignal(int signal_number) {
-    if (active_ != nullptr) active_->Restore();
+    if (active_ != nullptr) active_->Restore(TCSANOW);
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
   }
@@ -142,10 +144,11 @@ void PosixHost::ClearTerminal() {
   ::close(tty);
 }
 
-void PosixHost::WaitForKey() {
+void PosixHost::WaitForKey(std::string_view after_key) {
   struct termios saved {};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) {
     ReadOneKey();
+    WriteAll(STDOUT_FILENO, after_key);
     return;
   }
   const TerminalSettingsGuard guard(saved);
@@ -158,6 +161,7 @@ void PosixHost::WaitForKey() {
   PauseBriefly();
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   ReadOneKey();
+  WriteAll(STDOUT_FILENO, after_key);
 }
 
 }  // namespace qav

@@ -128,7 +128,7 @@ class Win32Host final : public Host {
   void WriteStandardError(std::string_view bytes) override;
   std::string_view DiagnosticLineEnd() const override { return "\r\n"; }
   void ClearTerminal() override;
-  void WaitForKey() override;
+  void WaitForKey(std::string_view after_key) override;
 
   CalendarDate Today() override;
   std::uint32_t CodeOffset(std::uintptr_t address) override;

@@ -244,12 +244,13 @@ void Win32Host::ClearTerminal() {
   ::CloseHandle(console);
 }
 
-void Win32Host::WaitForKey() {
+void Win32Host::WaitForKey(std::string_view after_key) {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD saved = 0;
   if (input == nullptr || input == INVALID_HANDLE_VALUE ||
       ::GetConsoleMode(input, &saved) == 0) {
     ReadOneByte(input);
+    WriteOutput(after_key);
     return;
   }
   const ConsoleModeGuard guard(input, saved);
@@ -260,6 +261,9 @@ void Win32Host::WaitForKey() {
   ::Sleep(kPauseMilliseconds);
   ::FlushConsoleInputBuffer(input);
   ReadOneKey(input);
+  // Written while the guard still holds the input mode: it is put back
+  // after the last output.
+  WriteOutput(after_key);
 }
 
 }  // namespace qav

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/builders.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/run_program.h"
@@ -53,7 +54,8 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     void (*arrange)(const ScratchDir&);
     std::string last_line;
     int status;
-    std::string header_line = "";  // the report's line of the failing header
+    // A line of the report: the failing header's, or a diagnostic's.
+    std::string report_line = "";
     bool needs_root = false;
   } kCases[] = {
       {"a missing listing",
@@ -78,6 +80,59 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        68,
        "    header \"DIR2.HED\": a FIFO: a run would fail at once unless a "
        "process reads it\n"},
+      // A listing or QAV.CFG that is no file is refused at once: a read
+      // of it would never end, or never begin.
+      {"a listing that is a link to a device",
+       [](const ScratchDir& d) {
+         std::filesystem::remove(d / "DIR2");
+         std::filesystem::create_symlink("/dev/zero", d / "DIR2");
+       },
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "reading \"DIR2\": Device unavailable (68)\n",
+       68,
+       "        qav40: listing DIR2: a character device, not a file: not "
+       "read\n"},
+      {"a listing that is a FIFO no process writes to",
+       [](const ScratchDir& d) {
+         std::filesystem::remove(d / "DIR2");
+         ASSERT_EQ(::mkfifo((d / "DIR2").c_str(), 0666), 0);
+       },
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "reading \"DIR2\": Device unavailable (68)\n",
+       68,
+       "        qav40: listing DIR2: a FIFO that no process has open for "
+       "writing: not waited for\n"},
+      {"a listing that is a socket",
+       [](const ScratchDir& d) {
+         std::filesystem::remove(d / "DIR2");
+         MakeSocket(d / "DIR2");
+       },
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "reading \"DIR2\": Device unavailable (68)\n",
+       68, "        qav40: listing DIR2: a socket, not a file: not read\n"},
+      {"a QAV.CFG that is a FIFO no process writes to",
+       [](const ScratchDir& d) {
+         std::filesystem::remove(d / "QAV.CFG");
+         ASSERT_EQ(::mkfifo((d / "QAV.CFG").c_str(), 0666), 0);
+       },
+       "Headers a run would write: 0; a run would fail loading QAV.CFG: "
+       "Device unavailable (68)\n",
+       68},
+      // A header that a run cannot open, though it is there or its link is.
+      {"a header that is a socket",
+       [](const ScratchDir& d) { MakeSocket(d / "DIR2.HED"); },
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "writing \"DIR2.HED\": Device unavailable (68)\n",
+       68,
+       "    header \"DIR2.HED\": a socket, not a file, so it cannot be "
+       "written\n"},
+      {"a header that is a link into a missing folder",
+       [](const ScratchDir& d) {
+         std::filesystem::create_symlink("GONE/DIR2.HED", d / "DIR2.HED");
+       },
+       "Headers a run would write: 1; a run would fail at directory 2, "
+       "writing \"DIR2.HED\": Path not found (76)\n",
+       76, "    header \"DIR2.HED\": missing, and so is its folder\n"},
       // In a folder that others of its group may write to, one of them
       // aims the header at a file of the superuser's.
       {"a header that is a link of another user's",
@@ -108,7 +163,7 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     const ChildRun run = RunRedirected(kProgram, dir.path(), {"--check"});
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(LastLine(run.output), c.last_line) << run.output;
-    EXPECT_NE(run.output.find(c.header_line), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.report_line), std::string::npos) << run.output;
     EXPECT_EQ(StateOf(dir.path()), before);
     // A run meets the same failure, at once, and writes nothing of the
     // failing header.
@@ -121,6 +176,37 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     expected.erase("DIR1.HED");
     expected.erase(".");
     EXPECT_EQ(after, expected);
+  }
+}
+
+// A file mounted over a header's name takes no new file in its place (a
+// rename over it is refused): the dry run and the run agree that it is
+// written, in place, and nothing else is left in the folder.
+TEST(CheckProgramTest, AHeaderThatIsAMountPointIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a file";
+  ScratchDir dir;
+  ScratchDir elsewhere;
+  std::filesystem::copy(kExamples, dir.path());
+  dir.Write("DIR1.HED", "the name's own file");
+  elsewhere.Write("MOUNTED", "an earlier header");
+  const BindMount mount(elsewhere / "MOUNTED", dir / "DIR1.HED");
+  if (!mount.mounted()) GTEST_SKIP() << mount.refusal();
+  const ChildRun check = RunRedirected(kProgram, dir.path(), {"--check"});
+  EXPECT_EQ(check.exit_status, 0);
+  EXPECT_NE(check.output.find(
+                "    header \"DIR1.HED\": exists, would be rewritten\n"),
+            std::string::npos)
+      << check.output;
+  EXPECT_TRUE(LastLine(check.output).ends_with("a run would end normally\n"))
+      << check.output;
+  const ChildRun run = RunRedirected(kProgram, dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  const std::string written = elsewhere.Read("MOUNTED");
+  EXPECT_NE(written.find("Directory 1"), std::string::npos) << written;
+  EXPECT_EQ(written.find("an earlier header"), std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("."))
+        << "left behind: " << entry.path();
   }
 }
 

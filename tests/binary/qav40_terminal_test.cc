@@ -2,8 +2,11 @@
 // the key that ends it, and the terminal settings put back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tests/support/child_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -28,6 +31,51 @@ TEST(TerminalTest, FailureShowsThePromptAndAKeyEndsTheRun) {
       std::string::npos)
       << run.screen;
   EXPECT_EQ(run.screen.find('x'), std::string::npos) << "key not echoed";
+}
+
+// The lines `log` holds that the trace shim wrote for standard output and
+// for the terminal's settings, in order.
+std::vector<std::string> OutputAndSettings(const std::string& log) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = log.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string line = log.substr(start, end - start);
+    if (line.starts_with("write 1 ") || line.starts_with("tcsetattr ")) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// After the key, the last line end is written before the terminal's
+// settings are put back, and they are put back only once it has been sent
+// on: the program leads its session, and as it exits the terminal may be
+// hung up, losing what it has not sent.
+TEST(TerminalTest, TheLastLineEndGoesOutBeforeTheTerminalIsPutBack) {
+  ScratchDir dir;
+  ScratchDir logs;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string preload =
+      EmulatorWords().empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=";
+  const TerminalRun run = RunOnTerminal(
+      kProgram, dir.path(), 'x', KeyAction::kTypeKey, OnTerminal::kBoth, {},
+      {preload + QAV_TERMINAL_TRACE_SHIM, "QAV_TRACE_LOG=" + (logs / "trace"),
+       "ASAN_OPTIONS=" + std::string(asan == nullptr ? "" : asan) +
+           ":verify_asan_link_order=0"});
+  EXPECT_EQ(run.exit_status, 53);
+  EXPECT_TRUE(run.screen.ends_with("Hit any key to return to system\r\n"))
+      << run.screen;
+  const std::vector<std::string> lines = OutputAndSettings(logs.Read("trace"));
+  const std::vector<std::string> closing = {
+      "write 1 Hit any key to return to system",
+      "tcsetattr 0 TCSANOW",  // no echo, one key at a time
+      "write 1 \\x0D\\x0A",
+      "tcsetattr 0 TCSADRAIN",
+  };
+  ASSERT_GE(lines.size(), closing.size()) << logs.Read("trace");
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()), closing)
+      << logs.Read("trace");
 }
 
 TEST(TerminalTest, CtrlCAtThePromptIsAKeyAndLeavesEchoOn) {

@@ -22,9 +22,11 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/posix_host.h"
 #include "tests/support/failures.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/scratch_dir.h"
 #include "textio/line_files.h"
 
@@ -139,6 +141,76 @@ TEST_F(PosixFilesTest, RefusedOpensCarryTheHostsReason) {
   }
 }
 
+// A listing or QAV.CFG that a read never comes to the end of (a device,
+// a socket, a FIFO that no process writes to) is refused at once, saying
+// what it is, whether named by itself or through a link.
+TEST_F(PosixFilesTest, ANameToReadThatIsNoFileIsRefusedAtOnce) {
+  const std::string fifo =
+      "a FIFO that no process has open for writing: "
+      "not waited for";
+  const std::string character = "a character device, not a file: not read";
+  const std::string socket = "a socket, not a file: not read";
+  std::filesystem::create_symlink("/dev/zero", dir_.path() / "ZERO");
+  MakeSocket(dir_ / "SOCKET");
+  std::filesystem::create_symlink(dir_ / "SOCKET", dir_.path() / "TO_SOCKET");
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO").c_str(), 0666), 0);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"D:\\ZERO", character}, {"/dev/null", character},
+      {"D:\\SOCKET", socket},  {"D:\\TO_SOCKET", socket},
+      {"D:\\FIFO", fifo},
+  };
+  if (const std::optional<std::string> block = SomeBlockDevice()) {
+    std::filesystem::create_symlink(*block, dir_.path() / "DISK");
+    cases.emplace_back("D:\\DISK", "a block device, not a file: not read");
+  }
+  for (const auto& [name, reason] : cases) {
+    SCOPED_TRACE(name);
+    const std::optional<Failure> failure =
+        RaisedBy([&] { files_.OpenInput(kInputFileNumber, name); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), FailureNumber::kDeviceUnavailable);
+    EXPECT_EQ(failure->context().reason, reason);
+  }
+  // Names taken as given (the viewer's) open what they name.
+  PosixHost as_given(NameRules::kAsGiven);
+  const HostFile zero = as_given.OpenForReading("/dev/zero");
+  char byte = 'x';
+  EXPECT_EQ(as_given.ReadBlock(zero, &byte, 1), 1u);
+  EXPECT_EQ(byte, '\0');
+  as_given.Close(zero);
+}
+
+// A FIFO that a process has open for writing is read to its end, whether
+// its bytes were written before it was opened or after.
+TEST_F(PosixFilesTest, AFifoListingThatAProcessWritesIsRead) {
+  for (const bool written_first : {true, false}) {
+    SCOPED_TRACE(written_first ? "written before the open"
+                               : "written after the open");
+    const std::string path = dir_ / "DIR1";
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    // Open for reading and writing, it is open for writing without waiting
+    // for a reader.
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string bytes = "one\r\ntwo";
+    if (written_first) {
+      ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), 8);
+    }
+    files_.OpenInput(kInputFileNumber, "D:DIR1");
+    if (!written_first) {
+      ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), 8);
+    }
+    ::close(writer);
+    std::string text;
+    while (!files_.AtEnd(kInputFileNumber)) {
+      text += files_.ReadLine(kInputFileNumber) + "|";
+    }
+    files_.CloseFile(kInputFileNumber);
+    EXPECT_EQ(text, "one|two|");
+  }
+}
+
 TEST_F(PosixFilesTest, RefusedOpensForWriting) {
   std::filesystem::create_directory(dir_.path() / "SUB");
   dir_.Write("FILE", "x");
@@ -224,6 +296,27 @@ TEST(PosixDriveTest, AMappedFolderIsTakenAsItIs) {
   mapped = dir / "data";
   EXPECT_FAILURE(files.OpenInput(kInputFileNumber, "D:\\DIR1"),
                  FailureNumber::kPathNotFound);
+}
+
+// ".." at a drive's root stays there: a name reads and writes inside the
+// folder the drive is mapped to, never beside it.
+TEST(PosixDriveTest, NoNameLeadsOutOfTheDrivesFolder) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "c/OUT");
+  std::filesystem::create_directory(dir.path() / "OUT");
+  dir.Write("OUT/DIR1", "beside the drive");
+  dir.Write("c/OUT/DIR1", "inside the drive");
+  const std::string drive = dir / "c";
+  PosixHost host([&](char) -> std::optional<std::string> { return drive; });
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "C:\\..\\OUT\\DIR1");
+  EXPECT_EQ(files.ReadLine(kInputFileNumber), "inside the drive");
+  files.CloseFile(kInputFileNumber);
+  files.OpenOutput(kOutputFileNumber, "C:..\\..\\OUT\\DIR1.HED");
+  files.WriteText(kOutputFileNumber, "header");
+  files.CloseFile(kOutputFileNumber);
+  EXPECT_EQ(dir.Read("c/OUT/DIR1.HED"), "header");
+  EXPECT_FALSE(dir.Exists("OUT/DIR1.HED"));
 }
 
 TEST_F(PosixFilesTest, NamesMatchWithoutRegardToCase) {

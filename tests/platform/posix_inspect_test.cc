@@ -11,6 +11,7 @@
 
 #include "platform/posix_host.h"
 #include "tests/support/failures.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/scratch_dir.h"
 
 namespace qav {
@@ -45,6 +46,19 @@ TEST_F(PosixInspectTest, WritingOutlookIsWhatTheOpenThenMeets) {
   std::filesystem::create_directory(dir_.path() / "SHUT");
   ::chmod((dir_ / "LOCKED.HED").c_str(), 0444);
   ::chmod((dir_ / "SHUT").c_str(), 0555);
+  MakeSocket(dir_ / "SOCKET.HED");
+  std::filesystem::create_symlink(dir_ / "SOCKET.HED",
+                                  dir_.path() / "TO_SOCKET.HED");
+  // Links to missing files: the open creates the file in the folder the
+  // last link leads to, which decides.
+  std::filesystem::create_directory(dir_.path() / "ELSEWHERE");
+  std::filesystem::create_symlink("NOPE/X.HED", dir_.path() / "INTO_NOPE.HED");
+  std::filesystem::create_symlink("ELSEWHERE/X.HED",
+                                  dir_.path() / "INTO_ELSEWHERE.HED");
+  std::filesystem::create_symlink("../SHUT/Y.HED",
+                                  dir_.path() / "ELSEWHERE/UP_INTO_SHUT.HED");
+  std::filesystem::create_symlink("ELSEWHERE/UP_INTO_SHUT.HED",
+                                  dir_.path() / "INTO_SHUT.HED");
   // The permission bits bind every user but the superuser.
   const bool bits_bind = ::geteuid() != 0;
   const struct {
@@ -59,6 +73,12 @@ TEST_F(PosixInspectTest, WritingOutlookIsWhatTheOpenThenMeets) {
       {"D:\\LOCKED.HED", bits_bind ? WritingOutlook::kReadOnlyFile
                                    : WritingOutlook::kExistingFile},
       {"D:\\SHUT\\X.HED",
+       bits_bind ? WritingOutlook::kRefusingFolder : WritingOutlook::kNewFile},
+      {"D:\\SOCKET.HED", WritingOutlook::kSocket},
+      {"D:\\TO_SOCKET.HED", WritingOutlook::kSocket},
+      {"D:\\INTO_NOPE.HED", WritingOutlook::kMissingFolder},
+      {"D:\\INTO_ELSEWHERE.HED", WritingOutlook::kNewFile},
+      {"D:\\INTO_SHUT.HED",
        bits_bind ? WritingOutlook::kRefusingFolder : WritingOutlook::kNewFile},
   };
   for (const auto& c : kCases) {

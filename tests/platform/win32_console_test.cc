@@ -107,7 +107,7 @@ TEST_F(Win32ConsoleTest, TheKeyWaitTakesCtrlCAsAKeyAndPutsTheModeBack) {
     DWORD written = 0;
     ::WriteConsoleInputW(input_, &key, 1, &written);
   });
-  host.WaitForKey();
+  host.WaitForKey("");
   typist.join();
   DWORD after = 0;
   ASSERT_NE(::GetConsoleMode(input_, &after), 0);

@@ -60,7 +60,10 @@ class FakeHost final : public Host {
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
   void ClearTerminal() override { ++terminal_clears; }
-  void WaitForKey() override { ++keys_waited; }
+  void WaitForKey(std::string_view after_key) override {
+    ++keys_waited;
+    WriteStandardOutput(after_key);
+  }
   CalendarDate Today() override { return today; }
   std::uint32_t CodeOffset(std::uintptr_t) override { return 0x12345678; }
 

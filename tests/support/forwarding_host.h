@@ -59,7 +59,9 @@ class ForwardingHost : public Host {
     return target_.DiagnosticLineEnd();
   }
   void ClearTerminal() override { target_.ClearTerminal(); }
-  void WaitForKey() override { target_.WaitForKey(); }
+  void WaitForKey(std::string_view after_key) override {
+    target_.WaitForKey(after_key);
+  }
   CalendarDate Today() override { return target_.Today(); }
   std::uint32_t CodeOffset(std::uintptr_t address) override {
     return target_.CodeOffset(address);

@@ -40,14 +40,17 @@ void Drain(int fd, std::string& out) {
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
                           KeyAction action, OnTerminal handles,
-                          const ProgramArguments& arguments) {
+                          const ProgramArguments& arguments,
+                          const std::vector<std::string>& environment) {
   int master = -1;
   int slave = -1;
   struct winsize size = {24, 80, 0, 0};
   if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return {};
   std::vector<std::string> command = {program};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  const PreparedExec exec(command, true, {"LANG=C.UTF-8"});
+  std::vector<std::string> variables = {"LANG=C.UTF-8"};
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  const PreparedExec exec(command, true, variables);
   const std::string folder_text = folder.string();
   const std::string out = (folder / "stdout.bytes").string();
   const pid_t child = ::fork();

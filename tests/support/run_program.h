@@ -41,13 +41,15 @@ enum class KeyAction { kTypeKey, kSendTerminate };
 enum class OnTerminal { kBoth, kOutputOnly, kInputOnly };
 
 // Runs `program` in `folder` on a new pseudo-terminal, its controlling
-// terminal. Once the closing prompt shows, types `key` or sends SIGTERM, as
-// `action` says.
+// terminal, as the leader of a session of its own, with the variables of
+// `environment` ("NAME=value") added. Once the closing prompt shows, types
+// `key` or sends SIGTERM, as `action` says.
 TerminalRun RunOnTerminal(const std::string& program,
                           const std::filesystem::path& folder, char key,
                           KeyAction action = KeyAction::kTypeKey,
                           OnTerminal handles = OnTerminal::kBoth,
-                          const ProgramArguments& arguments = {});
+                          const ProgramArguments& arguments = {},
+                          const std::vector<std::string>& environment = {});
 
 }  // namespace qav
 
