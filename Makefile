@@ -18,8 +18,11 @@ PROGRAMS := qav40 qav40-view
 
 all: build
 
+# Every build is configured through a preset of CMakePresets.json (this
+# machine's, in $(BUILD) in place of its own folder), as CI configures its
+# builds.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --preset native -B $(BUILD) $(CMAKE_FLAGS)
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -61,7 +64,7 @@ install: $(BUILD)/build.ninja
 # A build of its own: installed under /usr, with the hardening flags, no
 # tests, and the Debian changelog among the documents.
 deb:
-	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake --preset native -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DQAV_HARDEN=ON -DQAV_TESTS=OFF \
 	  -DQAV_DEBIAN_DOCS=ON $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
