@@ -36,6 +36,11 @@ class CheckReport final {
   }
   void Warn(std::string_view warning) {
     Add(std::string(kRowIndent, ' ') + "warning: " + std::string(warning));
+    ++warnings_;
+  }
+  // A row below a warning, which it details.
+  void Detail(std::string_view row) {
+    Add(std::string(kRowIndent + 4, ' ') + std::string(row));
   }
   void Note(std::string_view note) {
     Add(std::string(kRowIndent, ' ') + "note: " + std::string(note));
@@ -56,14 +61,22 @@ class CheckReport final {
     if (!first_failure_) first_failure_ = {failure.number(), step_};
   }
 
-  // The report with its last line: the headers a run would write and how
-  // it would end.
+  // The report with its last line: the headers a run would write, how it
+  // would end and how many warnings the report gives.
   std::string Closed() const {
     std::string verdict =
         "Headers a run would write: " + std::to_string(headers_) + "; ";
-    if (!first_failure_) return text_ + verdict + "a run would end normally\n";
-    return text_ + verdict + "a run would fail " + first_failure_->step + ": " +
-           NumberedText(first_failure_->number) + "\n";
+    if (!first_failure_) {
+      verdict += "a run would end normally";
+    } else {
+      verdict += "a run would fail " + first_failure_->step + ": " +
+                 NumberedText(first_failure_->number);
+    }
+    const std::string count =
+        warnings_ == 0 ? "no warnings"
+                       : std::to_string(warnings_) +
+                             (warnings_ == 1 ? " warning" : " warnings");
+    return text_ + verdict + "; " + count + "\n";
   }
 
   // The exit status a run would give.
@@ -86,6 +99,7 @@ class CheckReport final {
   std::string step_ = "loading QAV.CFG";
   std::optional<MetFailure> first_failure_;
   int headers_ = 0;
+  int warnings_ = 0;
 };
 
 std::string Padded(std::string text, std::size_t width) {
@@ -155,18 +169,6 @@ void WarnColourCode(CheckReport& report, const std::string& text) {
   }
 }
 
-void WarnUtf8(CheckReport& report, std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) {
-    text.remove_prefix(kByteOrderMark.size());
-  }
-  if (!IsMultiByteUtf8(text)) return;
-  report.Warn(
-      "UTF-8 text: the header shows each character of more than one byte as "
-      "two or more code page 437 characters, as above; write the file in "
-      "code page 437: iconv -f UTF-8 -t CP437 QAV.CFG > QAV.NEW, then rename "
-      "QAV.NEW to QAV.CFG");
-}
-
 // Why a count of 0 was read from line 1 `text` of `lines`.
 std::string ZeroCountReason(const ConfigLines& lines, std::string_view text) {
   if (lines.empty()) return "QAV.CFG is empty";
@@ -194,7 +196,6 @@ void AddLine(CheckReport& report, const ConfigLines& lines, int line,
              Padded(role.name, kRoleWidth) +
              (present ? ShownLine(role, text) : "no such line: read as empty"));
   if (role.kind == ConfigLineKind::kColour) WarnColourCode(report, text);
-  if (role.kind != ConfigLineKind::kUnused) WarnUtf8(report, text);
   if (role.kind == ConfigLineKind::kDescription ||
       role.kind == ConfigLineKind::kTitle) {
     WarnFieldText(report, role, text);
@@ -218,15 +219,26 @@ std::int16_t AddCountLine(CheckReport& report, const ConfigLines& lines) {
   return count;
 }
 
-HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
+// Warns of each trap of `traps`, the file at host path `path`, and names
+// its misaligned entry lines one by one.
+void AddTraps(CheckReport& report, const LineTraps& traps,
+              std::string_view path) {
+  for (const TrapWarning& warning : LineTrapWarnings(traps, path)) {
+    report.Warn(warning.text);
+    if (warning.kind != TrapKind::kMisalignedSizeColumn) continue;
+    for (const std::string& row : MisalignedLineRows(traps)) {
+      report.Detail(row);
+    }
+  }
+}
+
+HeaderConfig AddConfiguration(CheckReport& report, Host& host,
+                              const ConfigFileRead& read) {
   const ConfigLines& lines = read.lines;
   const std::size_t total = lines.size() + read.lines_past_room;
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
-  LineTraps traps;
-  for (const std::string& line : lines) CountLineTraps(line, traps);
-  for (const std::string& warning : LineTrapWarnings(kConfigFileName, traps)) {
-    report.Warn(warning);
-  }
+  AddTraps(report, ConfigurationTraps(read),
+           HostPathIn(host, "", kConfigFileName));
   const std::int16_t count = AddCountLine(report, lines);
   report.SetStep("loading QAV.CFG, whose count is " + std::to_string(count));
   HeaderConfig config = DeriveHeaderConfig(lines, count);
@@ -390,9 +402,7 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
     report.Add(heading);
   }
   if (traps) {
-    for (const std::string& warning : LineTrapWarnings(listing, *traps)) {
-      report.Warn(warning);
-    }
+    AddTraps(report, *traps, HostPathIn(host, config.listing_path, listing));
   }
   if (read_failure) {
     report.AddFailure(*read_failure);
@@ -417,7 +427,8 @@ void AddMissingConfiguration(CheckReport& report, const Failure& failure) {
 }
 
 void CheckSequence(CheckReport& report, Host& host, LineFiles& files) {
-  const HeaderConfig config = AddConfiguration(report, ReadConfigLines(files));
+  const HeaderConfig config =
+      AddConfiguration(report, host, ReadConfigLines(files));
   AddPathPrefix(report, host, config.listing_path);
   for (int directory = 1; directory <= config.directory_count; ++directory) {
     const bool failed_before = report.Failed();

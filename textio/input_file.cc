@@ -120,19 +120,58 @@ void InputFile::Close() {
 
 bool InputFile::Fill() {
   if (physical_end_) return false;
+  const bool first = block_start_ == 0 && filled_ == 0;
   block_start_ += filled_;
   filled_ = host_.ReadBlock(file_, buffer_, kReadBlockSize);
   position_ = 0;
   physical_end_ = filled_ == 0;
+  if (first && std::string_view(buffer_, filled_).starts_with(kByteOrderMark)) {
+    signs_.byte_order_mark = true;
+  }
   return !physical_end_;
+}
+
+void InputFile::MarkEndByte() {
+  end_mark_ = true;
+  signs_.end_mark_byte = true;
+  signs_.end_mark_offset = block_start_ + position_;
 }
 
 bool InputFile::AtEnd() {
   if (end_mark_) return true;
   // At the physical end, or before a 1Ah.
-  end_mark_ =
-      (position_ == filled_ && !Fill()) || buffer_[position_] == kEndOfFileMark;
+  if (position_ == filled_ && !Fill()) {
+    end_mark_ = true;
+  } else if (buffer_[position_] == kEndOfFileMark) {
+    MarkEndByte();
+  }
   return end_mark_;
+}
+
+std::int64_t InputFile::LinesAfterEndMark() noexcept {
+  if (!signs_.end_mark_byte) return 0;
+  constexpr std::size_t kCountBlock = std::size_t{16} * 1024;
+  char block[kCountBlock];
+  std::int64_t lines = 0;
+  bool holds_text = false;  // the line under way holds a byte of text
+  bool after_cr = false;
+  for (std::uint64_t at = signs_.end_mark_offset + 1;;) {
+    const std::size_t got = host_.ReadBlockAt(file_, at, block, kCountBlock);
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = block[i];
+      const bool lf_of_cr_lf = after_cr && c == kLf;
+      after_cr = c == kCr;
+      if (c == kCr || c == kLf) {
+        if (!lf_of_cr_lf && holds_text) ++lines;
+        if (!lf_of_cr_lf) holds_text = false;
+      } else if (c != kNul && c != kEndOfFileMark) {
+        holds_text = true;
+      }
+    }
+    at += got;
+  }
+  return holds_text ? lines + 1 : lines;
 }
 
 void InputFile::TakeLfAfterCr() {
@@ -169,6 +208,7 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
       case kLf:
         take(stop, 1);
         after_stray_lf = true;
+        ++signs_.lone_lf_bytes;
         break;
       case kCr:
         if (!after_stray_lf) {
@@ -180,7 +220,7 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
         break;
       default:  // 1Ah: ends the line and the file; it is never taken
         --position_;
-        end_mark_ = true;
+        MarkEndByte();
         return length;
     }
   }

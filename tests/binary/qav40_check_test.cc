@@ -59,7 +59,7 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
       {"a missing listing",
        [](const ScratchDir& d) { std::filesystem::remove(d / "DIR2"); },
        "Headers a run would write: 1; a run would fail at directory 2, "
-       "reading \"DIR2\": File not found (53)\n",
+       "reading \"DIR2\": File not found (53); no warnings\n",
        53},
       {"a header that is a folder",
        [](const ScratchDir& d) {
@@ -67,14 +67,14 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
          d.Write("DIR1.HED", "an earlier header");
        },
        "Headers a run would write: 1; a run would fail at directory 2, "
-       "writing \"DIR2.HED\": Path/File access error (75)\n",
+       "writing \"DIR2.HED\": Path/File access error (75); no warnings\n",
        75},
       {"a header that is a FIFO no process reads",
        [](const ScratchDir& d) {
          ASSERT_EQ(::mkfifo((d / "DIR2.HED").c_str(), 0666), 0);
        },
        "Headers a run would write: 1; a run would fail at directory 2, "
-       "writing \"DIR2.HED\": Device unavailable (68)\n",
+       "writing \"DIR2.HED\": Device unavailable (68); no warnings\n",
        68,
        "    header \"DIR2.HED\": a FIFO: a run would fail at once unless a "
        "process reads it\n"},
@@ -92,7 +92,7 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
              0);
        },
        "Headers a run would write: 1; a run would fail at directory 2, "
-       "writing \"DIR2.HED\": Path/File access error (75)\n",
+       "writing \"DIR2.HED\": Path/File access error (75); no warnings\n",
        75,
        "    header \"DIR2.HED\": a symbolic link owned by another user: a "
        "run would refuse it\n",
