@@ -10,6 +10,7 @@
 #include "failure/failure.h"
 #include "failure/failure_scope.h"
 #include "numtext/numeric_value.h"
+#include "platform/byte_masks.h"
 #include "textio/cp437.h"
 
 namespace qav {
@@ -37,56 +38,44 @@ bool HasBlankBetweenDigits(std::string_view column) {
          inner.find(' ') != std::string_view::npos;
 }
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
-
-// Nonzero exactly when a byte of `word` equals `byte`.
-std::uint64_t BytesEqual(std::uint64_t word, char byte) {
-  const std::uint64_t x =
-      word ^ (kEveryByte * static_cast<unsigned char>(byte));
-  return (x - kEveryByte) & ~x & kHighBits;
+// The value of a size column of seven bytes whose blanks all lead its
+// digits ("  41236"), which nearly every column is; kNotSpacedDigits for
+// any other column.
+double RightAlignedColumnValue(std::string_view column) {
+  if (std::endian::native != std::endian::little ||
+      column.size() != kSizeColumnWidth) {
+    return kNotSpacedDigits;
+  }
+  // A blank, then the column: the eight bytes the reader takes.
+  char bytes[8] = {' '};
+  std::memcpy(bytes + 1, column.data(), kSizeColumnWidth);
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return spaced_digits::RightAlignedValue(word);
 }
 
 // Whether the first 22 bytes at `p`, an entry line's head whose size column
-// is spaces and digits alone, may hold a misaligned size column or UTF-8
-// text before it: a byte of 80h or more, a comma or a TAB up to column 21;
-// digits on both sides of the column's edges; a blank between its digits.
-// Eight bytes at a time, on a little-endian machine.
+// is right-aligned (its blanks lead its digits), may hold a misaligned size
+// column or UTF-8 text before it: a byte of 80h or more, a control byte or
+// a comma in the first 16 (the column's own bytes are none of them), or a
+// digit on both sides of the column's edges. A blank between its digits it
+// cannot hold.
 bool MayHaveSizeColumnTrap(const char* p) {
-  std::uint64_t words[3];
-  std::memcpy(&words[0], p, 8);
-  std::memcpy(&words[1], p + 8, 8);
-  std::memcpy(&words[2], p + kSizeColumnEnd - 8, 8);
-  std::uint64_t marks = 0;
-  for (const std::uint64_t word : words) {
-    marks |=
-        (word & kHighBits) | BytesEqual(word, ',') | BytesEqual(word, '\t');
-  }
-  if (marks != 0) return true;
+  const std::uint32_t marks =
+      ~BytesAtMostMask16(p, 0x7F) | BytesAtMostMask16(p, 0x1F) |
+      (BytesAtMostMask16(p, ',') & ~BytesAtMostMask16(p, ',' - 1));
+  if ((marks & 0xFFFF) != 0) return true;
   if (IsDigit(p[kSizeColumnStart - 2]) && IsDigit(p[kSizeColumnStart - 1])) {
     return true;
   }
-  if (IsDigit(p[kSizeColumnEnd - 1]) && IsDigit(p[kSizeColumnEnd])) {
-    return true;
-  }
-  // The column's bytes are blanks and digits; a digit has bit 4 set.
-  std::uint64_t column = 0;
-  std::memcpy(&column, p + kSizeColumnStart - 1, 8);
-  constexpr std::uint64_t kColumnBytes = (std::uint64_t{1} << 56) - 1;
-  const std::uint64_t digits =
-      ((column >> 4) & kEveryByte & kColumnBytes) * 0xFF;
-  if (digits == 0) return false;
-  const std::uint64_t from_first = ~((digits & (~digits + 1)) - 1);
-  const std::uint64_t to_last =
-      (std::uint64_t{1} << (64 - std::countl_zero(digits))) - 1;
-  return (from_first & to_last & ~digits) != 0;
+  return IsDigit(p[kSizeColumnEnd - 1]) && IsDigit(p[kSizeColumnEnd]);
 }
 
 // Whether entry line head `line` has a misaligned size column or UTF-8
-// text before it; `plain_column`: its size column is spaces and digits.
-bool HasSizeColumnTrap(std::string_view line, bool plain_column) {
-  if (std::endian::native == std::endian::little && plain_column &&
-      line.size() >= kLineHeadBytes && !MayHaveSizeColumnTrap(line.data())) {
+// text before it; `right_aligned`: its size column's blanks lead its digits.
+bool HasSizeColumnTrap(std::string_view line, bool right_aligned) {
+  if (right_aligned && line.size() >= kLineHeadBytes &&
+      !MayHaveSizeColumnTrap(line.data())) {
     return false;
   }
   return HasMisalignedSizeColumn(line) || HasUtf8BeforeSizeColumn(line);
@@ -121,10 +110,13 @@ void CountEntry(std::string_view line, ListingScan& scan) {
   }
   ++totals.file_count;
   const std::string_view column = SizeColumn(line);
-  // Nearly every size column is spaces and digits alone.
-  const double value = SpacedDigitsValue(column);
-  if (!scan.signs.size_column &&
-      HasSizeColumnTrap(line, value != kNotSpacedDigits)) [[unlikely]] {
+  // Nearly every size column is spaces and digits alone, most of them
+  // right-aligned.
+  double value = RightAlignedColumnValue(column);
+  const bool right_aligned = value != kNotSpacedDigits;
+  if (!right_aligned) value = SpacedDigitsValue(column);
+  if (!scan.signs.size_column && HasSizeColumnTrap(line, right_aligned))
+      [[unlikely]] {
     scan.signs.size_column = true;
   }
   if (value != kNotSpacedDigits) {
