@@ -279,12 +279,22 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
   }
   report.Add(line + PlaceText(place));
   const char end = prefix.empty() ? '\\' : prefix.back();
-  if (end != '\\' && end != '/' && !(prefix.size() == 2 && end == ':')) {
-    report.Note(
-        "it does not end in a backslash or slash, so every name begins with "
-        "it: " +
-        ShownQuoted(prefix + "DIR1"));
+  if (end == '\\' || end == '/' || (prefix.size() == 2 && end == ':')) return;
+  // "lists" beside a folder "lists": its files were meant. Either slash
+  // ends a folder's name on every host.
+  const std::string as_folder = prefix + "/";
+  if (host.InspectPrefix(as_folder).folder_exists) {
+    report.Warn(
+        "it does not end in a backslash or slash, so every name "
+        "begins with it: " +
+        ShownQuoted(prefix + "DIR1") + "; to name the files in the folder " +
+        ShownQuoted(prefix) + ", write " + ShownQuoted(as_folder));
+    return;
   }
+  report.Note(
+      "it does not end in a backslash or slash, so every name begins with "
+      "it: " +
+      ShownQuoted(prefix + "DIR1"));
 }
 
 // How a byte total was made to fit its field, when it was.
@@ -354,6 +364,24 @@ std::optional<Failure> Attempt(LineFiles& files, const Step& step) {
   }
 }
 
+// Raises what a run raises for a header it cannot write at `place`, with
+// the words of the run's own diagnostic where the refusal has its own.
+[[noreturn]] void RaiseRefusal(const WritingPlace& place) {
+  switch (place.outlook) {
+    case WritingOutlook::kFifo:
+      RaiseFailure(place.failure,
+                   "a FIFO that no process has open for reading: not waited "
+                   "for");
+    case WritingOutlook::kForeignLink:
+      RaiseFailure(place.failure,
+                   "symbolic link not followed: it is owned by another user, "
+                   "who is neither the user the run runs as nor the owner of "
+                   "its folder");
+    default:
+      RaiseFailure(place.failure);
+  }
+}
+
 void AddHeader(CheckReport& report, Host& host, LineFiles& files,
                const std::string& header, const std::string& number) {
   report.SetStep("at directory " + number + ", writing " + ShownQuoted(header));
@@ -363,7 +391,7 @@ void AddHeader(CheckReport& report, Host& host, LineFiles& files,
     place = host.InspectWriting(header);
     report.Add("    header " + ShownQuoted(header) + ": " +
                OutlookText(place->outlook));
-    if (!CanBeWritten(place->outlook)) RaiseFailure(place->failure);
+    if (!CanBeWritten(place->outlook)) RaiseRefusal(*place);
   });
   if (failure) {
     report.AddFailure(*failure);

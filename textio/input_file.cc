@@ -150,6 +150,12 @@ bool InputFile::AtEnd() {
 
 std::int64_t InputFile::LinesAfterEndMark() noexcept {
   if (!signs_.end_mark_byte) return 0;
+  // A 1Ah that a short read ended with is the file's last byte: a DOS
+  // editor's end mark, with nothing after it to look for.
+  if (signs_.end_mark_offset + 1 == block_start_ + filled_ &&
+      filled_ < kReadBlockSize) {
+    return 0;
+  }
   constexpr std::size_t kCountBlock = std::size_t{16} * 1024;
   char block[kCountBlock];
   std::int64_t lines = 0;

@@ -104,8 +104,9 @@ class InputFile final {
   // After a 1Ah ended the file: the lines after it that a run does not
   // read, as an editor counts them (the rest of the 1Ah's own line first),
   // leaving out those that hold nothing but NUL and 1Ah bytes; read again
-  // from the file, for a warning. 0 without such a 1Ah, or when the file
-  // cannot be read again.
+  // from the file, for a warning. 0 without such a 1Ah, for a 1Ah that was
+  // the last byte of a short read (the end of a regular file), or when the
+  // file cannot be read again.
   std::int64_t LinesAfterEndMark() noexcept;
 
   // Closes the file; raises the host's close failure.

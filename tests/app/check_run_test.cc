@@ -700,5 +700,29 @@ TEST(CheckRunTest, AFixNamesTheFileAsOneShellWord) {
       << host.standard_output;
 }
 
+// A path prefix without its last separator, beside a folder of its name:
+// the dry run names the prefix that reads the folder's files.
+TEST(CheckRunTest, APrefixThatNamesAFolderWithoutItsSlashIsWarnedOf) {
+  const std::string kConfig = ConfigFileText("1", {"One"}, "lists");
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "beside a folder lists" : "no such folder");
+    FakeHost host;
+    if (folder) host.folders.insert("lists");
+    host.files["listsDIR1"] = "A.ZIP         100\r\n";
+    host.files["QAV.CFG"] = kConfig;
+    RunCheck(host);
+    const std::vector<std::string> lines = LinesOf(host.standard_output);
+    const std::string kBegins =
+        "it does not end in a backslash or slash, so every name begins with "
+        "it: \"listsDIR1\"";
+    EXPECT_TRUE(Contains(
+        lines, folder ? "        warning: " + kBegins +
+                            "; to name the files in the folder \"lists\", "
+                            "write \"lists/\""
+                      : "        note: " + kBegins))
+        << host.standard_output;
+  }
+}
+
 }  // namespace
 }  // namespace qav

@@ -57,6 +57,8 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     int status;
     std::string header_line = "";  // the report's line of the failing header
     bool needs_root = false;
+    // The dry run shows the run's own diagnostic line for it.
+    bool runs_words = false;
   } kCases[] = {
       {"a missing listing",
        [](const ScratchDir& d) { std::filesystem::remove(d / "DIR2"); },
@@ -79,7 +81,8 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        "writing \"DIR2.HED\": Device unavailable (68); no warnings\n",
        68,
        "    header \"DIR2.HED\": a FIFO: a run would fail at once unless a "
-       "process reads it\n"},
+       "process reads it\n",
+       false, true},
       // In a folder that others of its group may write to, one of them
       // aims the header at a file of the superuser's.
       {"a header that is a link of another user's",
@@ -98,7 +101,7 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        75,
        "    header \"DIR2.HED\": a symbolic link owned by another user: a "
        "run would refuse it\n",
-       true},
+       true, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -116,6 +119,15 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     // failing header.
     const ChildRun real = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(real.exit_status, c.status);
+    // The dry run shows the run's own diagnostic line, up to the owner of a
+    // link, which the dry run does not name.
+    std::string diagnostic = real.errors.substr(0, real.errors.find('\n'));
+    const std::size_t owner = diagnostic.find("owned by user ");
+    if (owner != std::string::npos) diagnostic.resize(owner + 9);
+    if (c.runs_words) {
+      EXPECT_NE(run.output.find("\n        " + diagnostic), std::string::npos)
+          << run.output << real.errors;
+    }
     FolderSnapshot after = StateOf(dir.path());
     after.erase("DIR1.HED");
     after.erase(".");
