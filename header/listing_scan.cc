@@ -13,6 +13,10 @@
 #include "platform/byte_masks.h"
 #include "textio/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qav {
 namespace {
 
@@ -21,7 +25,7 @@ namespace {
 constexpr std::size_t kSizeColumnEnd = kSizeColumnStart + kSizeColumnWidth - 1;
 constexpr std::size_t kLineHeadBytes = kSizeColumnEnd + 1;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Byte `column` (1-based) of `line`, or NUL past its end.
 char ByteAt(std::string_view line, std::size_t column) {
@@ -46,12 +50,30 @@ double RightAlignedColumnValue(std::string_view column) {
       column.size() != kSizeColumnWidth) {
     return kNotSpacedDigits;
   }
-  // A blank, then the column: the eight bytes the reader takes.
-  char bytes[8] = {' '};
-  std::memcpy(bytes + 1, column.data(), kSizeColumnWidth);
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return spaced_digits::RightAlignedValue(word);
+  // A blank, then the seven bytes: two loads of four that overlap.
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  std::memcpy(&first, column.data(), 4);
+  std::memcpy(&last, column.data() + 3, 4);
+  return spaced_digits::RightAlignedValue(std::uint64_t{' '} |
+                                          (std::uint64_t{first} << 8) |
+                                          (std::uint64_t{last} << 32));
+}
+
+// Bit i set where p[i] is a byte of 80h or more, a control byte or a
+// comma, i from 0 to 15: one signed comparison takes the first two.
+// REQUIRES: 16 bytes are readable at p.
+inline std::uint32_t MarkedBytesMask16(const char* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i marked = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(marked));
+#else
+  return (~BytesAtMostMask16(p, 0x7F) | BytesAtMostMask16(p, 0x1F) |
+          (BytesAtMostMask16(p, ',') & ~BytesAtMostMask16(p, ',' - 1))) &
+         0xFFFF;
+#endif
 }
 
 // Whether the first 22 bytes at `p`, an entry line's head whose size column
@@ -61,14 +83,13 @@ double RightAlignedColumnValue(std::string_view column) {
 // digit on both sides of the column's edges. A blank between its digits it
 // cannot hold.
 bool MayHaveSizeColumnTrap(const char* p) {
-  const std::uint32_t marks =
-      ~BytesAtMostMask16(p, 0x7F) | BytesAtMostMask16(p, 0x1F) |
-      (BytesAtMostMask16(p, ',') & ~BytesAtMostMask16(p, ',' - 1));
-  if ((marks & 0xFFFF) != 0) return true;
-  if (IsDigit(p[kSizeColumnStart - 2]) && IsDigit(p[kSizeColumnStart - 1])) {
+  const std::uint32_t marks = MarkedBytesMask16(p);
+  if (marks != 0) return true;
+  // The column's first byte and the byte after it are blanks on most lines.
+  if (IsDigit(p[kSizeColumnStart - 1]) && IsDigit(p[kSizeColumnStart - 2])) {
     return true;
   }
-  return IsDigit(p[kSizeColumnEnd - 1]) && IsDigit(p[kSizeColumnEnd]);
+  return IsDigit(p[kSizeColumnEnd]) && IsDigit(p[kSizeColumnEnd - 1]);
 }
 
 // Whether entry line head `line` has a misaligned size column or UTF-8
