@@ -413,7 +413,8 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
   std::optional<LineTraps> traps;
   std::optional<DirectoryPlan> plan;
   const std::optional<Failure> read_failure = Attempt(files, [&] {
-    traps = ReadListingTraps(files, listing);
+    traps.emplace();
+    ReadListingTraps(files, listing, *traps);
     plan = PlanDirectory(files, config, directory);
   });
   std::string heading =

@@ -134,6 +134,11 @@ std::string LineEndWarning(const LineTraps& traps, std::string_view path) {
   const std::string fix = "; write CR LF line ends: sed -i 's/\\r*$/\\r/' " +
                           word + " (or unix2dos " + word + ")";
   const std::int64_t shown = traps.EditorLines();
+  if (traps.line_too_long) {
+    return "its lines end in LF alone, so a run reads them as one line, too "
+           "long to read" +
+           fix;
+  }
   if (traps.lines == 1) {
     return "its lines end in LF alone, so it is read as one line where an "
            "editor shows " +
@@ -261,17 +266,25 @@ LineTraps ConfigurationTraps(const ConfigFileRead& read) {
   return traps;
 }
 
-LineTraps ReadListingTraps(LineFiles& files, std::string_view name) {
+void ReadListingTraps(LineFiles& files, std::string_view name,
+                      LineTraps& traps) {
   const FileInUse file("listing", name);
-  LineTraps traps;
   traps.listing = true;
   files.OpenInput(kInputFileNumber, name);
-  while (!files.AtEnd(kInputFileNumber)) {
-    CountLineTraps(files.ReadLine(kInputFileNumber), traps);
+  try {
+    while (!files.AtEnd(kInputFileNumber)) {
+      CountLineTraps(files.ReadLine(kInputFileNumber), traps);
+    }
+  } catch (const Failure& failure) {
+    if (failure.number() == FailureNumber::kOutOfStringSpace) {
+      traps.line_too_long = true;
+      traps.lone_lf_bytes = std::max<std::size_t>(
+          traps.lone_lf_bytes, files.SignsOf(kInputFileNumber).lone_lf_bytes);
+    }
+    throw;
   }
   traps.lines_after_end_mark = files.LinesAfterEndMark(kInputFileNumber);
   files.CloseFile(kInputFileNumber);
-  return traps;
 }
 
 bool HasTraps(const LineTraps& traps) {

@@ -46,6 +46,7 @@ struct UncodedCharacter {
 // where lines end in LF alone.
 struct LineTraps {
   bool listing = false;           // a listing, else QAV.CFG
+  bool line_too_long = false;     // reading failed at a line past the room
   std::size_t lines = 0;          // lines a run reads
   std::size_t lone_lf_bytes = 0;  // LF bytes inside lines: ends without CR
   bool last_ends_in_lf = false;   // the last line read ends with one
@@ -80,8 +81,11 @@ void CountLineTraps(std::string_view line, LineTraps& traps);
 LineTraps ConfigurationTraps(const ConfigFileRead& read);
 
 // Reads listing `name` through `files` as a run reads it and counts its
-// traps. Raises what opening or reading it raises.
-LineTraps ReadListingTraps(LineFiles& files, std::string_view name);
+// traps into `traps`. Raises what opening or reading it raises; `traps`
+// then holds what was read before, and the LF bytes of the line that
+// failed (a file of LF line ends too long to read as one line).
+void ReadListingTraps(LineFiles& files, std::string_view name,
+                      LineTraps& traps);
 
 // Whether `traps` holds a trap to warn of.
 bool HasTraps(const LineTraps& traps);

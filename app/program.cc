@@ -53,9 +53,9 @@ void WarnOfTraps(Host& host, std::string_view what, const LineTraps& traps,
 // warning: the run's result stands as it was read.
 void WarnOfListingTraps(Host& host, LineFiles& files,
                         const HeaderConfig& config, const std::string& name) {
-  std::optional<LineTraps> traps;
+  LineTraps traps;
   try {
-    traps = ReadListingTraps(files, name);
+    ReadListingTraps(files, name, traps);
   } catch (const Failure&) {
     try {
       files.CloseFile(kInputFileNumber);
@@ -63,7 +63,7 @@ void WarnOfListingTraps(Host& host, LineFiles& files,
     }
     return;
   }
-  WarnOfTraps(host, "listing " + ShownSafely(name), *traps, config.listing_path,
+  WarnOfTraps(host, "listing " + ShownSafely(name), traps, config.listing_path,
               name);
 }
 

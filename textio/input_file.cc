@@ -66,9 +66,17 @@ class LineEndCounter {
   bool after_line_end_cr_ = false;
 };
 
-[[noreturn, gnu::cold]] void RaiseLineTooLong() {
-  RaiseFailure(FailureNumber::kOutOfStringSpace,
-               "line longer than " + std::to_string(kMaxTextBytes) + " bytes");
+// `holds_lf`: the line holds an LF, which a line end of LF alone leaves in
+// it; a file of such line ends is one long line, and the reason says so.
+[[noreturn, gnu::cold]] void RaiseLineTooLong(bool holds_lf) {
+  std::string reason =
+      "line longer than " + std::to_string(kMaxTextBytes) + " bytes";
+  if (holds_lf) {
+    reason +=
+        ": its lines end in LF alone, so they are read as one; write CR LF "
+        "line ends (qav40 --check names the command)";
+  }
+  RaiseFailure(FailureNumber::kOutOfStringSpace, reason);
 }
 
 }  // namespace
@@ -191,9 +199,10 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
   line_start_ = block_start_ + position_;
   std::size_t length = 0;
   bool after_stray_lf = false;
+  bool holds_lf = false;
   const auto take = [&](const char* bytes, std::size_t count) {
     length += count;
-    if (length > kMaxTextBytes) RaiseLineTooLong();
+    if (length > kMaxTextBytes) RaiseLineTooLong(holds_lf);
     sink.Append(bytes, count);
   };
   for (;;) {
@@ -212,6 +221,7 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
       case kNul:
         break;
       case kLf:
+        holds_lf = true;
         take(stop, 1);
         after_stray_lf = true;
         ++signs_.lone_lf_bytes;

@@ -13,6 +13,7 @@
 #include "tests/support/builders.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/forwarding_host.h"
+#include "textio/text_limits.h"
 
 namespace qav {
 namespace {
@@ -636,6 +637,19 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
         "line 1, so 2 lines after it are not read; write the file without "
         "it: tr -d '\\032' < 'DIR1' > 'DIR1.NEW' && mv 'DIR1.NEW' 'DIR1'"},
        1},
+      {"LF line ends past the text room: the fix, then the failure",
+       "3\r\n" + kCleanRest,
+       [] {
+         std::string listing;
+         while (listing.size() <= kMaxTextBytes) listing += "A.ZIP   1\n";
+         return listing;
+       }(),
+       {"Directory 1: listing \"DIR1\"",
+        "        warning: its lines end in LF alone, so a run reads them as "
+        "one line, too long to read" +
+            kLfFix,
+        "    a run fails here: Out of string space (14)"},
+       1},
       {"a 1Ah byte as the last byte, as DOS editors write it: no trap",
        "3\r\n" + kCleanRest,
        "A.ZIP         100\r\n\x1A",
@@ -649,7 +663,7 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
     const CheckOutcome out = CheckOf(host, c.config);
     EXPECT_TRUE(ContainsRun(out.lines, c.lines)) << host.standard_output;
     EXPECT_EQ(WarningCount(out.lines), c.warnings) << host.standard_output;
-    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.status, c.lines.back().ends_with("(14)") ? 14 : 0);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
 #include "tests/support/native_error_code.h"
+#include "textio/text_limits.h"
 
 namespace qav {
 namespace {
@@ -356,6 +357,21 @@ TEST(RunWarningsTest, AFailuresDiagnosticStaysTheLastLine) {
   EXPECT_EQ(
       std::count(host.standard_error.begin(), host.standard_error.end(), '\n'),
       2);
+}
+
+// A listing of LF line ends past the text room is one line too long to
+// read: its diagnostic says why.
+TEST(RunWarningsTest, ALineTooLongForItsLFLineEndsSaysWhy) {
+  std::string listing;
+  while (listing.size() <= kMaxTextBytes) listing += "A.ZIP         100\n";
+  FakeHost host;
+  host.files["QAV.CFG"] = kConfig;
+  host.files["DIR1"] = listing;
+  EXPECT_EQ(RunProgram(host), 14);
+  EXPECT_EQ(host.standard_error,
+            "qav40: DIR1 line 1: line longer than 32767 bytes: its lines end "
+            "in LF alone, so they are read as one; write CR LF line ends "
+            "(qav40 --check names the command)\n");
 }
 
 }  // namespace
