@@ -280,6 +280,19 @@ TEST(CheckProgramTest, EachSuggestedFixMakesTheFileRight) {
       {"a listing typed in UTF-8",
        {{"lists/DIR2", "M\xC3\x9CSIK.MOD       10240  " + kTail}},
        {{"lists/DIR2", "M\x9ASIK.MOD       10240  " + kTail}}},
+      {"a listing of LF alone too long to be read as one line",
+       {{"lists/DIR1",
+         [] {
+           std::string lines;
+           for (int i = 0; i < 2000; ++i) lines += "DSKSORT.ZIP     41236\n";
+           return lines;
+         }()}},
+       {{"lists/DIR1",
+         [] {
+           std::string lines;
+           for (int i = 0; i < 2000; ++i) lines += "DSKSORT.ZIP     41236\r\n";
+           return lines;
+         }()}}},
       {"a 1Ah before the last line",
        {{"lists/DIR2",
          "A.ZIP         100\r\n\x1A"
@@ -303,9 +316,12 @@ TEST(CheckProgramTest, EachSuggestedFixMakesTheFileRight) {
     const ChildRun check = RunRedirected(kProgram, fixed.path(), {"--check"});
     const std::vector<std::string> commands =
         SuggestedCommands(check.output, c.other_tool);
-    // The run suggests the same, on standard error.
-    EXPECT_EQ(SuggestedCommands(run.errors, c.other_tool), commands)
-        << run.errors;
+    // The run suggests the same, on standard error, when it reads the file
+    // to its end.
+    if (run.exit_status == 0) {
+      EXPECT_EQ(SuggestedCommands(run.errors, c.other_tool), commands)
+          << run.errors;
+    }
     ASSERT_FALSE(commands.empty()) << check.output;
     if (c.first) {
       // Pasted before the named character is replaced, the conversion
@@ -319,7 +335,7 @@ TEST(CheckProgramTest, EachSuggestedFixMakesTheFileRight) {
       EXPECT_EQ(RunShell(fixed, command), 0) << command;
     }
     for (const auto& [name, bytes] : c.right) {
-      EXPECT_EQ(fixed.Read(name), bytes) << name;
+      EXPECT_TRUE(fixed.Read(name) == bytes) << name;
     }
     const ChildRun after = RunRedirected(kProgram, fixed.path(), {"--check"});
     EXPECT_TRUE(after.output.ends_with("; no warnings\n")) << after.output;
