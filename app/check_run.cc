@@ -219,10 +219,12 @@ std::int16_t AddCountLine(CheckReport& report, const ConfigLines& lines) {
   return count;
 }
 
-// Warns of each trap of `traps`, the file at host path `path`, and names
-// its misaligned entry lines one by one.
-void AddTraps(CheckReport& report, const LineTraps& traps,
-              std::string_view path) {
+// Warns of each trap of `traps`, the file `name` under path prefix
+// `prefix`, and names its misaligned entry lines one by one.
+void AddTraps(CheckReport& report, Host& host, const LineTraps& traps,
+              std::string_view prefix, std::string_view name) {
+  if (!HasTraps(traps)) return;
+  const std::string path = HostPathIn(host, prefix, name);
   for (const TrapWarning& warning : LineTrapWarnings(traps, path)) {
     report.Warn(warning.text);
     if (warning.kind != TrapKind::kMisalignedSizeColumn) continue;
@@ -237,8 +239,7 @@ HeaderConfig AddConfiguration(CheckReport& report, Host& host,
   const ConfigLines& lines = read.lines;
   const std::size_t total = lines.size() + read.lines_past_room;
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
-  AddTraps(report, ConfigurationTraps(read),
-           HostPathIn(host, "", kConfigFileName));
+  AddTraps(report, host, ConfigurationTraps(read), "", kConfigFileName);
   const std::int16_t count = AddCountLine(report, lines);
   report.SetStep("loading QAV.CFG, whose count is " + std::to_string(count));
   HeaderConfig config = DeriveHeaderConfig(lines, count);
@@ -431,7 +432,7 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
     report.Add(heading);
   }
   if (traps) {
-    AddTraps(report, *traps, HostPathIn(host, config.listing_path, listing));
+    AddTraps(report, host, *traps, config.listing_path, listing);
   }
   if (read_failure) {
     report.AddFailure(*read_failure);
