@@ -92,6 +92,13 @@ bool MayHaveSizeColumnTrap(const char* p) {
   return IsDigit(p[kSizeColumnEnd]) && IsDigit(p[kSizeColumnEnd - 1]);
 }
 
+// The exact rules, for the few lines the quick test does not clear: out of
+// the scan's loop.
+[[gnu::cold, gnu::noinline]] bool HasSizeColumnTrapByTheRules(
+    std::string_view line) {
+  return HasMisalignedSizeColumn(line) || HasUtf8BeforeSizeColumn(line);
+}
+
 // Whether entry line head `line` has a misaligned size column or UTF-8
 // text before it; `right_aligned`: its size column's blanks lead its digits.
 bool HasSizeColumnTrap(std::string_view line, bool right_aligned) {
@@ -99,7 +106,7 @@ bool HasSizeColumnTrap(std::string_view line, bool right_aligned) {
       !MayHaveSizeColumnTrap(line.data())) {
     return false;
   }
-  return HasMisalignedSizeColumn(line) || HasUtf8BeforeSizeColumn(line);
+  return HasSizeColumnTrapByTheRules(line);
 }
 
 // The size column text of a line, shorter or empty for a short line.
