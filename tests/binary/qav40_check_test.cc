@@ -272,6 +272,13 @@ TEST(CheckProgramTest, EachSuggestedFixMakesTheFileRight) {
          "2\r\nUtilities\nGames\r\nlists\\\nRiverside files\r\nWeekly\n" +
              kColourLines}},
        {{"QAV.CFG", kConfig}}},
+      {"the same fixed with unix2dos",
+       {{"QAV.CFG",
+         "2\r\nUtilities\nGames\r\nlists\\\nRiverside files\r\nWeekly\n" +
+             kColourLines}},
+       {{"QAV.CFG", kConfig}},
+       nullptr,
+       true},
       {"a byte order mark, then UTF-8 text with a character code page 437 "
        "lacks",
        {{"QAV.CFG", "\xEF\xBB\xBF" + kUtf8Config}},
