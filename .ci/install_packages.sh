@@ -4,14 +4,16 @@
 set -euo pipefail
 
 # libansilove-dev draws qav40-view's pictures; tmux, chromium and libpng-dev
-# are for the tests that look at its terminal form, its page and pictures.
+# are for the tests that look at its terminal form, its page and pictures;
+# dos2unix gives unix2dos, one of the fixes the dry run suggests, which a
+# test pastes.
 packages=(make cmake ninja-build g++ libgtest-dev clang-format clang-tidy-14
           strace binutils
           mandoc man-db groff-base lintian dpkg-dev file gzip systemd
           clang libclang-rt-14-dev
           libansilove-dev libpng-dev tmux chromium
           g++-mingw-w64-x86-64-posix wine wine64 googletest
-          bsdextrautils unzip libxml2-utils
+          bsdextrautils unzip libxml2-utils dos2unix
           g++-aarch64-linux-gnu qemu-user)
 # The ARM64 build: the libraries it links and its tests run with, and the
 # fuzzer's runtime for its line-reading fuzz target.

@@ -36,6 +36,11 @@ class CheckReport final {
   }
   void Warn(std::string_view warning) {
     Add(std::string(kRowIndent, ' ') + "warning: " + std::string(warning));
+    ++warnings_;
+  }
+  // A row below a warning, which it details.
+  void Detail(std::string_view row) {
+    Add(std::string(kRowIndent + 4, ' ') + std::string(row));
   }
   void Note(std::string_view note) {
     Add(std::string(kRowIndent, ' ') + "note: " + std::string(note));
@@ -56,14 +61,22 @@ class CheckReport final {
     if (!first_failure_) first_failure_ = {failure.number(), step_};
   }
 
-  // The report with its last line: the headers a run would write and how
-  // it would end.
+  // The report with its last line: the headers a run would write, how it
+  // would end and how many warnings the report gives.
   std::string Closed() const {
     std::string verdict =
         "Headers a run would write: " + std::to_string(headers_) + "; ";
-    if (!first_failure_) return text_ + verdict + "a run would end normally\n";
-    return text_ + verdict + "a run would fail " + first_failure_->step + ": " +
-           NumberedText(first_failure_->number) + "\n";
+    if (!first_failure_) {
+      verdict += "a run would end normally";
+    } else {
+      verdict += "a run would fail " + first_failure_->step + ": " +
+                 NumberedText(first_failure_->number);
+    }
+    const std::string count =
+        warnings_ == 0 ? "no warnings"
+                       : std::to_string(warnings_) +
+                             (warnings_ == 1 ? " warning" : " warnings");
+    return text_ + verdict + "; " + count + "\n";
   }
 
   // The exit status a run would give.
@@ -86,6 +99,7 @@ class CheckReport final {
   std::string step_ = "loading QAV.CFG";
   std::optional<MetFailure> first_failure_;
   int headers_ = 0;
+  int warnings_ = 0;
 };
 
 std::string Padded(std::string text, std::size_t width) {
@@ -155,18 +169,6 @@ void WarnColourCode(CheckReport& report, const std::string& text) {
   }
 }
 
-void WarnUtf8(CheckReport& report, std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) {
-    text.remove_prefix(kByteOrderMark.size());
-  }
-  if (!IsMultiByteUtf8(text)) return;
-  report.Warn(
-      "UTF-8 text: the header shows each character of more than one byte as "
-      "two or more code page 437 characters, as above; write the file in "
-      "code page 437: iconv -f UTF-8 -t CP437 QAV.CFG > QAV.NEW, then rename "
-      "QAV.NEW to QAV.CFG");
-}
-
 // Why a count of 0 was read from line 1 `text` of `lines`.
 std::string ZeroCountReason(const ConfigLines& lines, std::string_view text) {
   if (lines.empty()) return "QAV.CFG is empty";
@@ -194,7 +196,6 @@ void AddLine(CheckReport& report, const ConfigLines& lines, int line,
              Padded(role.name, kRoleWidth) +
              (present ? ShownLine(role, text) : "no such line: read as empty"));
   if (role.kind == ConfigLineKind::kColour) WarnColourCode(report, text);
-  if (role.kind != ConfigLineKind::kUnused) WarnUtf8(report, text);
   if (role.kind == ConfigLineKind::kDescription ||
       role.kind == ConfigLineKind::kTitle) {
     WarnFieldText(report, role, text);
@@ -218,15 +219,27 @@ std::int16_t AddCountLine(CheckReport& report, const ConfigLines& lines) {
   return count;
 }
 
-HeaderConfig AddConfiguration(CheckReport& report, const ConfigFileRead& read) {
+// Warns of each trap of `traps`, the file `name` under path prefix
+// `prefix`, and names its misaligned entry lines one by one.
+void AddTraps(CheckReport& report, Host& host, const LineTraps& traps,
+              std::string_view prefix, std::string_view name) {
+  if (!HasTraps(traps)) return;
+  const std::string path = HostPathIn(host, prefix, name);
+  for (const TrapWarning& warning : LineTrapWarnings(traps, path)) {
+    report.Warn(warning.text);
+    if (warning.kind != TrapKind::kMisalignedSizeColumn) continue;
+    for (const std::string& row : MisalignedLineRows(traps)) {
+      report.Detail(row);
+    }
+  }
+}
+
+HeaderConfig AddConfiguration(CheckReport& report, Host& host,
+                              const ConfigFileRead& read) {
   const ConfigLines& lines = read.lines;
   const std::size_t total = lines.size() + read.lines_past_room;
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
-  LineTraps traps;
-  for (const std::string& line : lines) CountLineTraps(line, traps);
-  for (const std::string& warning : LineTrapWarnings(kConfigFileName, traps)) {
-    report.Warn(warning);
-  }
+  AddTraps(report, host, ConfigurationTraps(read), "", kConfigFileName);
   const std::int16_t count = AddCountLine(report, lines);
   report.SetStep("loading QAV.CFG, whose count is " + std::to_string(count));
   HeaderConfig config = DeriveHeaderConfig(lines, count);
@@ -270,12 +283,22 @@ void AddPathPrefix(CheckReport& report, Host& host, const std::string& prefix) {
   }
   report.Add(line + PlaceText(place));
   const char end = prefix.empty() ? '\\' : prefix.back();
-  if (end != '\\' && end != '/' && !(prefix.size() == 2 && end == ':')) {
-    report.Note(
-        "it does not end in a backslash or slash, so every name begins with "
-        "it: " +
-        ShownQuoted(prefix + "DIR1"));
+  if (end == '\\' || end == '/' || (prefix.size() == 2 && end == ':')) return;
+  // "lists" beside a folder "lists": its files were meant. Either slash
+  // ends a folder's name on every host.
+  const std::string as_folder = prefix + "/";
+  if (host.InspectPrefix(as_folder).folder_exists) {
+    report.Warn(
+        "it does not end in a backslash or slash, so every name "
+        "begins with it: " +
+        ShownQuoted(prefix + "DIR1") + "; to name the files in the folder " +
+        ShownQuoted(prefix) + ", write " + ShownQuoted(as_folder));
+    return;
   }
+  report.Note(
+      "it does not end in a backslash or slash, so every name begins with "
+      "it: " +
+      ShownQuoted(prefix + "DIR1"));
 }
 
 // How a byte total was made to fit its field, when it was.
@@ -348,6 +371,26 @@ std::optional<Failure> Attempt(LineFiles& files, const Step& step) {
   }
 }
 
+// Raises what a run raises for a header it cannot write at `place`, with
+// the words of the run's own diagnostic: the host's reason where it gives
+// one, else the sentence of the refusal's kind.
+[[noreturn]] void RaiseRefusal(const WritingPlace& place) {
+  if (!place.reason.empty()) RaiseFailure(place.failure, place.reason);
+  switch (place.outlook) {
+    case WritingOutlook::kFifo:
+      RaiseFailure(place.failure,
+                   "a FIFO that no process has open for reading: not waited "
+                   "for");
+    case WritingOutlook::kForeignLink:
+      RaiseFailure(place.failure,
+                   "symbolic link not followed: it is owned by another user, "
+                   "who is not the user the run runs as, and what it names "
+                   "is not theirs");
+    default:
+      RaiseFailure(place.failure);
+  }
+}
+
 void AddHeader(CheckReport& report, Host& host, LineFiles& files,
                const std::string& header, const std::string& number) {
   report.SetStep("at directory " + number + ", writing " + ShownQuoted(header));
@@ -357,9 +400,7 @@ void AddHeader(CheckReport& report, Host& host, LineFiles& files,
     place = host.InspectWriting(header);
     report.Add("    header " + ShownQuoted(header) + ": " +
                OutlookText(place->outlook));
-    if (CanBeWritten(place->outlook)) return;
-    if (place->reason.empty()) RaiseFailure(place->failure);
-    RaiseFailure(place->failure, place->reason);
+    if (!CanBeWritten(place->outlook)) RaiseRefusal(*place);
   });
   if (failure) {
     report.AddFailure(*failure);
@@ -381,7 +422,8 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
   std::optional<LineTraps> traps;
   std::optional<DirectoryPlan> plan;
   const std::optional<Failure> read_failure = Attempt(files, [&] {
-    traps = ReadListingTraps(files, listing);
+    traps.emplace();
+    ReadListingTraps(files, listing, *traps);
     plan = PlanDirectory(files, config, directory);
   });
   std::string heading =
@@ -398,9 +440,7 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
     report.Add(heading);
   }
   if (traps) {
-    for (const std::string& warning : LineTrapWarnings(listing, *traps)) {
-      report.Warn(warning);
-    }
+    AddTraps(report, host, *traps, config.listing_path, listing);
   }
   if (read_failure) {
     report.AddFailure(*read_failure);
@@ -425,7 +465,8 @@ void AddMissingConfiguration(CheckReport& report, const Failure& failure) {
 }
 
 void CheckSequence(CheckReport& report, Host& host, LineFiles& files) {
-  const HeaderConfig config = AddConfiguration(report, ReadConfigLines(files));
+  const HeaderConfig config =
+      AddConfiguration(report, host, ReadConfigLines(files));
   AddPathPrefix(report, host, config.listing_path);
   for (int directory = 1; directory <= config.directory_count; ++directory) {
     const bool failed_before = report.Failed();

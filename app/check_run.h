@@ -14,10 +14,11 @@ namespace qav {
 // directory its listing's totals, the Files and Bytes field texts and
 // whether its header could be written; and last how many headers a run
 // would write and whether it would end normally or with which failure, at
-// which directory. Every warning says what to write instead; the traps of
-// line ends, encodings and size columns are named per file. A failure is
-// reported where it is met, with the diagnostic line a run writes for it;
-// the directories after a failing one are checked all the same, and the
+// which directory, and how many warnings the report gives. Every warning
+// says what to write instead; the traps of line ends, encodings, a 1Ah and
+// size columns are named per file, with a command that mends the file. A
+// failure is reported where it is met, with the diagnostic line a run writes
+// for it; the directories after a failing one are checked all the same, and the
 // first failure, the one a run stops at, ends the report. Gives the exit
 // status a run would give: 0, or the number of that first failure.
 int RunCheck(Host& host);

@@ -1,7 +1,9 @@
 #include "app/program.h"
 
 #include <new>
+#include <string>
 
+#include "app/check_traps.h"
 #include "failure/failure_report.h"
 #include "failure/failure_scope.h"
 #include "header/config_file.h"
@@ -42,6 +44,38 @@ int CloseEveryFile(Host& host, LineFiles& files, int status) {
   }
 }
 
+// Writes a warning line on standard error for each trap of `traps`, the
+// file `what` ("QAV.CFG", "listing lists/DIR2"): `name` under path prefix
+// `prefix`, looked up on the host only when there is a trap to name.
+void WarnOfTraps(Host& host, std::string_view what, const LineTraps& traps,
+                 std::string_view prefix, std::string_view name) {
+  if (!HasTraps(traps)) return;
+  const std::string path = HostPathIn(host, prefix, name);
+  for (const TrapWarning& warning : LineTrapWarnings(traps, path)) {
+    host.WriteStandardError("qav40: warning: " + std::string(what) + ": " +
+                            warning.text + "\n");
+  }
+}
+
+// The listing `name`, whose scan met a sign of a trap, read again line by
+// line to name its traps. A listing that cannot be read again gives no
+// warning: the run's result stands as it was read.
+void WarnOfListingTraps(Host& host, LineFiles& files,
+                        const HeaderConfig& config, const std::string& name) {
+  LineTraps traps;
+  try {
+    ReadListingTraps(files, name, traps);
+  } catch (const Failure&) {
+    try {
+      files.CloseFile(kInputFileNumber);
+    } catch (const Failure&) {
+    }
+    return;
+  }
+  WarnOfTraps(host, "listing " + ShownSafely(name), traps, config.listing_path,
+              name);
+}
+
 void ShowClosingPrompt(Host& host) {
   host.WriteStandardOutput(kLineEnd);
   host.WriteStandardOutput(kClosingPrompt);
@@ -80,9 +114,15 @@ int RunProgram(Host& host) {
 
 void RunSequence(Host& host, LineFiles& files, Console& console) {
   console.ClearScreen();
-  const HeaderConfig config = LoadConfiguration(files);
+  const ConfigFileRead read = ReadConfigLines(files);
+  WarnOfTraps(host, kConfigFileName, ConfigurationTraps(read), "",
+              kConfigFileName);
+  const HeaderConfig config = DeriveHeaderConfig(read.lines);
   for (int directory = 1; directory <= config.directory_count; ++directory) {
     const DirectoryPlan plan = PlanDirectory(files, config, directory);
+    if (plan.signs.Any()) {
+      WarnOfListingTraps(host, files, config, plan.listing_name);
+    }
     const HeaderLines lines =
         ComposeHeader(config, directory, plan, DateText(host.Today()));
     WriteHeader(files, console, config, directory, lines);

@@ -24,8 +24,11 @@ int RunProgram(Host& host);
 
 // The run: clears the screen, loads the configuration, then for each
 // directory in number order scans its listing, composes its header with
-// today's date read from the host, and writes it. Raises the first failure
-// met; headers already written stay complete.
+// today's date read from the host, and writes it. Each trap of a file it
+// read whole (`LineTrapWarnings`: line ends, a byte order mark, a 1Ah, size
+// columns, UTF-8) gets a warning line on standard error, in the dry run's
+// words; nothing else changes. Raises the first failure met; headers
+// already written stay complete.
 void RunSequence(Host& host, LineFiles& files, Console& console);
 
 // The end of the run, normally or after `failure`: writes the failure's

@@ -104,6 +104,8 @@ ConfigFileRead ReadConfigLines(LineFiles& files) {
       ++read.lines_past_room;
     }
   }
+  read.signs = files.SignsOf(kInputFileNumber);
+  read.lines_after_end_mark = files.LinesAfterEndMark(kInputFileNumber);
   files.CloseAll();
   return read;
 }

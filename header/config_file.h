@@ -106,11 +106,15 @@ using ConfigLines = std::vector<std::string>;
 struct ConfigFileRead {
   ConfigLines lines;
   std::size_t lines_past_room = 0;
+  // What reading met of the traps, and the lines after a 1Ah that ended
+  // the file, which are not read.
+  InputSigns signs;
+  std::int64_t lines_after_end_mark = 0;
 };
 
 // Reads "QAV.CFG" from the current folder into the line store, counting the
-// lines past its room, and closes it. Raises what opening or reading it
-// reports (53 when it is missing).
+// lines past its room and the lines after a 1Ah, and closes it. Raises what
+// opening or reading it reports (53 when it is missing).
 ConfigFileRead ReadConfigLines(LineFiles& files);
 
 // The number of directories that line 1 of the store gives: its numeric

@@ -19,6 +19,7 @@ struct DirectoryPlan {
   ListingTotals totals;
   std::string file_count_field;      // `FileCountField` of the entries
   FittedByteTotal byte_total_field;  // `FitByteTotal` of the bytes
+  ListingSigns signs;                // what the scan met of the traps
 };
 
 // The plan of `directory` for listing totals `totals` already known.

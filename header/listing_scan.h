@@ -32,6 +32,38 @@ struct ListingTotals {
   double byte_total = 0.0;      // sum of their size columns, in file order
 };
 
+// Whether the size column of entry line `line` is out of its columns: a
+// digit just before or just after it (the number is cut), a blank between
+// digits inside it (two numbers read as one), or a comma or TAB in the
+// columns up to its end (the columns moved). Looks at columns 1 to 22.
+bool HasMisalignedSizeColumn(std::string_view line);
+
+// Whether valid UTF-8 multi-byte text begins before the size column of
+// `line`: each such character takes more bytes than the columns an editor
+// shows it in, so the size column's text moves right. A byte there that
+// begins no valid sequence (code page 437 text) makes it false.
+bool HasUtf8BeforeSizeColumn(std::string_view line);
+
+// The signs a scan met that a listing was written otherwise than a run
+// reads it: a file worth reading again to name them.
+struct ListingSigns {
+  InputSigns input;  // line ends of LF alone, a byte order mark, a 1Ah
+  // The lines after a 1Ah that ends the file, which are not read.
+  std::int64_t lines_after_end_mark = 0;
+  // An entry line with its size column misaligned or UTF-8 text before it.
+  bool size_column = false;
+
+  bool Any() const {
+    return size_column || input.lone_lf_bytes != 0 || input.byte_order_mark ||
+           lines_after_end_mark != 0;
+  }
+};
+
+struct ListingScan {
+  ListingTotals totals;
+  ListingSigns signs;
+};
+
 // Reads the listing file of `directory` to its end and gives its totals:
 // the lines that describe a file (not empty, and beginning with neither a
 // blank nor "%") and the sum of their size columns.
@@ -41,6 +73,10 @@ struct ListingTotals {
 // REQUIRES: 1 <= directory <= config.directories.size().
 ListingTotals ScanListing(LineFiles& files, const HeaderConfig& config,
                           int directory);
+
+// `ScanListing`, with the signs the scan met.
+ListingScan ScanListingWithSigns(LineFiles& files, const HeaderConfig& config,
+                                 int directory);
 
 }  // namespace qav
 

@@ -55,7 +55,55 @@ void AppendUtf8(std::uint16_t code_point, std::string& out) {
   }
 }
 
+// The bytes of the UTF-8 sequence `lead` begins, or 0 for no lead byte.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The least code point of a sequence of `length` bytes.
+constexpr char32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+
 }  // namespace
+
+Utf8Char DecodeUtf8(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = SequenceLength(lead);
+  if (length == 0 || length > text.size()) return {};
+  char32_t code_point = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[k]);
+    if ((next & 0xC0) != 0x80) return {};
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  if (code_point < kLeastOfLength[length] || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return {};
+  }
+  return {code_point, length};
+}
+
+bool IsMultiByteUtf8(std::string_view text) {
+  bool multi_byte = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text.substr(i));
+    if (c.length == 0) return false;
+    multi_byte = multi_byte || c.length > 1;
+    i += c.length;
+  }
+  return multi_byte;
+}
+
+bool HasCp437Form(char32_t code_point) {
+  if (code_point < 0x80) return true;
+  for (std::size_t byte = 0x80; byte < kCodePoints.size(); ++byte) {
+    if (kCodePoints[byte] == code_point) return true;
+  }
+  return false;
+}
 
 void AppendShownAsUtf8(char byte, std::string& out) {
   AppendUtf8(kCodePoints[static_cast<unsigned char>(byte)], out);

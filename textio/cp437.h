@@ -5,6 +5,7 @@
 #ifndef QAV_TEXTIO_CP437_H_
 #define QAV_TEXTIO_CP437_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,23 @@ void AppendShownAsUtf8(char byte, std::string& out);
 
 // The UTF-8 form of `text`, each byte as the character it shows.
 std::string ShownAsUtf8(std::string_view text);
+
+// The character that begins `text` read as UTF-8: its code point and its
+// bytes, 1 for a byte below 80h; length 0 where no valid sequence begins
+// (a code page 437 byte, a sequence cut short, overlong or a surrogate).
+// REQUIRES: `text` is not empty.
+struct Utf8Char {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+};
+Utf8Char DecodeUtf8(std::string_view text);
+
+// Whether `text` is valid UTF-8 holding at least one multi-byte sequence.
+bool IsMultiByteUtf8(std::string_view text);
+
+// Whether code page 437 has the character `code_point` as text is
+// converted into it: ASCII, and the characters of bytes 80h to FFh.
+bool HasCp437Form(char32_t code_point);
 
 }  // namespace qav
 

@@ -66,9 +66,17 @@ class LineEndCounter {
   bool after_line_end_cr_ = false;
 };
 
-[[noreturn, gnu::cold]] void RaiseLineTooLong() {
-  RaiseFailure(FailureNumber::kOutOfStringSpace,
-               "line longer than " + std::to_string(kMaxTextBytes) + " bytes");
+// `holds_lf`: the line holds an LF, which a line end of LF alone leaves in
+// it; a file of such line ends is one long line, and the reason says so.
+[[noreturn, gnu::cold]] void RaiseLineTooLong(bool holds_lf) {
+  std::string reason =
+      "line longer than " + std::to_string(kMaxTextBytes) + " bytes";
+  if (holds_lf) {
+    reason +=
+        ": its lines end in LF alone, so they are read as one; write CR LF "
+        "line ends (qav40 --check names the command)";
+  }
+  RaiseFailure(FailureNumber::kOutOfStringSpace, reason);
 }
 
 }  // namespace
@@ -120,19 +128,64 @@ void InputFile::Close() {
 
 bool InputFile::Fill() {
   if (physical_end_) return false;
+  const bool first = block_start_ == 0 && filled_ == 0;
   block_start_ += filled_;
   filled_ = host_.ReadBlock(file_, buffer_, kReadBlockSize);
   position_ = 0;
   physical_end_ = filled_ == 0;
+  if (first && std::string_view(buffer_, filled_).starts_with(kByteOrderMark)) {
+    signs_.byte_order_mark = true;
+  }
   return !physical_end_;
+}
+
+void InputFile::MarkEndByte() {
+  end_mark_ = true;
+  signs_.end_mark_byte = true;
+  signs_.end_mark_offset = block_start_ + position_;
 }
 
 bool InputFile::AtEnd() {
   if (end_mark_) return true;
   // At the physical end, or before a 1Ah.
-  end_mark_ =
-      (position_ == filled_ && !Fill()) || buffer_[position_] == kEndOfFileMark;
+  if (position_ == filled_ && !Fill()) {
+    end_mark_ = true;
+  } else if (buffer_[position_] == kEndOfFileMark) {
+    MarkEndByte();
+  }
   return end_mark_;
+}
+
+std::int64_t InputFile::LinesAfterEndMark() noexcept {
+  if (!signs_.end_mark_byte) return 0;
+  // A 1Ah that a short read ended with is the file's last byte: a DOS
+  // editor's end mark, with nothing after it to look for.
+  if (signs_.end_mark_offset + 1 == block_start_ + filled_ &&
+      filled_ < kReadBlockSize) {
+    return 0;
+  }
+  constexpr std::size_t kCountBlock = std::size_t{16} * 1024;
+  char block[kCountBlock];
+  std::int64_t lines = 0;
+  bool holds_text = false;  // the line under way holds a byte of text
+  bool after_cr = false;
+  for (std::uint64_t at = signs_.end_mark_offset + 1;;) {
+    const std::size_t got = host_.ReadBlockAt(file_, at, block, kCountBlock);
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = block[i];
+      const bool lf_of_cr_lf = after_cr && c == kLf;
+      after_cr = c == kCr;
+      if (c == kCr || c == kLf) {
+        if (!lf_of_cr_lf && holds_text) ++lines;
+        if (!lf_of_cr_lf) holds_text = false;
+      } else if (c != kNul && c != kEndOfFileMark) {
+        holds_text = true;
+      }
+    }
+    at += got;
+  }
+  return holds_text ? lines + 1 : lines;
 }
 
 void InputFile::TakeLfAfterCr() {
@@ -146,9 +199,10 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
   line_start_ = block_start_ + position_;
   std::size_t length = 0;
   bool after_stray_lf = false;
+  bool holds_lf = false;
   const auto take = [&](const char* bytes, std::size_t count) {
     length += count;
-    if (length > kMaxTextBytes) RaiseLineTooLong();
+    if (length > kMaxTextBytes) RaiseLineTooLong(holds_lf);
     sink.Append(bytes, count);
   };
   for (;;) {
@@ -167,8 +221,10 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
       case kNul:
         break;
       case kLf:
+        holds_lf = true;
         take(stop, 1);
         after_stray_lf = true;
+        ++signs_.lone_lf_bytes;
         break;
       case kCr:
         if (!after_stray_lf) {
@@ -180,7 +236,7 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
         break;
       default:  // 1Ah: ends the line and the file; it is never taken
         --position_;
-        end_mark_ = true;
+        MarkEndByte();
         return length;
     }
   }

@@ -38,6 +38,19 @@ class ReadBuffer final {
   char* bytes_;
 };
 
+// What reading a file has met of the signs that it was written otherwise
+// than a run reads it. Only the line reader's slower paths and the first
+// block read set them, so keeping them costs the plain lines nothing.
+struct InputSigns {
+  std::uint64_t lone_lf_bytes = 0;    // LF bytes read as line text
+  bool byte_order_mark = false;       // the file begins with EF BB BF
+  bool end_mark_byte = false;         // a 1Ah ended it
+  std::uint64_t end_mark_offset = 0;  // where that 1Ah stands
+};
+
+// The UTF-8 byte order mark.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 class InputFile final {
  public:
   // Takes over `file`, reading it into `buffer`.
@@ -85,6 +98,17 @@ class InputFile final {
   // the file again, for a diagnostic; 0 when it cannot be read again.
   std::int64_t LineNumberAt(std::uint64_t offset) noexcept;
 
+  // What reading has met so far.
+  const InputSigns& signs() const { return signs_; }
+
+  // After a 1Ah ended the file: the lines after it that a run does not
+  // read, as an editor counts them (the rest of the 1Ah's own line first),
+  // leaving out those that hold nothing but NUL and 1Ah bytes; read again
+  // from the file, for a warning. 0 without such a 1Ah, for a 1Ah that was
+  // the last byte of a short read (the end of a regular file), or when the
+  // file cannot be read again.
+  std::int64_t LinesAfterEndMark() noexcept;
+
   // Closes the file; raises the host's close failure.
   void Close();
 
@@ -97,6 +121,7 @@ class InputFile final {
   std::size_t ReadLineInto(Sink& sink);
   void TakeLfAfterCr();
   bool Fill();
+  void MarkEndByte();
   // While a line is read or visited, a failure of its content names its
   // line. A refusal of the host is a failure of the file, not of a line.
   class LineInFailure final : public FailureScope {
@@ -157,6 +182,7 @@ class InputFile final {
   std::uint64_t line_start_ = 0;
   bool physical_end_ = false;
   bool end_mark_ = false;
+  InputSigns signs_;
 };
 
 }  // namespace qav

@@ -76,6 +76,14 @@ OutputFile& LineFiles::Output(int file_number) {
   return Input(file_number).ReadLine();
 }
 
+const InputSigns& LineFiles::SignsOf(int file_number) {
+  return Input(file_number).signs();
+}
+
+std::int64_t LineFiles::LinesAfterEndMark(int file_number) {
+  return Input(file_number).LinesAfterEndMark();
+}
+
 [[gnu::noinline]] void LineFiles::WriteText(int file_number,
                                             std::string_view text) {
   const ServiceCall call(__builtin_return_address(0));

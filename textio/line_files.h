@@ -61,6 +61,13 @@ class LineFiles final {
         });
   }
 
+  // What reading input file `file_number` has met so far
+  // (`InputFile::signs`).
+  const InputSigns& SignsOf(int file_number);
+
+  // `InputFile::LinesAfterEndMark` of input file `file_number`.
+  std::int64_t LinesAfterEndMark(int file_number);
+
   // Writes `text` to output file `file_number`, with nothing after it.
   void WriteText(int file_number, std::string_view text);
 

@@ -13,6 +13,7 @@
 #include "tests/support/builders.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/forwarding_host.h"
+#include "textio/text_limits.h"
 
 namespace qav {
 namespace {
@@ -77,7 +78,7 @@ const std::string kColourCodeForm =
     "e.g. \"@X1F\"";
 
 const std::string kNormalEnd =
-    "Headers a run would write: 3; a run would end normally";
+    "Headers a run would write: 3; a run would end normally; no warnings";
 
 TEST(CheckRunTest, ACleanConfigurationHasNoWarningAndEndsNormally) {
   FakeHost host;
@@ -166,7 +167,7 @@ TEST(CheckRunTest, EachConfigurationGivesItsLinesAndWarnings) {
         "Line 6    colour of the frame           no such line: read as empty",
         "        warning: empty: its slots stay blank; " + kColourCodeForm,
         "Line 10   colour of the labels          no such line: read as empty",
-        "Headers a run would write: 1; a run would end normally"},
+        "Headers a run would write: 1; a run would end normally; 5 warnings"},
        5},
       {"a count too small leaves lines unused",
        "2\r\nOne\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n" + kColourLines,
@@ -202,17 +203,18 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
       {"3", 3, "", kNormalEnd, 0},
       {"  3 ", 3, "", kNormalEnd, 0},
       {"", 0, "read as 0",
-       "Headers a run would write: 0; a run would end normally", 0},
+       "Headers a run would write: 0; a run would end normally; 2 warnings", 0},
       {"1O", 1, "read as 1",
-       "Headers a run would write: 1; a run would end normally", 0},
-      {"+3", 3, "read as 3", kNormalEnd, 0},
+       "Headers a run would write: 1; a run would end normally; 1 warning", 0},
+      {"+3", 3, "read as 3",
+       "Headers a run would write: 3; a run would end normally; 1 warning", 0},
       {"3.6", 4, "read as 4",
        "Headers a run would write: 3; a run would fail at directory 4, "
-       "reading \"DIR4\": File not found (53)",
+       "reading \"DIR4\": File not found (53); 1 warning",
        53},
       {"-1", 0, "read as -1",
        "Headers a run would write: 0; a run would fail loading QAV.CFG, "
-       "whose count is -1: Subscript out of range (9)",
+       "whose count is -1: Subscript out of range (9); 1 warning",
        9},
       {"-32768", 0, "read as -32768",
        "Headers a run would write: 0; a run would fail loading QAV.CFG, "
@@ -220,15 +222,15 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
        9},
       {"102", 0, "",
        "Headers a run would write: 0; a run would fail loading QAV.CFG, "
-       "whose count is 102: Subscript out of range (9)",
+       "whose count is 102: Subscript out of range (9); no warnings",
        9},
       {"40000", 0, "",
        "Headers a run would write: 0; a run would fail loading QAV.CFG: "
-       "Overflow (6)",
+       "Overflow (6); no warnings",
        6},
       {"5.0%", 0, "",
        "Headers a run would write: 0; a run would fail loading QAV.CFG: "
-       "Type mismatch (13)",
+       "Type mismatch (13); no warnings",
        13},
   };
   for (const auto& c : kCases) {
@@ -284,7 +286,8 @@ TEST(CheckRunTest, LinesPastTheStoreAreIgnoredAndLinesAfterTheRolesUnused) {
   // And the count of 0.
   EXPECT_EQ(WarningCount(out.lines), 2);
   EXPECT_EQ(out.lines.back(),
-            "Headers a run would write: 0; a run would end normally");
+            "Headers a run would write: 0; a run would end normally; 2 "
+            "warnings");
 }
 
 TEST(CheckRunTest, FieldTextsAreTheHeadersOwn) {
@@ -345,7 +348,7 @@ TEST(CheckRunTest, AFailureIsReportedAtItsDirectoryAndTheRestAreChecked) {
         "    a run fails here: File not found (53)",
         "        qav40: listing DIR2: File not found", kStopsHere},
        "Headers a run would write: 1; a run would fail at directory 2, "
-       "reading \"DIR2\": File not found (53)",
+       "reading \"DIR2\": File not found (53); no warnings",
        53},
       {"a folder with the header's name",
        [](FakeHost& h) { h.folders.insert("DIR2.HED"); },
@@ -354,14 +357,14 @@ TEST(CheckRunTest, AFailureIsReportedAtItsDirectoryAndTheRestAreChecked) {
         "    a run fails here: Path/File access error (75)",
         "        qav40: header DIR2.HED: Path/File access error", kStopsHere},
        "Headers a run would write: 1; a run would fail at directory 2, "
-       "writing \"DIR2.HED\": Path/File access error (75)",
+       "writing \"DIR2.HED\": Path/File access error (75); no warnings",
        75},
       {"a read-only header",
        [](FakeHost& h) { h.read_only.insert("DIR2.HED"); },
        {"    header \"DIR2.HED\": read-only, so it cannot be written",
         "    a run fails here: Path/File access error (75)"},
        "Headers a run would write: 1; a run would fail at directory 2, "
-       "writing \"DIR2.HED\": Path/File access error (75)",
+       "writing \"DIR2.HED\": Path/File access error (75); no warnings",
        75},
       {"a size column that is no number: the run's own diagnostic line",
        [](FakeHost& h) {
@@ -373,7 +376,7 @@ TEST(CheckRunTest, AFailureIsReportedAtItsDirectoryAndTheRestAreChecked) {
         "number that fits",
         kStopsHere},
        "Headers a run would write: 1; a run would fail at directory 2, "
-       "reading \"DIR2\": Type mismatch (13)",
+       "reading \"DIR2\": Type mismatch (13); no warnings",
        13},
   };
   for (const auto& c : kCases) {
@@ -441,7 +444,7 @@ TEST(CheckRunTest, TheFirstOfSeveralFailuresEndsTheReportAndGivesTheStatus) {
   EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), kStopsHere), 1);
   EXPECT_EQ(out.lines.back(),
             "Headers a run would write: 0; a run would fail at directory 1, "
-            "reading \"DIR1\": Type mismatch (13)");
+            "reading \"DIR1\": Type mismatch (13); no warnings");
 }
 
 TEST(CheckRunTest, AFailedCountShowsTheRunsDiagnosticLine) {
@@ -528,14 +531,23 @@ TEST(CheckRunTest, AMissingConfigurationSaysWhichFolderWasSearched) {
                 std::filesystem::current_path().string() +
                 "\", the folder the program runs from): File not found\n"
                 "Headers a run would write: 0; a run would fail loading "
-                "QAV.CFG: File not found (53)\n");
+                "QAV.CFG: File not found (53); 1 warning\n");
 }
 
 // Lines ending in LF alone, byte order marks, UTF-8 text and misaligned
 // size columns: each named in its file, with what to write instead, while
 // the report goes on as a run would.
 TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
-  const std::string kLfFix = "; write CR LF line ends: sed -i 's/$/\\r/' ";
+  const std::string kLfFix =
+      "; write CR LF line ends: sed -i 's/\\r*$/\\r/' 'DIR1' (or unix2dos "
+      "'DIR1')";
+  const std::string kMisplaced =
+      "; a run reads the size from columns 15 to 21 alone, so write it "
+      "right-aligned, its last digit in column 21, with no comma or TAB "
+      "before it";
+  const std::string kIconv =
+      "iconv -f UTF-8 -t CP437 'QAV.CFG' > 'QAV.CFG.NEW' && mv "
+      "'QAV.CFG.NEW' 'QAV.CFG'";
   const struct {
     const char* what;
     std::string config;
@@ -548,29 +560,27 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
        "A.ZIP         100\nB.ZIP         200\n",
        {"Directory 1: listing \"DIR1\" exists: entries 1, bytes 100",
         "    Files \" 1\", Bytes \" 100\"",
-        "        warning: \"DIR1\" has lines that end in LF alone, without CR: "
-        "a run reads the whole file as one line" +
-            kLfFix + "'DIR1', or unix2dos 'DIR1'"},
+        "        warning: its lines end in LF alone, so it is read as one "
+        "line where an editor shows 2 lines" +
+            kLfFix},
        1},
-      {"a listing with some LF line ends",
+      {"a listing with some LF line ends: each joined to the next",
        "3\r\n" + kCleanRest,
        "A.ZIP         100\r\nB.ZIP         200\nC.ZIP         300\r\n",
-       {"        warning: \"DIR1\" has lines that end in LF alone, without CR: "
-        "a run reads 2 lines where an editor shows 3 lines" +
-        kLfFix + "'DIR1', or unix2dos 'DIR1'"},
+       {"        warning: 1 of its 3 lines end in LF alone among lines that "
+        "end in CR LF, so a run reads each with the line after it, 2 lines "
+        "in all, and an entry read so is lost" +
+        kLfFix},
        1},
-      {"a configuration of LF line ends",
-       "3\n" + std::string("One\nTwo\nThree\n\nT1\nT2\n@X1F\n@X2E\n@X3D\n"),
+      {"a configuration of four lines, two of them ending in LF alone",
+       "0\r\nOne\nTwo\r\nT1\n",
        "A.ZIP         100\r\n",
-       {"QAV.CFG: 1 lines",
-        "        warning: \"QAV.CFG\" has lines that end in LF alone, without "
-        "CR: a run reads the whole file as one line" +
-            kLfFix + "'QAV.CFG', or unix2dos 'QAV.CFG'",
-        "Line 1    count                         "
-        "\"3◙One◙Two◙Three◙◙T1◙T2◙@X1F◙@X2E◙@X3D◙\""},
-       // And the count line is no plain number, and the lines it should
-       // have been are missing: three descriptions, five colour codes.
-       10},
+       {"QAV.CFG: 3 lines",
+        "        warning: 2 of its 4 lines end in LF alone among lines that "
+        "end in CR LF, so a run reads each with the line after it, 3 lines "
+        "in all; write CR LF line ends: sed -i 's/\\r*$/\\r/' 'QAV.CFG' (or "
+        "unix2dos 'QAV.CFG')"},
+       7},  // and the count of 0 and the five missing colour codes
       {"a byte order mark before the count",
        std::string("\xEF\xBB\xBF") + "3\r\n" + CleanRest(0),
        "A.ZIP         100\r\n",
@@ -592,18 +602,33 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
         "BB BF), which a run reads as text of the line; write the file "
         "without it: sed -i '1s/^\\xEF\\xBB\\xBF//' 'DIR1'"},
        1},
-      {"UTF-8 text in a description; code page 437 text is none",
-       "3\r\nCaf\xC3\xA9\r\n\xC4\xC4 box \xC4\xC4\r\nThree\r\n\r\nT1\r\nT2\r\n"
-       "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+      {"UTF-8 text in a description, with a character code page 437 lacks",
+       "3\r\nCaf\xC3\xA9 \xE2\x80\x93 bar\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n" +
+           kColourLines,
        "A.ZIP         100\r\n",
-       {"Line 2    description of directory 1    \"Caf├⌐\"",
-        "        warning: UTF-8 text: the header shows each character of more "
-        "than one byte as two or more code page 437 characters, as above; "
-        "write the file in code page 437: iconv -f UTF-8 -t CP437 QAV.CFG > "
-        "QAV.NEW, then rename QAV.NEW to QAV.CFG",
+       {"QAV.CFG: 12 lines",
+        "        warning: UTF-8 text in line 2: the header shows each "
+        "character of more than one byte as two or more code page 437 "
+        "characters; first replace the characters that code page 437 "
+        "lacks: line 2, column 6: U+2013; then write the file in code page "
+        "437: " +
+            kIconv},
+       1},
+      {"UTF-8 text beside code page 437 text: no conversion is offered",
+       "3\r\nCaf\xC3\xA9\r\n\xC4\xC4 box "
+       "\xC4\xC4\r\nThree\r\n\r\nT1\r\nT2\r\n" +
+           kColourLines,
+       "A.ZIP         100\r\n",
+       {"        warning: UTF-8 text in line 2: the header shows each "
+        "character of more than one byte as two or more code page 437 "
+        "characters; the file also holds bytes that are no UTF-8 (the first "
+        "in line 3), so it cannot be converted whole: write those "
+        "characters again in code page 437",
+        "Line 1    count                         \"3\"",
+        "Line 2    description of directory 1    \"Caf├⌐\"",
         "Line 3    description of directory 2    \"── box ──\""},
        1},
-      {"size columns out of place",
+      {"size columns out of place, each line named",
        "3\r\n" + kCleanRest,
        "% a listing\r\nGOOD.ZIP        41236  02-11-93  Fine, with a comma\r\n"
        "A.ZIP          1234567\r\nB.ZIP         12 345\r\n"
@@ -611,10 +636,55 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
        {"Directory 1: listing \"DIR1\" exists: entries 4, bytes 177071",
         "    Files \" 4\", Bytes \" 177071\"",
         "        warning: 3 entry lines with the size column out of place, the "
-        "first line 3: \"A.ZIP          1234567\"; a run reads the size from "
-        "columns 15 to 21 alone, so write it right-aligned, its last digit "
-        "in column 21, with no comma or TAB before it"},
+        "first line 3: \"A.ZIP          1234567\"" +
+            kMisplaced,
+        "            line 3: \"A.ZIP          1234567\"",
+        "            line 4: \"B.ZIP         12 345\"",
+        "            line 5: \"C.ZIP      1,234,567\"",
+        "    header \"DIR1.HED\": missing, would be created"},
        1},
+      {"a listing typed in UTF-8: the cause named with its fix",
+       "3\r\n" + kCleanRest,
+       "M\xC3\x9CSIK.MOD       10240\r\n",
+       {"        warning: 1 entry line with the size column out of place, the "
+        "first line 1: \"M├£SIK.MOD       10240\"" +
+            kMisplaced +
+            "; in 1 of them UTF-8 text before it moves it (see the UTF-8 "
+            "warning)",
+        "            line 1: \"M├£SIK.MOD       10240\"",
+        "        warning: UTF-8 text before the size column in 1 entry line "
+        "(line 1): each character of more than one byte takes more bytes "
+        "than the one column an editor shows, so the size column moves "
+        "right; write the file in code page 437: iconv -f UTF-8 -t CP437 "
+        "'DIR1' > 'DIR1.NEW' && mv 'DIR1.NEW' 'DIR1'"},
+       2},
+      {"a 1Ah byte before the last lines",
+       "3\r\n" + kCleanRest,
+       "A.ZIP         100\r\n\x1A\r\nB.ZIP         200\r\n\r\nC.ZIP  3\r\n",
+       {"Directory 1: listing \"DIR1\" exists: entries 1, bytes 100",
+        "    Files \" 1\", Bytes \" 100\"",
+        "        warning: a 1Ah byte (Ctrl-Z) ends the file for a run after "
+        "line 1, so 2 lines after it are not read; write the file without "
+        "it: tr -d '\\032' < 'DIR1' > 'DIR1.NEW' && mv 'DIR1.NEW' 'DIR1'"},
+       1},
+      {"LF line ends past the text room: the fix, then the failure",
+       "3\r\n" + kCleanRest,
+       [] {
+         std::string listing;
+         while (listing.size() <= kMaxTextBytes) listing += "A.ZIP   1\n";
+         return listing;
+       }(),
+       {"Directory 1: listing \"DIR1\"",
+        "        warning: its lines end in LF alone, so a run reads them as "
+        "one line, too long to read" +
+            kLfFix,
+        "    a run fails here: Out of string space (14)"},
+       1},
+      {"a 1Ah byte as the last byte, as DOS editors write it: no trap",
+       "3\r\n" + kCleanRest,
+       "A.ZIP         100\r\n\x1A",
+       {"    Files \" 1\", Bytes \" 100\""},
+       0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -623,7 +693,7 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
     const CheckOutcome out = CheckOf(host, c.config);
     EXPECT_TRUE(ContainsRun(out.lines, c.lines)) << host.standard_output;
     EXPECT_EQ(WarningCount(out.lines), c.warnings) << host.standard_output;
-    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.status, c.lines.back().ends_with("(14)") ? 14 : 0);
   }
 }
 
@@ -650,8 +720,12 @@ TEST(CheckRunTest, ACountOfZeroSaysThatNoHeaderIsWrittenAndWhy) {
                              "; write the number of directories on line 1, "
                              "e.g. \"3\""))
         << host.standard_output;
+    // The verdict counts the warnings: every line's role is empty here.
+    const int warnings = WarningCount(out.lines);
     EXPECT_EQ(out.lines.back(),
-              "Headers a run would write: 0; a run would end normally");
+              "Headers a run would write: 0; a run would end normally; " +
+                  std::to_string(warnings) +
+                  (warnings == 1 ? " warning" : " warnings"));
   }
 }
 
@@ -663,11 +737,35 @@ TEST(CheckRunTest, AFixNamesTheFileAsOneShellWord) {
       "1\r\nOne\r\nit's \r\nT1\r\nT2\r\n@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n"
       "@X5B\r\n");
   EXPECT_TRUE(Contains(out.lines,
-                       "        warning: \"it's DIR1\" has lines that end in "
-                       "LF alone, without CR: a run reads the whole file as "
-                       "one line; write CR LF line ends: sed -i 's/$/\\r/' "
-                       "'it'\\''s DIR1', or unix2dos 'it'\\''s DIR1'"))
+                       "        warning: its lines end in LF alone, so it is "
+                       "read as one line where an editor shows 1 line; write "
+                       "CR LF line ends: sed -i 's/\\r*$/\\r/' "
+                       "'it'\\''s DIR1' (or unix2dos 'it'\\''s DIR1')"))
       << host.standard_output;
+}
+
+// A path prefix without its last separator, beside a folder of its name:
+// the dry run names the prefix that reads the folder's files.
+TEST(CheckRunTest, APrefixThatNamesAFolderWithoutItsSlashIsWarnedOf) {
+  const std::string kConfig = ConfigFileText("1", {"One"}, "lists");
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "beside a folder lists" : "no such folder");
+    FakeHost host;
+    if (folder) host.folders.insert("lists");
+    host.files["listsDIR1"] = "A.ZIP         100\r\n";
+    host.files["QAV.CFG"] = kConfig;
+    RunCheck(host);
+    const std::vector<std::string> lines = LinesOf(host.standard_output);
+    const std::string kBegins =
+        "it does not end in a backslash or slash, so every name begins with "
+        "it: \"listsDIR1\"";
+    EXPECT_TRUE(Contains(
+        lines, folder ? "        warning: " + kBegins +
+                            "; to name the files in the folder \"lists\", "
+                            "write \"lists/\""
+                      : "        note: " + kBegins))
+        << host.standard_output;
+  }
 }
 
 }  // namespace

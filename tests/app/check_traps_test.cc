@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qav {
 namespace {
@@ -51,23 +54,65 @@ TEST(CheckTrapsTest, UTF8TextIsValidAndHoldsAMultiByteSequence) {
   EXPECT_FALSE(IsMultiByteUtf8("\x82 alone"));
 }
 
-TEST(CheckTrapsTest, LinesOfLFAloneAndAByteOrderMarkAreCounted) {
+// Line numbers are an editor's: an LF alone ends a line there.
+TEST(CheckTrapsTest, TrapsAreCountedByTheLinesAnEditorShows) {
   LineTraps traps;
-  CountListingLineTraps("\xEF\xBB\xBF% head\n% more", traps);
-  CountListingLineTraps("% A.ZIP         12 345", traps);  // no entry line
-  CountListingLineTraps("B.ZIP         12 345", traps);
-  CountListingLineTraps("C.ZIP          1234567", traps);
-  EXPECT_EQ(traps.lines, 4u);
-  EXPECT_EQ(traps.lone_lf_bytes, 1u);
+  traps.listing = true;
+  CountLineTraps("\xEF\xBB\xBF% head\n% more", traps);
+  CountLineTraps("% A.ZIP         12 345", traps);  // no entry line
+  CountLineTraps("B.ZIP         12 345", traps);
+  CountLineTraps("C\xC3\x9C.ZIP         1234567 \xE2\x80\x93 dash", traps);
+  CountLineTraps("LAST.ZIP        1\n", traps);
+  EXPECT_EQ(traps.lines, 5u);
+  EXPECT_EQ(traps.lone_lf_bytes, 2u);
+  EXPECT_EQ(traps.EditorLines(), 6);  // as wc -l counts: the last LF ends one
   EXPECT_TRUE(traps.byte_order_mark);
   EXPECT_EQ(traps.misaligned, 2u);
-  EXPECT_EQ(traps.first_misaligned, 3u);
-  EXPECT_EQ(traps.first_misaligned_text, "B.ZIP         12 345");
-  // The mark counts at the start of the file only.
-  LineTraps later;
-  CountListingLineTraps("% head", later);
-  CountListingLineTraps("\xEF\xBB\xBF% second", later);
-  EXPECT_FALSE(later.byte_order_mark);
+  ASSERT_EQ(traps.misaligned_lines.size(), 2u);
+  EXPECT_EQ(traps.misaligned_lines[0].line, 4);
+  EXPECT_EQ(traps.misaligned_lines[0].text, "B.ZIP         12 345");
+  EXPECT_FALSE(traps.misaligned_lines[0].utf8);
+  EXPECT_EQ(traps.misaligned_lines[1].line, 5);
+  EXPECT_TRUE(traps.misaligned_lines[1].utf8);
+  EXPECT_EQ(traps.utf8_line_numbers, std::vector<std::int64_t>{5});
+  ASSERT_EQ(traps.uncoded_characters.size(), 1u);
+  EXPECT_EQ(traps.uncoded_characters[0].line, 5);
+  EXPECT_EQ(traps.uncoded_characters[0].column, 24);  // characters, not bytes
+  EXPECT_EQ(traps.uncoded_characters[0].code_point, 0x2013u);
+  EXPECT_EQ(traps.first_not_utf8_line, 0);
+}
+
+// Ten misaligned lines are named one by one, then how many more.
+TEST(CheckTrapsTest, MisalignedLinesAreNamedUpToTenThenCounted) {
+  for (const std::size_t count : {kListedTraps, kListedTraps + 1}) {
+    LineTraps traps;
+    traps.listing = true;
+    for (std::size_t i = 0; i < count; ++i)
+      CountLineTraps("A.ZIP   1,234", traps);
+    const std::vector<std::string> rows = MisalignedLineRows(traps);
+    EXPECT_EQ(rows.front(), "line 1: \"A.ZIP   1,234\"");
+    EXPECT_EQ(rows[kListedTraps - 1], "line 10: \"A.ZIP   1,234\"");
+    if (count == kListedTraps) {
+      EXPECT_EQ(rows.size(), kListedTraps);
+    } else {
+      EXPECT_EQ(rows.back(), "and 1 line more");
+    }
+  }
+}
+
+// A fix that names a path with other bytes than printable ASCII names it
+// exactly, as a word of bash, and shows no control byte.
+TEST(CheckTrapsTest, AFixNamesAnyPathExactly) {
+  LineTraps traps;
+  CountLineTraps("A\nB", traps);
+  const std::vector<TrapWarning> warnings = LineTrapWarnings(traps,
+                                                             "lists/\x81"
+                                                             "ber\x1B'x");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(
+      warnings[0].text.find("sed -i 's/\\r*$/\\r/' $'lists/\\x81ber\\x1B\\'x'"),
+      std::string::npos)
+      << warnings[0].text;
 }
 
 TEST(CheckTrapsTest, AShellWordQuotesEveryQuote) {
@@ -76,4 +121,13 @@ TEST(CheckTrapsTest, AShellWordQuotesEveryQuote) {
 }
 
 }  // namespace
+// A byte order mark counts at the start of the file only.
+TEST(CheckTrapsTest, AByteOrderMarkCountsOnTheFirstLineOnly) {
+  LineTraps later;
+  later.listing = true;
+  CountLineTraps("% head", later);
+  CountLineTraps("\xEF\xBB\xBF% second", later);
+  EXPECT_FALSE(later.byte_order_mark);
+}
+
 }  // namespace qav

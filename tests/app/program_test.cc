@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "app/check_run.h"
 #include "header/header_template.h"
 #include "platform/host_errors.h"
 #include "tests/support/builders.h"
@@ -15,6 +18,7 @@
 #include "tests/support/faulty_host.h"
 #include "tests/support/forwarding_host.h"
 #include "tests/support/native_error_code.h"
+#include "textio/text_limits.h"
 
 namespace qav {
 namespace {
@@ -323,6 +327,115 @@ TEST(EndRunTest, MemoryRunningOutAtAClosingIsReported) {
   EXPECT_EQ(
       Masked(base.standard_output),
       Masked(ReportLine("Device I/O error") + ReportLine("Out of memory")));
+}
+
+// The dry run's warnings for the files of `host`, each as a run writes it
+// for the file `what`.
+std::vector<std::string> DryRunWarningsAsRunLines(FakeHost host,
+                                                  const std::string& what) {
+  RunCheck(host);
+  std::vector<std::string> lines;
+  const std::string kWarning = "        warning: ";
+  std::size_t at = 0;
+  while ((at = host.standard_output.find(kWarning, at)) != std::string::npos) {
+    at += kWarning.size();
+    const std::size_t end = host.standard_output.find('\n', at);
+    lines.push_back("qav40: warning: " + what + ": " +
+                    host.standard_output.substr(at, end - at) + "\n");
+  }
+  return lines;
+}
+
+// What a run reads otherwise than its writer meant is named on standard
+// error, in the dry run's words, one line a file and a kind; the headers,
+// the console and the status are those of a run that names nothing.
+TEST(RunWarningsTest, EachTrapIsNamedInTheDryRunsWords) {
+  const std::string kFine = "A.ZIP         100\r\n";
+  const struct {
+    const char* what;
+    std::string config;
+    std::string dir2;
+    std::string named;  // the file the warnings are for
+    int warnings;
+  } kCases[] = {
+      {"well-formed files", kConfig, kFine, "", 0},
+      {"LF alone", kConfig, "A.ZIP         100\nB.ZIP         200\n",
+       "listing DIR2", 1},
+      {"LF alone among CR LF: an entry lost", kConfig,
+       "A.ZIP         100\r\nB.ZIP         200\nC.ZIP         9\r\n",
+       "listing DIR2", 1},
+      {"a byte order mark", kConfig, "\xEF\xBB\xBF% files\r\n" + kFine,
+       "listing DIR2", 1},
+      {"a 1Ah before the last line", kConfig,
+       kFine + "\x1A" + "B.ZIP         200\r\n", "listing DIR2", 1},
+      {"misaligned size columns", kConfig,
+       kFine + "B.ZIP          2000000\r\nC.ZIP      1,234\r\n", "listing DIR2",
+       1},
+      {"UTF-8 before the size column", kConfig,
+       "M\xC3\x9CSIK.MOD       10240\r\n", "listing DIR2", 2},
+      {"UTF-8 in QAV.CFG",
+       ConfigFileText("3", {"One \xE2\x80\x93 two", "Two", "Three"}, "",
+                      "Title one", "Title two"),
+       kFine, "QAV.CFG", 1},
+      {"QAV.CFG of LF alone and CR LF",
+       kConfig.substr(0, kConfig.size() - 2) + "\nnote\r\n", kFine, "QAV.CFG",
+       1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.files["QAV.CFG"] = c.config;
+    host.files["DIR1"] = host.files["DIR3"] = kFine;
+    host.files["DIR2"] = c.dir2;
+    FakeHost dry = host;
+    std::vector<std::string> expected;
+    if (!c.named.empty()) expected = DryRunWarningsAsRunLines(dry, c.named);
+    if (c.named == "QAV.CFG") {
+      // Only the traps: the dry run also warns of the lines' roles.
+      expected.resize(static_cast<std::size_t>(c.warnings));
+    }
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.warnings));
+    FakeHost clean = host;
+    clean.files["DIR2"] = kFine;
+    const int clean_status = RunProgram(clean);
+
+    EXPECT_EQ(RunProgram(host), clean_status);
+    std::string lines;
+    for (const std::string& line : expected) lines += line;
+    EXPECT_EQ(host.standard_error, lines);
+    EXPECT_EQ(host.standard_output, clean.standard_output);
+    EXPECT_EQ(host.files["DIR1.HED"], clean.files["DIR1.HED"]);
+  }
+}
+
+// A failure after a warning: its diagnostic line stays the last.
+TEST(RunWarningsTest, AFailuresDiagnosticStaysTheLastLine) {
+  FakeHost host;
+  host.files["QAV.CFG"] = kConfig;
+  host.files["DIR1"] = "A.ZIP         100\nB.ZIP         200\n";
+  EXPECT_EQ(RunProgram(host), 53);
+  const std::string diagnostic = "qav40: listing DIR2: File not found\n";
+  ASSERT_TRUE(host.standard_error.ends_with(diagnostic)) << host.standard_error;
+  EXPECT_TRUE(host.standard_error.starts_with(
+      "qav40: warning: listing DIR1: its lines end in LF alone"));
+  EXPECT_EQ(
+      std::count(host.standard_error.begin(), host.standard_error.end(), '\n'),
+      2);
+}
+
+// A listing of LF line ends past the text room is one line too long to
+// read: its diagnostic says why.
+TEST(RunWarningsTest, ALineTooLongForItsLFLineEndsSaysWhy) {
+  std::string listing;
+  while (listing.size() <= kMaxTextBytes) listing += "A.ZIP         100\n";
+  FakeHost host;
+  host.files["QAV.CFG"] = kConfig;
+  host.files["DIR1"] = listing;
+  EXPECT_EQ(RunProgram(host), 14);
+  EXPECT_EQ(host.standard_error,
+            "qav40: DIR1 line 1: line longer than 32767 bytes: its lines end "
+            "in LF alone, so they are read as one; write CR LF line ends "
+            "(qav40 --check names the command)\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 #include "tests/support/builders.h"
@@ -120,6 +121,84 @@ TEST(ListingScanTest, AFailedEntryNamesItsListingLineAndWhy) {
     const HeaderConfig config = OneDirectory("lists/");
     EXPECT_EQ(DiagnosticOf([&] { ScanListing(files, config, 1); }),
               c.diagnostic);
+  }
+}
+
+// The scan tests each entry line's head eight bytes at a time: it must
+// find every line that the exact rules find (a miss is a trap the run never
+// names), and no other.
+TEST(ListingScanTest, TheScanMeetsASizeColumnTrapWhereTheRulesFindOne) {
+  constexpr std::string_view kBytes = "  1A,\t\xC3\x9C\x81.9";
+  std::mt19937 random(30);
+  std::uniform_int_distribution<std::size_t> pick(0, kBytes.size() - 1);
+  std::uniform_int_distribution<std::size_t> length(1, 24);
+  int traps = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "F";
+    const std::size_t size = length(random);
+    while (line.size() < size) line += kBytes[pick(random)];
+    // Mostly lines whose size column the scan reads fast, digits in blanks.
+    if (i % 2 == 0 && line.size() >= 21) {
+      line.replace(14, 7, "  " + std::to_string(10000 + i % 90000));
+      // Some with a UTF-8 character before it, which moves it.
+      if (i % 8 == 0) {
+        line.replace(1, 13, "NAME.ZIP     ");
+        line.replace(1 + i % 13, 2, "\xC3\x9C");
+      }
+    }
+    // Or blanks and digits in any order, which it reads fast too.
+    if (i % 4 == 1 && line.size() >= 21) {
+      for (std::size_t k = 14; k < 21; ++k) line[k] = " 1 9"[pick(random) % 4];
+    }
+    line += "  02-11-93  a description";
+    SCOPED_TRACE(testing::PrintToString(line));
+    const bool trap =
+        HasMisalignedSizeColumn(line) || HasUtf8BeforeSizeColumn(line);
+    traps += trap ? 1 : 0;
+    FakeHost host;
+    host.files["DIR1"] = line + "\r\n";
+    LineFiles files(host);
+    const ListingScan scan = ScanListingWithSigns(files, OneDirectory(), 1);
+    ASSERT_EQ(scan.signs.size_column, trap);
+  }
+  EXPECT_GT(traps, 1000);
+  EXPECT_LT(traps, 19000);
+}
+
+TEST(ListingScanTest, TheScanKeepsTheSignsOfLineEndsAndMarks) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::uint64_t lone_lf_bytes;
+    bool byte_order_mark;
+    std::int64_t lines_after_end_mark;
+  } kCases[] = {
+      {"plain", EntryLine("A", "1") + "% note\r\n", 0, false, 0},
+      {"LF alone", "A             1\nB             2\n", 2, false, 0},
+      {"an LF after CR LF", "A             1\r\n\nB             2\r\n", 1,
+       false, 0},
+      {"a byte order mark", "\xEF\xBB\xBF" + EntryLine("A", "1"), 0, true, 0},
+      {"a 1Ah as the last byte", EntryLine("A", "1") + "\x1A", 0, false, 0},
+      {"a 1Ah before line ends and NULs only",
+       EntryLine("A", "1") + "\x1A\r\n\r\n" + std::string(1, '\0'), 0, false,
+       0},
+      {"a 1Ah within a line, lines after it",
+       "A             1\x1A"
+       "B             2\r\n\r\nC\nD\r\n",
+       0, false, 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.files["DIR1"] = c.bytes;
+    host.read_block_limit = 5;
+    LineFiles files(host);
+    const ListingScan scan = ScanListingWithSigns(files, OneDirectory(), 1);
+    EXPECT_EQ(scan.signs.input.lone_lf_bytes, c.lone_lf_bytes);
+    EXPECT_EQ(scan.signs.input.byte_order_mark, c.byte_order_mark);
+    EXPECT_EQ(scan.signs.lines_after_end_mark, c.lines_after_end_mark);
+    EXPECT_EQ(scan.signs.Any(), c.lone_lf_bytes != 0 || c.byte_order_mark ||
+                                    c.lines_after_end_mark != 0);
   }
 }
 

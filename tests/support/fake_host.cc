@@ -61,9 +61,12 @@ void FakeHost::Close(HostFile file) { handles_.erase(file); }
 void FakeHost::Release(HostFile file) noexcept { handles_.erase(file); }
 
 PrefixPlace FakeHost::InspectPrefix(std::string_view prefix) {
+  const bool exists =
+      !prefix.ends_with('/') ||
+      folders.contains(std::string(prefix.substr(0, prefix.size() - 1)));
   return {.drive_mapped = true,
           .folder = std::string(prefix),
-          .folder_exists = true};
+          .folder_exists = exists};
 }
 
 WritingPlace FakeHost::InspectWriting(std::string_view name) {

@@ -50,7 +50,8 @@ class FakeHost final : public Host {
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;
   void Close(HostFile file) override;
   void Release(HostFile file) noexcept override;
-  // Every prefix names an existing folder of that name.
+  // Every prefix names an existing folder of that name, but for one that
+  // ends in a slash: its folder exists when `folders` holds its name.
   PrefixPlace InspectPrefix(std::string_view prefix) override;
   WritingPlace InspectWriting(std::string_view name) override;
   bool IsRedirected(StandardHandle handle) override;
