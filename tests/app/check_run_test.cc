@@ -218,7 +218,7 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
        9},
       {"-32768", 0, "read as -32768",
        "Headers a run would write: 0; a run would fail loading QAV.CFG, "
-       "whose count is -32768: Subscript out of range (9)",
+       "whose count is -32768: Subscript out of range (9); 1 warning",
        9},
       {"102", 0, "",
        "Headers a run would write: 0; a run would fail loading QAV.CFG, "
@@ -253,8 +253,8 @@ TEST(CheckRunTest, TheCountLineSaysWhatItIsReadAs) {
     EXPECT_EQ(out.status, c.status);
     // Only a count read as 0 writes no header and ends normally; any other
     // count that writes none fails, and says why.
-    const bool writes_none =
-        c.last_line == "Headers a run would write: 0; a run would end normally";
+    const bool writes_none = c.last_line.starts_with(
+        "Headers a run would write: 0; a run would end normally");
     EXPECT_EQ(std::count_if(out.lines.begin(), out.lines.end(),
                             [](const std::string& line) {
                               return line.find("a run writes no header") !=
@@ -419,7 +419,7 @@ TEST(CheckRunTest, AFailureAtTheLastDirectoryNamesNoDirectoriesAfterIt) {
   EXPECT_FALSE(Contains(out.lines, kStopsHere)) << host.standard_output;
   EXPECT_EQ(out.lines.back(),
             "Headers a run would write: 2; a run would fail at directory 3, "
-            "writing \"DIR3.HED\": Path/File access error (75)");
+            "writing \"DIR3.HED\": Path/File access error (75); no warnings");
 }
 
 TEST(CheckRunTest, TheFirstOfSeveralFailuresEndsTheReportAndGivesTheStatus) {

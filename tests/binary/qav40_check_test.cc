@@ -211,7 +211,8 @@ TEST(CheckProgramTest, AHeaderThatIsAMountPointIsWrittenInPlace) {
                 "    header \"DIR1.HED\": exists, would be rewritten\n"),
             std::string::npos)
       << check.output;
-  EXPECT_TRUE(LastLine(check.output).ends_with("a run would end normally\n"))
+  EXPECT_TRUE(LastLine(check.output)
+                  .ends_with("a run would end normally; no warnings\n"))
       << check.output;
   const ChildRun run = RunRedirected(kProgram, dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.errors;
