@@ -17,7 +17,7 @@
 #include "platform/host_errors.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
 
 namespace qav {
 namespace {

@@ -1,7 +1,7 @@
 // The host as a POSIX system. Each file posix_*.cc holds one group of its
 // services and says which; the files it replaces whole are
 // `PosixReplacements` (posix_replacement.h), its names matched without
-// regard to case are `FolderNames` (folder_names.h).
+// regard to case are `FolderNames` (posix_folder_names.h).
 #ifndef QAV_PLATFORM_POSIX_HOST_H_
 #define QAV_PLATFORM_POSIX_HOST_H_
 
@@ -13,20 +13,13 @@
 #include <set>
 #include <string>
 
-#include "platform/folder_names.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/posix_folder_names.h"
 #include "platform/posix_replacement.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
 
 namespace qav {
-
-// Opens /dev/null on each of the standard handles 0, 1 and 2 that is closed,
-// so that no file the program opens later can take one of their numbers
-// (and a console line or a key wait touch it). Called before anything is
-// opened. When even /dev/null cannot be opened the process ends at once
-// with status 68 ("Device unavailable"), as no report can be written.
-void OpenClosedStandardHandles();
 
 class PosixHost final : public Host {
  public:

@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "platform/folder_names.h"
 #include "platform/host_errors.h"
+#include "platform/posix_folder_names.h"
 #include "platform/posix_host.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
 
 namespace qav {
 namespace {

@@ -20,7 +20,8 @@
 #include "failure/failure.h"
 #include "platform/host_errors.h"
 #include "platform/posix_calls.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
+#include "platform/temporary_names.h"
 
 namespace qav {
 namespace {
@@ -206,7 +207,8 @@ int PosixReplacements::CreateTemporary(const std::string& folder,
                                        const std::string& name, mode_t mode,
                                        struct stat& made) {
   const std::string target = JoinHostPath(folder, name);
-  const std::string temporary = TemporaryPathFor(target, process_);
+  const std::string temporary = TemporaryNameFor(
+      std::string_view(target), static_cast<std::uint32_t>(process_));
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   for (int attempt = 1;; ++attempt) {
     int fd = OpenRetrying(temporary, flags, mode);
@@ -290,9 +292,12 @@ void PosixReplacements::SweepLeftovers(const std::string& folder,
   }
   std::vector<std::string>& names = folder_names_.TemporaryNames(folder);
   std::erase_if(names, [&](const std::string& entry) {
-    const std::optional<pid_t> pid = LeftoverProcess(entry, name);
-    if (!pid || *pid == process_) return false;
-    if (::kill(*pid, 0) == 0 || errno != ESRCH) return false;
+    const std::optional<std::uint32_t> process =
+        LeftoverProcessOf(std::string_view(entry), std::string_view(name));
+    if (!process || static_cast<pid_t>(*process) == process_) return false;
+    if (::kill(static_cast<pid_t>(*process), 0) == 0 || errno != ESRCH) {
+      return false;
+    }
     // A leftover that cannot be removed, or that a live run holds, stays.
     return RemoveUnheld(JoinHostPath(folder, entry));
   });

@@ -35,11 +35,6 @@
 
 namespace qav {
 
-// Sets a handle on the null device for each standard handle that the
-// process was started without, so that console lines and a key wait have
-// somewhere to go.
-void OpenClosedStandardHandles();
-
 // `name` as the full UTF-16 path the host opens, made full from the current
 // drive and folder: a program file name in code page 437 with a mapped
 // drive replaced by its folder, or with `NameRules::kAsGiven` a host path

@@ -6,6 +6,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "platform/host_paths.h"
 #include "platform/win32_host.h"
 
 namespace qav {
@@ -31,7 +32,7 @@ std::string CodePage437From(const std::wstring& path) {
 }  // namespace
 
 PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
-  if (prefix.find_first_of("\\/:") == std::string_view::npos) {
+  if (prefix.find_first_of(kHostFolderEnds) == std::string_view::npos) {
     return {.drive_mapped = true, .folder = "", .folder_exists = true};
   }
   // A name that follows the prefix, so that its folder is found as it is

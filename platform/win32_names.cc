@@ -7,7 +7,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
-#include "platform/temporary_names.h"
+#include "platform/host_paths.h"
 #include "platform/wide_text.h"
 #include "platform/win32_host.h"
 
@@ -143,12 +143,8 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
   const bool as_given = rules == NameRules::kAsGiven;
   const std::string path =
       as_given ? LiteralHostPath(name) : DriveHostPathFor(name, drives);
-  std::size_t last = path.size();
-  while (last > 0 && path[last - 1] != '/' && path[last - 1] != '\\' &&
-         !(last == 2 && path[1] == ':')) {
-    --last;
-  }
-  const std::string_view component = std::string_view(path).substr(last);
+  const std::string_view component =
+      std::string_view(path).substr(LastComponentStart(std::string_view(path)));
   if (IsDeviceName(component)) {
     RaiseDeviceName(component.substr(0, component.find(':')));
   }
