@@ -147,7 +147,7 @@ class PosixHost final : public Host {
   bool stdout_redirected_;
   // Files open in place with no length to cut: no regular files (a device,
   // a pipe). A replacement, new and empty, has none either.
-  std::set<HostFile> not_cut_;
+  std::set<HostFile> uncut_;
   // Files opened for reading whose first byte was taken to find out that
   // they are read, given by the next read.
   std::map<HostFile, char> held_bytes_;

@@ -220,9 +220,9 @@ int PosixReplacements::CreateTemporary(const std::string& folder,
       error_number = fd < 0 ? errno : 0;
     }
     if (fd < 0) return -error_number;
-    error_number = Hold(fd, made);
+    error_number = LockCreated(fd, made);
     if (error_number == 0) {
-      replacements_[fd] = {temporary, target, folder, name};
+      replacements_[fd] = {{temporary, target}, folder, name};
       return fd;
     }
     // Made by this run and not to be used: removed at once, unless a sweep
@@ -235,7 +235,7 @@ int PosixReplacements::CreateTemporary(const std::string& folder,
   }
 }
 
-int PosixReplacements::Hold(int fd, struct stat& made) {
+int PosixReplacements::LockCreated(int fd, struct stat& made) {
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -336,17 +336,9 @@ bool PosixReplacements::Holds(HostFile file) const {
   return replacements_.contains(file);
 }
 
-bool PosixReplacements::BeginStore(HostFile file) {
+ReplacementRecord<std::string>* PosixReplacements::RecordOf(HostFile file) {
   const auto replacement = replacements_.find(file);
-  if (replacement == replacements_.end()) return false;
-  return std::exchange(replacement->second.spoiled, true);
-}
-
-void PosixReplacements::EndStore(HostFile file, bool spoiled_before) {
-  const auto replacement = replacements_.find(file);
-  if (replacement != replacements_.end()) {
-    replacement->second.spoiled = spoiled_before;
-  }
+  return replacement == replacements_.end() ? nullptr : &replacement->second;
 }
 
 bool PosixReplacements::PutInPlace(HostFile file) {

@@ -46,7 +46,7 @@ Win32Host::Win32Host(DriveLookup drives, NameRules rules)
       rules_(rules),
       stdin_redirected_(!IsConsole(STD_INPUT_HANDLE)),
       stdout_redirected_(!IsConsole(STD_OUTPUT_HANDLE)),
-      process_(::GetCurrentProcessId()) {}
+      replacements_(::GetCurrentProcessId()) {}
 
 std::wstring Win32Host::PathOf(std::string_view name) const {
   return Win32PathFor(name, drives_, rules_);

@@ -7,6 +7,7 @@
 //   platform/win32_replacement.cc  files replaced whole: the hidden
 //                               temporary file, ReplaceFileW or MoveFileExW
 //                               at the close, leftovers of ended runs
+//                               (`Win32Replacements`)
 //   platform/win32_links.cc     the link rule: whose link is followed
 //   platform/win32_inspect.cc   InspectPrefix, InspectWriting (attributes,
 //                               nothing opened)
@@ -32,6 +33,7 @@
 
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/win32_replacement.h"
 
 namespace qav {
 
@@ -128,23 +130,13 @@ class Win32Host final : public Host {
   CalendarDate Today() override;
   std::uint32_t CodeOffset(std::uintptr_t address) override;
 
-  // How long a replacement that another program blocks by holding the old
-  // file open is tried again before it fails.
-  static constexpr int kReplaceRetries = 10;
-  static constexpr int kReplaceRetryMilliseconds = 100;
-
  private:
   // One open file. `handle` is the host's HANDLE.
   struct OpenFile {
     void* handle = nullptr;
-    bool cut = true;  // false for a new, empty file or a device
-    // For a file replaced whole: open under `temporary` until it is put in
-    // place of `target`.
-    bool replacing = false;
-    bool new_name = false;  // no file of the name was there before
-    bool spoiled = false;   // a store was refused: never put in place
-    std::wstring temporary;
-    std::wstring target;
+    // A file open in place with no length to cut: one just created, or no
+    // file on a disk (a device, a pipe). A replacement has none either.
+    bool uncut = false;
   };
 
   // Writes to standard output; gives the refusal's error code, or 0.
@@ -153,15 +145,6 @@ class Win32Host final : public Host {
   OpenFile& At(HostFile file);
   // Opens `path` for writing in place, creating it when missing.
   HostFile OpenInPlace(const std::wstring& path);
-  // The temporary file for `path`, or the refusal's error code.
-  HostFile CreateTemporary(const std::wstring& path, bool new_name,
-                           unsigned long& error);
-  // Deletes the temporary files of `path` left by runs that have ended.
-  void SweepLeftovers(const std::wstring& path);
-  // Closes the temporary file and puts it in place of its target, or
-  // deletes it when a store was refused or the host refuses the change.
-  void PutInPlace(OpenFile& file);
-
   // The host path of `name`, by the host's rules for names.
   std::wstring PathOf(std::string_view name) const;
 
@@ -171,7 +154,7 @@ class Win32Host final : public Host {
   bool stdout_redirected_;
   std::map<HostFile, OpenFile> files_;
   HostFile next_file_ = 3;
-  std::uint32_t process_;
+  Win32Replacements replacements_;
   // Set when `PrepareColourTerminal` changed the console mode of standard
   // output, which the host puts back when it ends.
   bool output_mode_changed_ = false;
