@@ -165,6 +165,9 @@ class Host {
   // once loses none of them; on a signal that ends the process while it
   // waits they are put back at once.
   virtual void WaitForKey(std::string_view after_key) = 0;
+  // The moment `WaitForKey` pauses for before it discards the keys typed
+  // so far.
+  static constexpr int kKeyWaitPauseMilliseconds = 100;
 
   // Today's date on the local clock.
   virtual CalendarDate Today() = 0;

@@ -47,6 +47,9 @@ namespace qav {
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                           NameRules rules = NameRules::kConfigured);
 
+// Whether `handle` (a HANDLE) is a console: one that has a console mode.
+bool IsConsole(void* handle);
+
 // Writes `bytes`, text with SGR sequences, to `console` in the character
 // attributes that the 16 colours' sequences select (`ConsoleRunsOf`), and
 // puts the console's own attribute back after it: how standard output is

@@ -8,6 +8,7 @@
 #include "platform/host_errors.h"
 #include "platform/host_paths.h"
 #include "platform/win32_host.h"
+#include "platform/win32_text.h"
 
 namespace qav {
 namespace {
@@ -16,17 +17,6 @@ bool IsFolder(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// A host path as program text: code page 437, '?' for what it lacks.
-std::string CodePage437From(const std::wstring& path) {
-  const int size = static_cast<int>(path.size());
-  const int bytes = ::WideCharToMultiByte(437, 0, path.data(), size, nullptr, 0,
-                                          nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(437, 0, path.data(), size, text.data(), bytes, nullptr,
-                        nullptr);
-  return text;
 }
 
 }  // namespace
@@ -44,7 +34,7 @@ PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
       (rules_ == NameRules::kAsGiven || !drives_(prefix[0]));
   return {.drive_mapped = true,
           .hosts_drive = hosts_drive,
-          .folder = CodePage437From(folder),
+          .folder = CodePageFromWide(437, folder),
           .folder_exists = IsFolder(folder)};
 }
 

@@ -4,12 +4,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
 #include "platform/host_paths.h"
 #include "platform/wide_text.h"
 #include "platform/win32_host.h"
+#include "platform/win32_text.h"
 
 namespace qav {
 namespace {
@@ -38,17 +40,13 @@ bool IsDeviceName(std::string_view component) {
 }
 
 std::wstring WideFrom(UINT code_page, const std::string& name) {
-  const int size = static_cast<int>(name.size());
-  const int wide_size = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS,
-                                              name.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-  if (wide_size == 0 ||
-      ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name.data(), size,
-                            wide.data(), wide_size) != wide_size) {
+  std::optional<std::wstring> wide =
+      WideFromCodePage(code_page, name, MB_ERR_INVALID_CHARS);
+  if (!wide) {
     RaiseFailure(FailureNumber::kBadFileName,
                  "the name cannot be given to the host");
   }
-  return wide;
+  return std::move(*wide);
 }
 
 // A host path as given, in the 8-bit form of its UTF-16.
