@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
@@ -35,7 +34,7 @@ DWORD ChunkOf(std::size_t size) {
 
 HostFile Win32Host::Add(OpenFile file) {
   const HostFile id = next_file_++;
-  files_.emplace(id, std::move(file));
+  files_.emplace(id, file);
   return id;
 }
 
