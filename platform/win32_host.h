@@ -15,6 +15,7 @@
 //                               437 to UTF-16, mapped drives, device names
 //   platform/win32_errors.cc    the refused request's GetLastError code to
 //                               a failure number, and to its English text
+//   platform/win32_text.cc      UTF-16 to and from the 8-bit code pages
 //   platform/win32_terminal.cc  IsRedirected, TerminalTakesUtf8, the
 //                               standard output and error, ClearTerminal
 //                               and WaitForKey (the console API)
@@ -138,7 +139,8 @@ class Win32Host final : public Host {
   struct OpenFile {
     void* handle = nullptr;
     // A file open in place with no length to cut: one just created, or no
-    // file on a disk (a device, a pipe). A replacement has none either.
+    // file on a disk (a device, a pipe). A replacement, new and empty, has
+    // none either (`Win32Replacements::Holds`).
     bool uncut = false;
   };
 
