@@ -29,9 +29,8 @@ std::size_t Width(int columns) { return static_cast<std::size_t>(columns); }
 // position when that makes it fit.
 std::optional<std::string> FitWithSign(const std::string& text, int width) {
   if (text.size() <= Width(width)) return text;
-  if (text.front() == kSignBlank && text.size() - 1 <= Width(width)) {
-    return text.substr(1);
-  }
+  const std::string_view unsigned_text = WithoutSignBlank(text);
+  if (unsigned_text.size() <= Width(width)) return std::string(unsigned_text);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qav {
 
@@ -14,6 +15,13 @@ std::int16_t RoundToInt16(double value);
 // The sign position (a blank, or "-" for a negative value) and the decimal
 // digits: 0 gives " 0", -7 gives "-7".
 std::string Int16Text(std::int16_t value);
+
+// A number text (`Int16Text`, `DoubleText`) without the blank of its sign
+// position: " 12" gives "12"; "-12" stays as it is.
+inline std::string_view WithoutSignBlank(std::string_view text) {
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  return text;
+}
 
 }  // namespace qav
 

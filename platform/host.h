@@ -23,20 +23,6 @@ struct CalendarDate {
 
 enum class StandardHandle { kInput, kOutput };
 
-// The bytes after which the last part of a host path begins, on the system
-// this build is for: its folder separators, and on Windows a drive's colon.
-//
-// Whether the host's names are Unicode text: on Windows, where a name is
-// given in the 8-bit form of its UTF-16 (`NarrowFromWide`); elsewhere a
-// name is bytes.
-#ifdef _WIN32
-inline constexpr std::string_view kHostFolderEnds = "\\/:";
-inline constexpr bool kHostNamesAreUnicode = true;
-#else
-inline constexpr std::string_view kHostFolderEnds = "/";
-inline constexpr bool kHostNamesAreUnicode = false;
-#endif
-
 // Which colours of the SGR sequences the terminal shows.
 enum class TerminalColourRange {
   kTrueColour,  // 24-bit colour and the 16 colours
@@ -179,6 +165,9 @@ class Host {
   // once loses none of them; on a signal that ends the process while it
   // waits they are put back at once.
   virtual void WaitForKey(std::string_view after_key) = 0;
+  // The moment `WaitForKey` pauses for before it discards the keys typed
+  // so far.
+  static constexpr int kKeyWaitPauseMilliseconds = 100;
 
   // Today's date on the local clock.
   virtual CalendarDate Today() = 0;

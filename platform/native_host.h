@@ -1,6 +1,6 @@
 // The host the programs run on: `NativeHost`, the host of the system they
-// were built for; each host also gives `OpenClosedStandardHandles`, which
-// main() calls before anything is opened.
+// were built for, what is fixed about that host for the whole build, and
+// what main() asks of it before anything is opened.
 #ifndef QAV_PLATFORM_NATIVE_HOST_H_
 #define QAV_PLATFORM_NATIVE_HOST_H_
 
@@ -14,9 +14,22 @@ namespace qav {
 
 #ifdef _WIN32
 using NativeHost = Win32Host;
+// On Windows a name is Unicode text, given in the 8-bit form of its UTF-16
+// (`NarrowFromWide`).
+inline constexpr bool kHostNamesAreUnicode = true;
 #else
 using NativeHost = PosixHost;
+// On POSIX a name is bytes.
+inline constexpr bool kHostNamesAreUnicode = false;
 #endif
+
+// Puts the null device on each standard handle (input, output, error) that
+// the process was started without, so that no file the program opens later
+// takes its place and console lines and a key wait have somewhere to go.
+// Called by main() before anything is opened. When even the null device
+// cannot be opened the process ends at once with status 68 ("Device
+// unavailable"), as no report can be written.
+void OpenClosedStandardHandles();
 
 }  // namespace qav
 

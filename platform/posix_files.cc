@@ -17,14 +17,10 @@
 #include "platform/host_errors.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
 
 namespace qav {
 namespace {
-
-[[noreturn]] void RaiseFor(HostOperation operation, int error_number) {
-  RaiseHostFailure(operation, error_number);
-}
 
 // A missing file is "not found" only when the folder it should be in exists;
 // either way the host's reason is that of the missing entry.
@@ -41,7 +37,7 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
   if (::fstat(fd, &info) != 0) {
     const int error_number = errno;
     ::close(fd);
-    RaiseFor(operation, error_number);
+    RaiseHostFailure(operation, error_number);
   }
   return info.st_mode & S_IFMT;
 }
@@ -61,7 +57,7 @@ bool IsMountRoot(const std::string& path, HostOperation operation) {
         IsMissing(errno)) {
       return false;
     }
-    RaiseFor(operation, errno);
+    RaiseHostFailure(operation, errno);
   }
   return (info.stx_attributes_mask & info.stx_attributes &
           STATX_ATTR_MOUNT_ROOT) != 0;
@@ -96,14 +92,14 @@ std::optional<std::string_view> NotAFileKind(mode_t kind) {
       S_ISSOCK(info.st_mode)) {
     RaiseNotAFile("a socket");
   }
-  RaiseFor(operation, error_number);
+  RaiseHostFailure(operation, error_number);
 }
 
 // Closes `fd` and raises the failure of `operation` refused with errno.
 [[noreturn]] void CloseAndRaise(int fd, HostOperation operation) {
   const int error_number = errno;
   ::close(fd);
-  RaiseFor(operation, error_number);
+  RaiseHostFailure(operation, error_number);
 }
 
 // Calls `attempt(disk_name)` with the name `name` is held under in
@@ -175,7 +171,7 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
                      }
                      // Missing, or a folder on the path is none: the read
                      // tells which.
-                     if (!IsMissing(errno)) RaiseFor(operation, errno);
+                     if (!IsMissing(errno)) RaiseHostFailure(operation, errno);
                      return false;
                    });
   return entry;
@@ -209,7 +205,7 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
   // A folder opens for reading here; as a file to read it is refused.
   if (kind == S_IFDIR) {
     ::close(fd);
-    RaiseFor(kOperation, EISDIR);
+    RaiseHostFailure(kOperation, EISDIR);
   }
   if (!configured) return fd;
   if (const std::optional<std::string_view> what = NotAFileKind(kind)) {
@@ -293,7 +289,7 @@ HostFile PosixHost::OpenInPlace(const std::string& folder,
     folder_names_.Add(folder, disk_name);
   }
   // Only a regular file has a length to cut; a device takes bytes as is.
-  if (KindOfOpened(fd, kOperation) != S_IFREG) not_cut_.insert(fd);
+  if (KindOfOpened(fd, kOperation) != S_IFREG) uncut_.insert(fd);
   replacements_.SweepLeftovers(folder, disk_name);
   return fd;
 }
@@ -309,7 +305,8 @@ std::size_t PosixHost::ReadBlock(HostFile file, char* buffer,
   for (;;) {
     const ssize_t got = ::read(file, buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) RaiseFor(HostOperation::kReadStoreOrClose, errno);
+    if (errno != EINTR)
+      RaiseHostFailure(HostOperation::kReadStoreOrClose, errno);
   }
 }
 
@@ -323,39 +320,39 @@ std::size_t PosixHost::ReadBlockAt(HostFile file, std::uint64_t offset,
 }
 
 void PosixHost::CutToZeroLength(HostFile file) {
-  if (not_cut_.contains(file) || replacements_.Holds(file)) return;
+  if (uncut_.contains(file) || replacements_.Holds(file)) return;
   while (::ftruncate(file, 0) != 0) {
-    if (errno != EINTR) RaiseFor(HostOperation::kReadStoreOrClose, errno);
+    if (errno != EINTR)
+      RaiseHostFailure(HostOperation::kReadStoreOrClose, errno);
   }
 }
 
 void PosixHost::StoreBlock(HostFile file, const char* data, std::size_t size) {
-  // A replacement whose bytes were refused is never put in place.
-  const bool spoiled_before = replacements_.BeginStore(file);
-  while (size > 0) {
-    const ssize_t put = ::write(file, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) RaiseFor(HostOperation::kReadStoreOrClose, errno);
-    // A disk that takes no byte at all is full.
-    if (put == 0) RaiseFor(HostOperation::kReadStoreOrClose, ENOSPC);
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  replacements_.EndStore(file, spoiled_before);
+  StoreSpoilingOnRefusal(replacements_.RecordOf(file), [&] {
+    while (size > 0) {
+      const ssize_t put = ::write(file, data, size);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) RaiseHostFailure(HostOperation::kReadStoreOrClose, errno);
+      // A disk that takes no byte at all is full.
+      if (put == 0) RaiseHostFailure(HostOperation::kReadStoreOrClose, ENOSPC);
+      data += put;
+      size -= static_cast<std::size_t>(put);
+    }
+  });
 }
 
 void PosixHost::Close(HostFile file) {
-  not_cut_.erase(file);
+  uncut_.erase(file);
   held_bytes_.erase(file);
   if (replacements_.PutInPlace(file)) return;
   // After close() the descriptor is gone whatever it reports, EINTR too.
   if (::close(file) != 0 && errno != EINTR) {
-    RaiseFor(HostOperation::kReadStoreOrClose, errno);
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, errno);
   }
 }
 
 void PosixHost::Release(HostFile file) noexcept {
-  not_cut_.erase(file);
+  uncut_.erase(file);
   held_bytes_.erase(file);
   replacements_.Release(file);
   ::close(file);

@@ -1,3 +1,5 @@
+#include "platform/posix_folder_entries.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <new>
 
 #include "failure/failure.h"
-#include "platform/folder_entries.h"
 
 namespace qav {
 namespace {

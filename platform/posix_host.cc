@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "platform/native_host.h"
 
 namespace qav {
 namespace {

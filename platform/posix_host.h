@@ -1,7 +1,32 @@
-// The host as a POSIX system. Each file posix_*.cc holds one group of its
-// services and says which; the files it replaces whole are
-// `PosixReplacements` (posix_replacement.h), its names matched without
-// regard to case are `FolderNames` (folder_names.h).
+// The host as a POSIX system. Where each service lives:
+//
+//   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
+//                               ReadBlockAt, CutToZeroLength, StoreBlock,
+//                               Close, Release (open, read, pread, write,
+//                               ftruncate, close)
+//   platform/posix_replacement.cc  files replaced whole: the temporary
+//                               name, locked, renamed over the file at the
+//                               close, leftovers of ended runs
+//                               (`PosixReplacements`; the rules that need
+//                               no system call in posix_replacement_rules)
+//   platform/posix_links.cc     the link rule: whose link is followed, one
+//                               link at a time (the walk: posix_link_walk)
+//   platform/posix_inspect.cc   InspectPrefix, InspectWriting (status,
+//                               nothing opened)
+//   platform/posix_folder_names.cc  names matched without regard to case
+//                               (`FolderNames`), each folder read once
+//                               (posix_folder_entries)
+//   platform/posix_errors.cc    the refused call's errno to a failure
+//                               number, and to its English text
+//   platform/posix_terminal.cc  IsRedirected, TerminalTakesUtf8, the
+//                               standard output and error, ClearTerminal
+//                               and WaitForKey (termios)
+//   platform/posix_host.cc      OpenClosedStandardHandles, the constructor,
+//                               Today and CodeOffset (the load base)
+//
+// Names are configured ones unless the host is made to take them as given:
+// a drive letter must be mapped by QAV40_DRIVE_<X>, and a name that does
+// not exist with its exact case is matched without regard to case.
 #ifndef QAV_PLATFORM_POSIX_HOST_H_
 #define QAV_PLATFORM_POSIX_HOST_H_
 
@@ -13,20 +38,13 @@
 #include <set>
 #include <string>
 
-#include "platform/folder_names.h"
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/posix_folder_names.h"
 #include "platform/posix_replacement.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
 
 namespace qav {
-
-// Opens /dev/null on each of the standard handles 0, 1 and 2 that is closed,
-// so that no file the program opens later can take one of their numbers
-// (and a console line or a key wait touch it). Called before anything is
-// opened. When even /dev/null cannot be opened the process ends at once
-// with status 68 ("Device unavailable"), as no report can be written.
-void OpenClosedStandardHandles();
 
 class PosixHost final : public Host {
  public:
@@ -153,8 +171,9 @@ class PosixHost final : public Host {
   bool stdin_redirected_;
   bool stdout_redirected_;
   // Files open in place with no length to cut: no regular files (a device,
-  // a pipe). A replacement, new and empty, has none either.
-  std::set<HostFile> not_cut_;
+  // a pipe). A replacement, new and empty, has none either
+  // (`PosixReplacements::Holds`).
+  std::set<HostFile> uncut_;
   // Files opened for reading whose first byte was taken to find out that
   // they are read, given by the next read.
   std::map<HostFile, char> held_bytes_;

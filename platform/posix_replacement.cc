@@ -20,7 +20,8 @@
 #include "failure/failure.h"
 #include "platform/host_errors.h"
 #include "platform/posix_calls.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
+#include "platform/temporary_names.h"
 
 namespace qav {
 namespace {
@@ -206,7 +207,8 @@ int PosixReplacements::CreateTemporary(const std::string& folder,
                                        const std::string& name, mode_t mode,
                                        struct stat& made) {
   const std::string target = JoinHostPath(folder, name);
-  const std::string temporary = TemporaryPathFor(target, process_);
+  const std::string temporary = TemporaryNameFor(
+      std::string_view(target), static_cast<std::uint32_t>(process_));
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   for (int attempt = 1;; ++attempt) {
     int fd = OpenRetrying(temporary, flags, mode);
@@ -218,9 +220,9 @@ int PosixReplacements::CreateTemporary(const std::string& folder,
       error_number = fd < 0 ? errno : 0;
     }
     if (fd < 0) return -error_number;
-    error_number = Hold(fd, made);
+    error_number = LockCreated(fd, made);
     if (error_number == 0) {
-      replacements_[fd] = {temporary, target, folder, name};
+      replacements_[fd] = {{temporary, target}, folder, name};
       return fd;
     }
     // Made by this run and not to be used: removed at once, unless a sweep
@@ -233,7 +235,7 @@ int PosixReplacements::CreateTemporary(const std::string& folder,
   }
 }
 
-int PosixReplacements::Hold(int fd, struct stat& made) {
+int PosixReplacements::LockCreated(int fd, struct stat& made) {
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -290,9 +292,12 @@ void PosixReplacements::SweepLeftovers(const std::string& folder,
   }
   std::vector<std::string>& names = folder_names_.TemporaryNames(folder);
   std::erase_if(names, [&](const std::string& entry) {
-    const std::optional<pid_t> pid = LeftoverProcess(entry, name);
-    if (!pid || *pid == process_) return false;
-    if (::kill(*pid, 0) == 0 || errno != ESRCH) return false;
+    const std::optional<std::uint32_t> process =
+        LeftoverProcessOf(std::string_view(entry), std::string_view(name));
+    if (!process || static_cast<pid_t>(*process) == process_) return false;
+    if (::kill(static_cast<pid_t>(*process), 0) == 0 || errno != ESRCH) {
+      return false;
+    }
     // A leftover that cannot be removed, or that a live run holds, stays.
     return RemoveUnheld(JoinHostPath(folder, entry));
   });
@@ -331,17 +336,9 @@ bool PosixReplacements::Holds(HostFile file) const {
   return replacements_.contains(file);
 }
 
-bool PosixReplacements::BeginStore(HostFile file) {
+ReplacementRecord<std::string>* PosixReplacements::RecordOf(HostFile file) {
   const auto replacement = replacements_.find(file);
-  if (replacement == replacements_.end()) return false;
-  return std::exchange(replacement->second.spoiled, true);
-}
-
-void PosixReplacements::EndStore(HostFile file, bool spoiled_before) {
-  const auto replacement = replacements_.find(file);
-  if (replacement != replacements_.end()) {
-    replacement->second.spoiled = spoiled_before;
-  }
+  return replacement == replacements_.end() ? nullptr : &replacement->second;
 }
 
 bool PosixReplacements::PutInPlace(HostFile file) {

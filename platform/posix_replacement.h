@@ -6,7 +6,7 @@
 // group, permission bits, access list and security labels; a file whose
 // kind, other names or attributes a new file would not keep is written in
 // place instead, by the host, unless a second name may be another user's.
-// The rules that need no system call are whole_replacement.h's.
+// The rules that need no system call are posix_replacement_rules.h's.
 #ifndef QAV_PLATFORM_POSIX_REPLACEMENT_H_
 #define QAV_PLATFORM_POSIX_REPLACEMENT_H_
 
@@ -18,9 +18,10 @@
 #include <set>
 #include <string>
 
-#include "platform/folder_names.h"
 #include "platform/host.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_folder_names.h"
+#include "platform/posix_replacement_rules.h"
+#include "platform/replacement_record.h"
 
 namespace qav {
 
@@ -61,12 +62,9 @@ class PosixReplacements final {
   // length to cut.
   bool Holds(HostFile file) const;
 
-  // Marks the replacement `file` (when it is one) spoiled for the time of a
-  // store, so that a refused store leaves it never put in place; gives
-  // whether it was spoiled before, for `EndStore`.
-  bool BeginStore(HostFile file);
-  // After a store that took every byte: `file` is as spoiled as it was.
-  void EndStore(HostFile file, bool spoiled_before);
+  // The record of the replacement `file`, for a store into it
+  // (`StoreSpoilingOnRefusal`); null when `file` is no replacement.
+  ReplacementRecord<std::string>* RecordOf(HostFile file);
 
   // Closes the replacement `file` and renames it over its target, or
   // removes it when a store was refused or the close or the rename fails
@@ -78,15 +76,10 @@ class PosixReplacements final {
   void Release(HostFile file) noexcept;
 
  private:
-  // A file being replaced whole: open under `temporary` until it is renamed
-  // over `target`, the file `name` in `folder`.
-  struct Replacement {
-    std::string temporary;
-    std::string target;
+  // A file being replaced whole, the file `name` in `folder`.
+  struct Replacement : ReplacementRecord<std::string> {
     std::string folder;
     std::string name;
-    bool new_name = false;  // no file of the name was there before
-    bool spoiled = false;   // a store was refused: never put in place
   };
 
   // The temporary file for `name` in `folder`, created exclusively with
@@ -97,7 +90,7 @@ class PosixReplacements final {
   // Locks the temporary file just created for as long as it is open, so
   // that no sweep removes it, and reads its status into `made`: 0, EEXIST
   // when a sweep took it first, or the refusal of the look-up.
-  static int Hold(int fd, struct stat& made);
+  static int LockCreated(int fd, struct stat& made);
   // Removes `path` when it still names the open file `fd`.
   static void RemoveIfNamed(const std::string& path, int fd);
   // Removes the plain file at `path` when no run holds its lock; false

@@ -18,7 +18,6 @@ namespace qav {
 namespace {
 
 constexpr std::string_view kClearAndHome = "\x1b[H\x1b[2J";
-constexpr long kPauseNanoseconds = 100'000'000;
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -96,7 +95,7 @@ class TerminalSettingsGuard final {
 };
 
 void PauseBriefly() {
-  struct timespec pause = {0, kPauseNanoseconds};
+  struct timespec pause = {0, Host::kKeyWaitPauseMilliseconds * 1'000'000L};
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }

@@ -2,7 +2,7 @@
 // temporary name a run writes a file under, which hidden names in a folder
 // are a file's leftovers, and the failure of a replacement the host refuses.
 // Written once for the narrow names of a POSIX host and the UTF-16 names of
-// a Windows host, where a backslash separates too.
+// a Windows host.
 #ifndef QAV_PLATFORM_TEMPORARY_NAMES_H_
 #define QAV_PLATFORM_TEMPORARY_NAMES_H_
 
@@ -12,24 +12,12 @@
 #include <string_view>
 
 #include "platform/host_errors.h"
+#include "platform/host_paths.h"
 
 namespace qav {
 
 // What follows the file's name in its temporary name, before the process id.
 inline constexpr std::string_view kTemporaryMark = ".qav40-";
-
-template <typename Char>
-bool IsPathSeparator(Char c) {
-  return c == Char('/') || (sizeof(Char) > 1 && c == Char('\\'));
-}
-
-// Where the last component of `path` starts.
-template <typename Char>
-std::size_t LastComponentStart(std::basic_string_view<Char> path) {
-  std::size_t start = path.size();
-  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
-  return start;
-}
 
 // What every temporary name of `path` begins with: in the same folder,
 // hidden (a leading dot), marked as this program's: "DIR1.HED" gives

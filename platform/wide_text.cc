@@ -16,27 +16,6 @@ bool IsTrail(char32_t unit) {
   return unit >= kTrailFirst && unit <= kTrailLast;
 }
 
-void AppendUtf8(char32_t point, std::string& out) {
-  const auto byte = [&out](char32_t value) {
-    out += static_cast<char>(static_cast<std::uint8_t>(value));
-  };
-  if (point < 0x80) {
-    byte(point);
-  } else if (point < 0x800) {
-    byte(0xC0 | (point >> 6));
-    byte(0x80 | (point & 0x3F));
-  } else if (point < kFirstBeyondUnit) {
-    byte(0xE0 | (point >> 12));
-    byte(0x80 | ((point >> 6) & 0x3F));
-    byte(0x80 | (point & 0x3F));
-  } else {
-    byte(0xF0 | (point >> 18));
-    byte(0x80 | ((point >> 12) & 0x3F));
-    byte(0x80 | ((point >> 6) & 0x3F));
-    byte(0x80 | (point & 0x3F));
-  }
-}
-
 // The code point whose form starts at `at`, moving `at` past it; nothing
 // for bytes that are no such form.
 std::optional<char32_t> NextPoint(std::string_view bytes, std::size_t& at) {
@@ -71,6 +50,27 @@ std::optional<char32_t> NextPoint(std::string_view bytes, std::size_t& at) {
 }
 
 }  // namespace
+
+void AppendUtf8(char32_t point, std::string& out) {
+  const auto byte = [&out](char32_t value) {
+    out += static_cast<char>(static_cast<std::uint8_t>(value));
+  };
+  if (point < 0x80) {
+    byte(point);
+  } else if (point < 0x800) {
+    byte(0xC0 | (point >> 6));
+    byte(0x80 | (point & 0x3F));
+  } else if (point < kFirstBeyondUnit) {
+    byte(0xE0 | (point >> 12));
+    byte(0x80 | ((point >> 6) & 0x3F));
+    byte(0x80 | (point & 0x3F));
+  } else {
+    byte(0xF0 | (point >> 18));
+    byte(0x80 | ((point >> 12) & 0x3F));
+    byte(0x80 | ((point >> 6) & 0x3F));
+    byte(0x80 | (point & 0x3F));
+  }
+}
 
 std::string NarrowFromWide(std::u16string_view units) {
   std::string out;

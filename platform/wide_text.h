@@ -12,6 +12,10 @@
 
 namespace qav {
 
+// Appends the UTF-8 form of `point` to `out`: 1 to 4 bytes by its size (a
+// surrogate's number, as the 8-bit form of a lone one, takes 3).
+void AppendUtf8(char32_t point, std::string& out);
+
 // The 8-bit form of `units`: a surrogate pair as the 4 bytes of its code
 // point, a lone surrogate as 3 bytes, every other unit as UTF-8.
 std::string NarrowFromWide(std::u16string_view units);

@@ -7,6 +7,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "platform/win32_text.h"
 
 namespace qav {
 namespace {
@@ -76,13 +77,7 @@ std::string HostErrorText(int error_number) {
                       wide[size - 1] == L' ' || wide[size - 1] == L'.')) {
     --size;
   }
-  const int length = static_cast<int>(size);
-  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length,
-                                          nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), bytes,
-                        nullptr, nullptr);
-  return text;
+  return CodePageFromWide(CP_UTF8, std::wstring_view(wide.data(), size));
 }
 
 }  // namespace qav

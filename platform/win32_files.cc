@@ -1,13 +1,17 @@
-// The file services of Win32Host. Every file is opened as a binary handle
-// through CreateFileW: no byte is translated, and a 1Ah byte is a byte.
+// The file services of Win32Host: OpenForReading, OpenForWriting,
+// ReadBlock, ReadBlockAt, CutToZeroLength, StoreBlock, Close and Release
+// (CreateFileW, ReadFile, WriteFile, SetEndOfFile, CloseHandle). Every file
+// is opened as a binary handle: no byte is translated, and a 1Ah byte is a
+// byte.
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "platform/replacement_record.h"
 #include "platform/win32_host.h"
 
 namespace qav {
@@ -30,7 +34,7 @@ DWORD ChunkOf(std::size_t size) {
 
 HostFile Win32Host::Add(OpenFile file) {
   const HostFile id = next_file_++;
-  files_.emplace(id, std::move(file));
+  files_.emplace(id, file);
   return id;
 }
 
@@ -44,9 +48,7 @@ HostFile Win32Host::OpenForReading(std::string_view name) {
   if (handle == INVALID_HANDLE_VALUE) {
     RaiseLastError(HostOperation::kOpenForReading);
   }
-  OpenFile open;
-  open.handle = handle;
-  return Add(std::move(open));
+  return Add({handle});
 }
 
 HostFile Win32Host::OpenInPlace(const std::wstring& path) {
@@ -57,13 +59,41 @@ HostFile Win32Host::OpenInPlace(const std::wstring& path) {
   }
   // A file just created is empty; only a file on a disk has a length.
   const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
-  const bool cut = !created && ::GetFileType(handle) == FILE_TYPE_DISK;
-  OpenFile open;
-  open.handle = handle;
-  open.cut = cut;
-  const HostFile file = Add(std::move(open));
-  SweepLeftovers(path);
+  const bool uncut = created || ::GetFileType(handle) != FILE_TYPE_DISK;
+  const HostFile file = Add({handle, uncut});
+  replacements_.SweepLeftovers(path);
   return file;
+}
+
+HostFile Win32Host::OpenForWriting(std::string_view name) {
+  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
+  const std::wstring path = PathOf(name);
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    // A missing folder is "path not found".
+    if (error != ERROR_FILE_NOT_FOUND) {
+      RaiseHostFailure(kOperation, static_cast<int>(error));
+    }
+    const std::optional<void*> created = replacements_.CreateNew(path);
+    return created ? Add({*created}) : OpenInPlace(path);
+  }
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
+      0) {
+    // Refused as the open refuses it, whoever runs (a file system that
+    // lets the superuser write it, as under Wine, too).
+    RaiseHostFailure(kOperation, ERROR_ACCESS_DENIED);
+  }
+  const LinkCheck link = CheckLink(path);
+  if (link.verdict == LinkVerdict::kRefused) {
+    RaiseFailure(FailureFor(kOperation, ERROR_ACCESS_DENIED),
+                 HostError{ERROR_ACCESS_DENIED, link.reason});
+  }
+  // A link is never replaced through: its target is written in place.
+  if (link.verdict == LinkVerdict::kFollowed) return OpenInPlace(path);
+  const std::optional<void*> replacement =
+      replacements_.ReplaceExisting(path, attributes);
+  return replacement ? Add({*replacement}) : OpenInPlace(path);
 }
 
 std::size_t Win32Host::ReadBlock(HostFile file, char* buffer,
@@ -101,7 +131,7 @@ std::size_t Win32Host::ReadBlockAt(HostFile file, std::uint64_t offset,
 
 void Win32Host::CutToZeroLength(HostFile file) {
   const OpenFile& open = At(file);
-  if (!open.cut) return;
+  if (open.uncut || replacements_.Holds(open.handle)) return;
   if (::SetFilePointerEx(open.handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ==
           0 ||
       ::SetEndOfFile(open.handle) == 0) {
@@ -110,47 +140,41 @@ void Win32Host::CutToZeroLength(HostFile file) {
 }
 
 void Win32Host::StoreBlock(HostFile file, const char* data, std::size_t size) {
-  // A replacement whose bytes were refused is never put in place: marked
-  // spoiled until every byte is stored.
-  OpenFile& open = At(file);
-  const bool spoiled_before = open.spoiled;
-  open.spoiled = open.replacing;
-  while (size > 0) {
-    DWORD put = 0;
-    if (::WriteFile(open.handle, data, ChunkOf(size), &put, nullptr) == 0) {
-      RaiseLastError(HostOperation::kReadStoreOrClose);
+  HANDLE handle = At(file).handle;
+  StoreSpoilingOnRefusal(replacements_.RecordOf(handle), [&] {
+    while (size > 0) {
+      DWORD put = 0;
+      if (::WriteFile(handle, data, ChunkOf(size), &put, nullptr) == 0) {
+        RaiseLastError(HostOperation::kReadStoreOrClose);
+      }
+      // A disk that takes no byte at all is full.
+      if (put == 0) {
+        RaiseHostFailure(HostOperation::kReadStoreOrClose, ERROR_DISK_FULL);
+      }
+      data += put;
+      size -= put;
     }
-    // A disk that takes no byte at all is full.
-    if (put == 0) {
-      RaiseHostFailure(HostOperation::kReadStoreOrClose, ERROR_DISK_FULL);
-    }
-    data += put;
-    size -= put;
-  }
-  open.spoiled = spoiled_before;
+  });
 }
 
 void Win32Host::Close(HostFile file) {
   const auto found = files_.find(file);
   if (found == files_.end()) return;
-  OpenFile open = std::move(found->second);
+  HANDLE handle = found->second.handle;
   files_.erase(found);
-  if (open.replacing) {
-    PutInPlace(open);
-    return;
-  }
-  if (::CloseHandle(open.handle) == 0)
+  if (replacements_.PutInPlace(handle)) return;
+  if (::CloseHandle(handle) == 0) {
     RaiseLastError(HostOperation::kReadStoreOrClose);
+  }
 }
 
 void Win32Host::Release(HostFile file) noexcept {
   const auto found = files_.find(file);
   if (found == files_.end()) return;
-  ::CloseHandle(found->second.handle);
-  if (found->second.replacing) {
-    ::DeleteFileW(found->second.temporary.c_str());
-  }
+  HANDLE handle = found->second.handle;
   files_.erase(found);
+  ::CloseHandle(handle);
+  replacements_.Release(handle);
 }
 
 }  // namespace qav

@@ -5,18 +5,9 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "platform/native_host.h"
 
 namespace qav {
-namespace {
-
-bool IsConsole(DWORD which) {
-  HANDLE handle = ::GetStdHandle(which);
-  DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         ::GetConsoleMode(handle, &mode) != 0;
-}
-
-}  // namespace
 
 void OpenClosedStandardHandles() {
   for (const DWORD which :
@@ -43,9 +34,9 @@ Win32Host::Win32Host(NameRules rules)
 Win32Host::Win32Host(DriveLookup drives, NameRules rules)
     : drives_(std::move(drives)),
       rules_(rules),
-      stdin_redirected_(!IsConsole(STD_INPUT_HANDLE)),
-      stdout_redirected_(!IsConsole(STD_OUTPUT_HANDLE)),
-      process_(::GetCurrentProcessId()) {}
+      stdin_redirected_(!IsConsole(::GetStdHandle(STD_INPUT_HANDLE))),
+      stdout_redirected_(!IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE))),
+      replacements_(::GetCurrentProcessId()) {}
 
 std::wstring Win32Host::PathOf(std::string_view name) const {
   return Win32PathFor(name, drives_, rules_);

@@ -7,6 +7,7 @@
 //   platform/win32_replacement.cc  files replaced whole: the hidden
 //                               temporary file, ReplaceFileW or MoveFileExW
 //                               at the close, leftovers of ended runs
+//                               (`Win32Replacements`)
 //   platform/win32_links.cc     the link rule: whose link is followed
 //   platform/win32_inspect.cc   InspectPrefix, InspectWriting (attributes,
 //                               nothing opened)
@@ -14,6 +15,7 @@
 //                               437 to UTF-16, mapped drives, device names
 //   platform/win32_errors.cc    the refused request's GetLastError code to
 //                               a failure number, and to its English text
+//   platform/win32_text.cc      UTF-16 to and from the 8-bit code pages
 //   platform/win32_terminal.cc  IsRedirected, TerminalTakesUtf8, the
 //                               standard output and error, ClearTerminal
 //                               and WaitForKey (the console API)
@@ -32,13 +34,9 @@
 
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/win32_replacement.h"
 
 namespace qav {
-
-// Sets a handle on the null device for each standard handle that the
-// process was started without, so that console lines and a key wait have
-// somewhere to go.
-void OpenClosedStandardHandles();
 
 // `name` as the full UTF-16 path the host opens, made full from the current
 // drive and folder: a program file name in code page 437 with a mapped
@@ -49,6 +47,9 @@ void OpenClosedStandardHandles();
 // device name (CON, NUL, COM1, ...), which names no file.
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                           NameRules rules = NameRules::kConfigured);
+
+// Whether `handle` (a HANDLE) is a console: one that has a console mode.
+bool IsConsole(void* handle);
 
 // Writes `bytes`, text with SGR sequences, to `console` in the character
 // attributes that the 16 colours' sequences select (`ConsoleRunsOf`), and
@@ -133,23 +134,14 @@ class Win32Host final : public Host {
   CalendarDate Today() override;
   std::uint32_t CodeOffset(std::uintptr_t address) override;
 
-  // How long a replacement that another program blocks by holding the old
-  // file open is tried again before it fails.
-  static constexpr int kReplaceRetries = 10;
-  static constexpr int kReplaceRetryMilliseconds = 100;
-
  private:
   // One open file. `handle` is the host's HANDLE.
   struct OpenFile {
     void* handle = nullptr;
-    bool cut = true;  // false for a new, empty file or a device
-    // For a file replaced whole: open under `temporary` until it is put in
-    // place of `target`.
-    bool replacing = false;
-    bool new_name = false;  // no file of the name was there before
-    bool spoiled = false;   // a store was refused: never put in place
-    std::wstring temporary;
-    std::wstring target;
+    // A file open in place with no length to cut: one just created, or no
+    // file on a disk (a device, a pipe). A replacement, new and empty, has
+    // none either (`Win32Replacements::Holds`).
+    bool uncut = false;
   };
 
   // Writes to standard output; gives the refusal's error code, or 0.
@@ -158,15 +150,6 @@ class Win32Host final : public Host {
   OpenFile& At(HostFile file);
   // Opens `path` for writing in place, creating it when missing.
   HostFile OpenInPlace(const std::wstring& path);
-  // The temporary file for `path`, or the refusal's error code.
-  HostFile CreateTemporary(const std::wstring& path, bool new_name,
-                           unsigned long& error);
-  // Deletes the temporary files of `path` left by runs that have ended.
-  void SweepLeftovers(const std::wstring& path);
-  // Closes the temporary file and puts it in place of its target, or
-  // deletes it when a store was refused or the host refuses the change.
-  void PutInPlace(OpenFile& file);
-
   // The host path of `name`, by the host's rules for names.
   std::wstring PathOf(std::string_view name) const;
 
@@ -176,7 +159,7 @@ class Win32Host final : public Host {
   bool stdout_redirected_;
   std::map<HostFile, OpenFile> files_;
   HostFile next_file_ = 3;
-  std::uint32_t process_;
+  Win32Replacements replacements_;
   // Set when `PrepareColourTerminal` changed the console mode of standard
   // output, which the host puts back when it ends.
   bool output_mode_changed_ = false;

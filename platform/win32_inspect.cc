@@ -6,7 +6,9 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "platform/host_paths.h"
 #include "platform/win32_host.h"
+#include "platform/win32_text.h"
 
 namespace qav {
 namespace {
@@ -17,21 +19,10 @@ bool IsFolder(const std::wstring& path) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// A host path as program text: code page 437, '?' for what it lacks.
-std::string CodePage437From(const std::wstring& path) {
-  const int size = static_cast<int>(path.size());
-  const int bytes = ::WideCharToMultiByte(437, 0, path.data(), size, nullptr, 0,
-                                          nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(437, 0, path.data(), size, text.data(), bytes, nullptr,
-                        nullptr);
-  return text;
-}
-
 }  // namespace
 
 PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
-  if (prefix.find_first_of("\\/:") == std::string_view::npos) {
+  if (prefix.find_first_of(kHostFolderEnds) == std::string_view::npos) {
     return {.drive_mapped = true, .folder = "", .folder_exists = true};
   }
   // A name that follows the prefix, so that its folder is found as it is
@@ -43,7 +34,7 @@ PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
       (rules_ == NameRules::kAsGiven || !drives_(prefix[0]));
   return {.drive_mapped = true,
           .hosts_drive = hosts_drive,
-          .folder = CodePage437From(folder),
+          .folder = CodePageFromWide(437, folder),
           .folder_exists = IsFolder(folder)};
 }
 

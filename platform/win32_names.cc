@@ -4,12 +4,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "failure/failure.h"
 #include "platform/host_names.h"
-#include "platform/temporary_names.h"
+#include "platform/host_paths.h"
 #include "platform/wide_text.h"
 #include "platform/win32_host.h"
+#include "platform/win32_text.h"
 
 namespace qav {
 namespace {
@@ -38,17 +40,13 @@ bool IsDeviceName(std::string_view component) {
 }
 
 std::wstring WideFrom(UINT code_page, const std::string& name) {
-  const int size = static_cast<int>(name.size());
-  const int wide_size = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS,
-                                              name.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-  if (wide_size == 0 ||
-      ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name.data(), size,
-                            wide.data(), wide_size) != wide_size) {
+  std::optional<std::wstring> wide =
+      WideFromCodePage(code_page, name, MB_ERR_INVALID_CHARS);
+  if (!wide) {
     RaiseFailure(FailureNumber::kBadFileName,
                  "the name cannot be given to the host");
   }
-  return wide;
+  return std::move(*wide);
 }
 
 // A host path as given, in the 8-bit form of its UTF-16.
@@ -143,12 +141,8 @@ std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
   const bool as_given = rules == NameRules::kAsGiven;
   const std::string path =
       as_given ? LiteralHostPath(name) : DriveHostPathFor(name, drives);
-  std::size_t last = path.size();
-  while (last > 0 && path[last - 1] != '/' && path[last - 1] != '\\' &&
-         !(last == 2 && path[1] == ':')) {
-    --last;
-  }
-  const std::string_view component = std::string_view(path).substr(last);
+  const std::string_view component =
+      std::string_view(path).substr(LastComponentStart(std::string_view(path)));
   if (IsDeviceName(component)) {
     RaiseDeviceName(component.substr(0, component.find(':')));
   }

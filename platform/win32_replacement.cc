@@ -1,10 +1,14 @@
-// The whole replacement of files by Win32Host: a file is written to a new
-// hidden file in its own folder, which is put in place of the old one at
-// its close; what may not be replaced is opened in place (win32_files.cc).
+// The files a Windows host replaces whole (`Win32Replacements`): a file is
+// written to a new hidden file in its own folder, which is put in place of
+// the old one at its close; what may not be replaced is opened in place by
+// the host (win32_files.cc).
+#include "platform/win32_replacement.h"
+
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
@@ -95,48 +99,35 @@ DWORD RefusalToReplace(const std::wstring& path) {
 
 }  // namespace
 
-HostFile Win32Host::OpenForWriting(std::string_view name) {
-  std::wstring path = PathOf(name);
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  bool new_name = false;
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = ::GetLastError();
-    // A missing folder is "path not found".
-    if (error != ERROR_FILE_NOT_FOUND) {
-      RaiseHostFailure(HostOperation::kOpenForWriting, static_cast<int>(error));
-    }
-    new_name = true;
-  } else if ((attributes &
-              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    // Refused as the open refuses it, whoever runs (a file system that
-    // lets the superuser write it, as under Wine, too).
-    RaiseHostFailure(HostOperation::kOpenForWriting, ERROR_ACCESS_DENIED);
-  } else if (const LinkCheck link = CheckLink(path);
-             link.verdict == LinkVerdict::kRefused) {
-    RaiseFailure(
-        FailureFor(HostOperation::kOpenForWriting, ERROR_ACCESS_DENIED),
-        HostError{ERROR_ACCESS_DENIED, link.reason});
-  } else if (link.verdict == LinkVerdict::kFollowed ||
-             !IsReplaceable(path, attributes)) {
-    // A link is never replaced through: its target is written in place.
-    return OpenInPlace(path);
-  } else {
-    path = DiskNameOf(path);
-  }
+std::optional<void*> Win32Replacements::ReplaceExisting(
+    const std::wstring& path, unsigned long attributes) {
+  if (!IsReplaceable(path, attributes)) return std::nullopt;
+  return Create(DiskNameOf(path), false);
+}
+
+std::optional<void*> Win32Replacements::CreateNew(const std::wstring& path) {
+  return Create(path, true);
+}
+
+std::optional<void*> Win32Replacements::Create(const std::wstring& path,
+                                               bool new_name) {
   SweepLeftovers(path);
+  const std::wstring temporary =
+      TemporaryNameFor(std::wstring_view(path), process_);
   DWORD refusal = ERROR_SUCCESS;
-  const HostFile file = CreateTemporary(path, new_name, refusal);
-  if (file >= 0) return file;
+  void* const file = CreateTemporary(temporary, refusal);
+  if (file != nullptr) {
+    replacements_[file] = {temporary, path, new_name};
+    return file;
+  }
   // A name the folder does not take in the temporary form is opened as it
   // is, which refuses it for the reason the folder gives.
-  if (RefusesTemporaryName(refusal)) return OpenInPlace(path);
+  if (RefusesTemporaryName(refusal)) return std::nullopt;
   RaiseHostFailure(HostOperation::kCreate, static_cast<int>(refusal));
 }
 
-HostFile Win32Host::CreateTemporary(const std::wstring& path, bool new_name,
-                                    unsigned long& error) {
-  const std::wstring temporary =
-      TemporaryNameFor(std::wstring_view(path), process_);
+void* Win32Replacements::CreateTemporary(const std::wstring& temporary,
+                                         unsigned long& error) {
   // Not shared for deleting while this run writes it, so that the sweep of
   // another run leaves it alone.
   const auto create = [&temporary] {
@@ -152,19 +143,12 @@ HostFile Win32Host::CreateTemporary(const std::wstring& path, bool new_name,
   }
   if (handle == INVALID_HANDLE_VALUE) {
     error = ::GetLastError();
-    return -1;
+    return nullptr;
   }
-  OpenFile file;
-  file.handle = handle;
-  file.cut = false;  // new and empty
-  file.replacing = true;
-  file.new_name = new_name;
-  file.temporary = temporary;
-  file.target = path;
-  return Add(std::move(file));
+  return handle;
 }
 
-void Win32Host::SweepLeftovers(const std::wstring& path) {
+void Win32Replacements::SweepLeftovers(const std::wstring& path) {
   const std::wstring folder = FolderOf(path);
   const std::wstring name = LastComponent(path);
   const std::wstring pattern =
@@ -185,47 +169,75 @@ void Win32Host::SweepLeftovers(const std::wstring& path) {
   ::FindClose(search);
 }
 
-void Win32Host::PutInPlace(OpenFile& file) {
-  if (file.spoiled) {
-    ::CloseHandle(file.handle);
-    ::DeleteFileW(file.temporary.c_str());
+bool Win32Replacements::Holds(void* file) const {
+  return replacements_.contains(file);
+}
+
+ReplacementRecord<std::wstring>* Win32Replacements::RecordOf(void* file) {
+  const auto replacement = replacements_.find(file);
+  return replacement == replacements_.end() ? nullptr : &replacement->second;
+}
+
+bool Win32Replacements::PutInPlace(void* file) {
+  const auto found = replacements_.find(file);
+  if (found == replacements_.end()) return false;
+  ReplacementRecord<std::wstring> replacement = std::move(found->second);
+  replacements_.erase(found);
+  PutInPlace(file, replacement);
+  return true;
+}
+
+void Win32Replacements::Release(void* file) noexcept {
+  const auto found = replacements_.find(file);
+  if (found != replacements_.end()) {
+    ::DeleteFileW(found->second.temporary.c_str());
+    replacements_.erase(found);
+  }
+}
+
+void Win32Replacements::PutInPlace(
+    void* file, ReplacementRecord<std::wstring>& replacement) {
+  if (replacement.spoiled) {
+    ::CloseHandle(file);
+    ::DeleteFileW(replacement.temporary.c_str());
     return;
   }
   // Hidden only while it is written: the file put in place is plain.
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  ::SetFileInformationByHandle(file.handle, FileBasicInfo, &basic,
-                               sizeof basic);
-  if (::CloseHandle(file.handle) == 0) {
+  ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+  if (::CloseHandle(file) == 0) {
     const DWORD error = ::GetLastError();
-    ::DeleteFileW(file.temporary.c_str());
+    ::DeleteFileW(replacement.temporary.c_str());
     RaiseHostFailure(HostOperation::kReadStoreOrClose, static_cast<int>(error));
   }
   // The one step that puts the new file in place of the old: ReplaceFileW
   // keeps the old file's security, streams and attributes. While another
   // program holds the old file open it is tried again for a moment.
+  const std::wstring& temporary = replacement.temporary;
+  const std::wstring& target = replacement.target;
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0;; ++attempt) {
-    error = file.new_name ? ERROR_SUCCESS : RefusalToReplace(file.target);
+    error = replacement.new_name ? ERROR_SUCCESS : RefusalToReplace(target);
     const bool put =
         error == ERROR_SUCCESS &&
-        (file.new_name
-             ? ::MoveFileExW(file.temporary.c_str(), file.target.c_str(),
+        (replacement.new_name
+             ? ::MoveFileExW(temporary.c_str(), target.c_str(),
                              MOVEFILE_REPLACE_EXISTING) != 0
-             : ::ReplaceFileW(file.target.c_str(), file.temporary.c_str(),
-                              nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+             : ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                               nullptr) != 0);
     if (put) return;
     if (error == ERROR_SUCCESS) error = ::GetLastError();
     // The old file gone meanwhile: the new one takes its name.
-    if (!file.new_name && error == ERROR_FILE_NOT_FOUND) {
-      file.new_name = true;
+    if (!replacement.new_name && error == ERROR_FILE_NOT_FOUND) {
+      replacement.new_name = true;
       continue;
     }
     if (!HeldByAnother(error) || attempt == kReplaceRetries) break;
     ::Sleep(kReplaceRetryMilliseconds);
   }
-  ::DeleteFileW(file.temporary.c_str());
+  ::DeleteFileW(temporary.c_str());
   RaiseRefusedReplacement(static_cast<int>(error));
 }
 

@@ -9,32 +9,17 @@
 #include "platform/console_attributes.h"
 #include "platform/host_errors.h"
 #include "platform/win32_host.h"
+#include "platform/win32_text.h"
 
 namespace qav {
 namespace {
-
-constexpr DWORD kPauseMilliseconds = 100;
-
-bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         ::GetConsoleMode(handle, &mode) != 0;
-}
-
-std::wstring WideFromUtf8(std::string_view bytes) {
-  const int size = static_cast<int>(bytes.size());
-  const int wide_size =
-      ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), wide_size);
-  return wide;
-}
 
 // Writes all of `bytes` to `handle`: as text on a console, else unchanged.
 // Gives the refusal's error code, or ERROR_SUCCESS.
 DWORD WriteAll(HANDLE handle, std::string_view bytes) {
   if (IsConsole(handle)) {
-    const std::wstring wide = WideFromUtf8(bytes);
+    const std::wstring wide =
+        WideFromCodePage(CP_UTF8, bytes).value_or(std::wstring());
     std::wstring_view rest = wide;
     while (!rest.empty()) {
       DWORD put = 0;
@@ -60,6 +45,12 @@ DWORD WriteAll(HANDLE handle, std::string_view bytes) {
 }
 
 }  // namespace
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetConsoleMode(handle, &mode) != 0;
+}
 
 DWORD WriteInConsoleAttributes(HANDLE console, std::string_view bytes) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -258,7 +249,7 @@ void Win32Host::WaitForKey(std::string_view after_key) {
   ::SetConsoleMode(
       input, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                          ENABLE_PROCESSED_INPUT));
-  ::Sleep(kPauseMilliseconds);
+  ::Sleep(static_cast<DWORD>(Host::kKeyWaitPauseMilliseconds));
   ::FlushConsoleInputBuffer(input);
   ReadOneKey(input);
   // Written while the guard still holds the input mode: it is put back

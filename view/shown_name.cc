@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/host.h"
+#include "platform/native_host.h"
 #include "platform/wide_text.h"
 #include "textio/cp437.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "failure/failure.h"
+#include "platform/host_paths.h"
 #include "qav_version.h"
 #include "view/ansi_form.h"
 #include "view/form_output.h"

@@ -24,7 +24,8 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
+#include "platform/temporary_names.h"
 #include "tests/binary/binary_run.h"
 
 namespace qav::binary {

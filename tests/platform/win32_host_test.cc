@@ -191,9 +191,10 @@ TEST_F(Win32HostTest, AHeaderHeldWithoutDeleteSharingFailsAfterRetrying) {
       FailureOf([&] { host_.Close(file); });
   const DWORD waited = ::GetTickCount() - start;
   EXPECT_EQ(failure, FailureNumber::kPermissionDenied);
-  EXPECT_GE(waited, static_cast<DWORD>(Win32Host::kReplaceRetries *
-                                       Win32Host::kReplaceRetryMilliseconds) -
-                        50);
+  EXPECT_GE(waited,
+            static_cast<DWORD>(Win32Replacements::kReplaceRetries *
+                               Win32Replacements::kReplaceRetryMilliseconds) -
+                50);
   EXPECT_EQ(dir_.Read("DIR1.HED"), kOld);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
 }

@@ -1,6 +1,6 @@
 // Matching names without regard to case through the run's map of folder
 // names, against real folders that also change while the host is in use.
-#include "platform/folder_names.h"
+#include "platform/posix_folder_names.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

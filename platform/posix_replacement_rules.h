@@ -1,11 +1,12 @@
 // Replacing a file whole: the new contents are written under a temporary
 // name in the file's own folder and renamed over the file at its close, so
 // that a reader, a second run or a failure never meets a file half written.
-// These are the rules of that method that need no system call: the
-// temporary name, which leftovers are a file's own, and when the old file
-// must be written in place instead.
-#ifndef QAV_PLATFORM_WHOLE_REPLACEMENT_H_
-#define QAV_PLATFORM_WHOLE_REPLACEMENT_H_
+// These are the POSIX host's rules of that method that need no system
+// call: when the old file must be written in place instead, which of its
+// attributes a new file carries, and which refusals of the temporary name
+// (temporary_names.h) send the file to be written in place.
+#ifndef QAV_PLATFORM_POSIX_REPLACEMENT_RULES_H_
+#define QAV_PLATFORM_POSIX_REPLACEMENT_RULES_H_
 
 #include <sys/types.h>
 
@@ -15,20 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/temporary_names.h"
-
 namespace qav {
-
-// The temporary name that process `pid` writes `path` under: in the same
-// folder, hidden (a leading dot), marked as this program's, carrying the
-// process id: "DIR1.HED" becomes ".DIR1.HED.qav40-1234".
-std::string TemporaryPathFor(const std::string& path, pid_t pid);
-
-// The process id in `entry`, a name in a folder, when it is a temporary
-// name of the file named `file_name` (its name part compared without
-// regard to case, as file names are); else nothing.
-std::optional<pid_t> LeftoverProcess(std::string_view entry,
-                                     std::string_view file_name);
 
 // What is known of an existing file before it is replaced, and of the
 // folder that holds it.
@@ -111,4 +99,4 @@ bool RefusesTemporaryName(int error_number);
 
 }  // namespace qav
 
-#endif  // QAV_PLATFORM_WHOLE_REPLACEMENT_H_
+#endif  // QAV_PLATFORM_POSIX_REPLACEMENT_RULES_H_

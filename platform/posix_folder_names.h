@@ -4,8 +4,8 @@
 // most once a run into a map from the case-folded name to the name on disk,
 // and every file the run creates is added to it; a fresh read is asked for
 // only when an open proves the map out of date.
-#ifndef QAV_PLATFORM_FOLDER_NAMES_H_
-#define QAV_PLATFORM_FOLDER_NAMES_H_
+#ifndef QAV_PLATFORM_POSIX_FOLDER_NAMES_H_
+#define QAV_PLATFORM_POSIX_FOLDER_NAMES_H_
 
 #include <map>
 #include <optional>
@@ -17,20 +17,9 @@
 #include "platform/folded_names.h"
 #include "platform/host_errors.h"
 #include "platform/host_names.h"
+#include "platform/host_paths.h"
 
 namespace qav {
-
-// A host path split at its last slash: `folder` (empty for the current
-// folder, "/" for the root) and the file's `name` in it.
-struct FolderAndName {
-  std::string folder;
-  std::string name;
-};
-
-FolderAndName SplitHostPath(const std::string& path);
-
-// `name` inside `folder`, with the slash that `SplitHostPath` took away.
-std::string JoinHostPath(const std::string& folder, std::string_view name);
 
 class FolderNames final {
  public:
@@ -109,4 +98,4 @@ class FolderNames final {
 
 }  // namespace qav
 
-#endif  // QAV_PLATFORM_FOLDER_NAMES_H_
+#endif  // QAV_PLATFORM_POSIX_FOLDER_NAMES_H_

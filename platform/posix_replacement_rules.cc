@@ -1,23 +1,10 @@
-#include "platform/whole_replacement.h"
+#include "platform/posix_replacement_rules.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
 namespace qav {
-
-std::string TemporaryPathFor(const std::string& path, pid_t pid) {
-  return TemporaryNameFor(std::string_view(path),
-                          static_cast<std::uint32_t>(pid));
-}
-
-std::optional<pid_t> LeftoverProcess(std::string_view entry,
-                                     std::string_view file_name) {
-  const std::optional<std::uint32_t> process =
-      LeftoverProcessOf(entry, file_name);
-  if (!process) return std::nullopt;
-  return static_cast<pid_t>(*process);
-}
 
 bool MayWriteInPlace(const OldFile& old, const RunAs& run_as) {
   if (!S_ISREG(old.mode) || old.links <= 1) return true;

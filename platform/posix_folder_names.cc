@@ -1,4 +1,4 @@
-#include "platform/folder_names.h"
+#include "platform/posix_folder_names.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "platform/folder_entries.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_folder_entries.h"
 #include "platform/temporary_names.h"
 
 namespace qav {
@@ -29,21 +29,6 @@ std::string ListingKey(std::string folder) {
 }
 
 }  // namespace
-
-FolderAndName SplitHostPath(const std::string& path) {
-  const std::size_t name_at = LastComponentStart(std::string_view(path));
-  if (name_at == 0) return {"", path};
-  return {name_at == 1 ? "/" : path.substr(0, name_at - 1),
-          path.substr(name_at)};
-}
-
-std::string JoinHostPath(const std::string& folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  std::string path = folder;
-  if (folder != "/") path += '/';
-  path += name;
-  return path;
-}
 
 const std::string& FolderNames::MatchFolderCase(const std::string& folder,
                                                 HostOperation operation,

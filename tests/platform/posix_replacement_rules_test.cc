@@ -1,59 +1,14 @@
-// The rules of replacing a file whole that need no file system: the
-// temporary name, which leftovers belong to a file, and which old files
-// must be written in place.
-#include "platform/whole_replacement.h"
+// The rules of replacing a file whole that need no file system: which old
+// files must be written in place, and which attributes a new file carries.
+#include "platform/posix_replacement_rules.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <optional>
 
-#include "platform/folder_names.h"
-
 namespace qav {
 namespace {
-
-TEST(WholeReplacementTest, TemporaryNameIsHiddenBesideTheFileAndCarriesThePid) {
-  EXPECT_EQ(TemporaryPathFor("DIR1.HED", 42), ".DIR1.HED.qav40-42");
-  EXPECT_EQ(TemporaryPathFor("/srv/lists/Dir1.hed", 7),
-            "/srv/lists/.Dir1.hed.qav40-7");
-  EXPECT_EQ(TemporaryPathFor("/DIR1.HED", 7), "/.DIR1.HED.qav40-7");
-  EXPECT_EQ(
-      LeftoverProcess(SplitHostPath(TemporaryPathFor("a/DIR1.HED", 9)).name,
-                      "DIR1.HED"),
-      9);
-}
-
-TEST(WholeReplacementTest, OnlyTheFilesOwnTemporaryNamesAreLeftovers) {
-  struct Case {
-    const char* entry;
-    std::optional<pid_t> pid;
-  };
-  // clang-format off
-  const Case cases[] = {
-      {".DIR1.HED.qav40-1234",  1234},
-      {".dir1.hed.qav40-1234",  1234},          // names are case-blind
-      {".DIR1.HED.qav40-",      std::nullopt},  // no pid
-      {".DIR1.HED.qav40-12x",   std::nullopt},
-      {".DIR1.HED.qav40-0",     std::nullopt},
-      {".DIR1.HED.qav40-012",   std::nullopt},
-      {".DIR1.HED.qav40--5",    std::nullopt},
-      {".DIR1.HED.qav40-2147483647", 2147483647},    // the largest pid
-      {".DIR1.HED.qav40-2147483648", std::nullopt},  // no process has it
-      {".DIR1.HED.qav40-99999999999999999999", std::nullopt},
-      {".DIR11.HED.qav40-12",   std::nullopt},  // another header's
-      {".DIR1.HE.qav40-12",     std::nullopt},
-      {"DIR1.HED.qav40-12",     std::nullopt},  // not hidden: not ours
-      {".DIR1.HED.other-12",    std::nullopt},
-      {".DIR1.HED",             std::nullopt},
-      {"",                      std::nullopt},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
-    EXPECT_EQ(LeftoverProcess(c.entry, "DIR1.HED"), c.pid);
-  }
-}
 
 TEST(WholeReplacementTest, WhatAUserSetUpOnTheOldFileKeepsItInPlace) {
   const RunAs me{1000, 100};

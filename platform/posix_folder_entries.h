@@ -1,6 +1,6 @@
 // Reading the names of one folder whole, in a few large reads.
-#ifndef QAV_PLATFORM_FOLDER_ENTRIES_H_
-#define QAV_PLATFORM_FOLDER_ENTRIES_H_
+#ifndef QAV_PLATFORM_POSIX_FOLDER_ENTRIES_H_
+#define QAV_PLATFORM_POSIX_FOLDER_ENTRIES_H_
 
 #include <cstddef>
 #include <string>
@@ -31,4 +31,4 @@ int ReadFolderEntries(const std::string& folder, FolderEntries& entries);
 
 }  // namespace qav
 
-#endif  // QAV_PLATFORM_FOLDER_ENTRIES_H_
+#endif  // QAV_PLATFORM_POSIX_FOLDER_ENTRIES_H_
