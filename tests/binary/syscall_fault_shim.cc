@@ -297,6 +297,25 @@ int openat64(int dir_fd, const char* path, int flags, ...) {
   return OpenCommon(RealOpenAt, "openat64", dir_fd, path, flags, mode);
 }
 
+// A program built with _FORTIFY_SOURCE calls these checked forms where the
+// flags are not known when it is compiled; they take no mode, as such an
+// open creates nothing.
+int __open_2(const char* path, int flags) {
+  return OpenCommon(RealOpenAt, "__open_2", AT_FDCWD, path, flags, 0);
+}
+
+int __open64_2(const char* path, int flags) {
+  return OpenCommon(RealOpenAt, "__open64_2", AT_FDCWD, path, flags, 0);
+}
+
+int __openat_2(int dir_fd, const char* path, int flags) {
+  return OpenCommon(RealOpenAt, "__openat_2", dir_fd, path, flags, 0);
+}
+
+int __openat64_2(int dir_fd, const char* path, int flags) {
+  return OpenCommon(RealOpenAt, "__openat64_2", dir_fd, path, flags, 0);
+}
+
 int creat(const char* path, mode_t mode) {
   return OpenCommon(RealOpenAt, "creat", AT_FDCWD, path,
                     O_WRONLY | O_CREAT | O_TRUNC, mode);
