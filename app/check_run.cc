@@ -339,6 +339,10 @@ std::string OutlookText(WritingOutlook outlook) {
       return "a FIFO: a run would fail at once unless a process reads it";
     case WritingOutlook::kSocket:
       return "a socket, not a file, so it cannot be written";
+    case WritingOutlook::kSharedNames:
+      return "a file with a second name that another user may have made, "
+             "which a run may neither write in place nor replace: a run "
+             "would refuse it";
   }
   return "";
 }

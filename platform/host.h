@@ -53,6 +53,8 @@ enum class WritingOutlook {
   kForeignLink,     // a symbolic link that is not followed
   kFifo,            // a FIFO: refused at once when no process reads it
   kSocket,          // a socket, which no file can be opened on
+  kSharedNames,     // a file with a second name that a run may neither write
+                    // in place nor replace whole: refused
 };
 
 struct WritingPlace {
@@ -64,7 +66,7 @@ struct WritingPlace {
   // What opening it would raise, for the outlooks that cannot be written.
   FailureNumber failure = FailureNumber::kFileNotFound;
   // The reason the open's diagnostic would give, where it gives its own
-  // sentence (a link not followed); else empty.
+  // sentence (a link not followed, a file of shared names); else empty.
   std::string reason;
 };
 

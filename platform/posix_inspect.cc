@@ -14,6 +14,8 @@
 #include "platform/host_names.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
+#include "platform/posix_replacement.h"
+#include "platform/posix_replacement_rules.h"
 
 namespace qav {
 namespace {
@@ -86,6 +88,26 @@ WritingPlace InspectMissing(const std::string& folder, bool is_folder) {
   return {WritingOutlook::kNewFile, FailureNumber::kFileNotFound};
 }
 
+// Why a run refuses the plain file `path` of status `info` in `folder`: a
+// file with a second name that may not be written in place, where it
+// cannot be replaced whole either, because the run could not give a new
+// file its owner or the folder takes no new file. Nothing where a run
+// writes it, or where it meets the refusal of a file it may not write
+// first.
+std::optional<std::string> SharedNamesRefusal(const std::string& folder,
+                                              const std::string& path,
+                                              const struct stat& info,
+                                              const RunAs& run_as) {
+  if (!S_ISREG(info.st_mode) || info.st_nlink <= 1) return std::nullopt;
+  const OldFile old = OldFileOf(folder, info);
+  if (MayWriteInPlace(old, run_as)) return std::nullopt;
+  if (RewriteFor(old, run_as) == Rewrite::kReplace) {
+    if (AccessRefusal(path, W_OK) != 0) return std::nullopt;
+    if (AccessRefusal(folder, W_OK | X_OK) == 0) return std::nullopt;
+  }
+  return NotWrittenInPlaceReason(info.st_nlink);
+}
+
 }  // namespace
 
 PrefixPlace PosixHost::InspectPrefix(std::string_view prefix) {
@@ -142,8 +164,15 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
   if (S_ISSOCK(info.st_mode)) {
     return {WritingOutlook::kSocket, FailureFor(kOperation, ENXIO)};
   }
-  if (const int refusal =
-          AccessRefusal(JoinHostPath(folder, entry.name), W_OK)) {
+  const std::string file = JoinHostPath(folder, entry.name);
+  // A link is written through, in place, never replaced.
+  std::optional<std::string> reason;
+  if (!S_ISLNK(entry.info.st_mode) &&
+      (reason = SharedNamesRefusal(folder, file, info, run_as_))) {
+    return {WritingOutlook::kSharedNames, FailureFor(kOperation, EACCES),
+            std::move(*reason)};
+  }
+  if (const int refusal = AccessRefusal(file, W_OK)) {
     return {WritingOutlook::kReadOnlyFile, FailureFor(kOperation, refusal)};
   }
   return {WritingOutlook::kExistingFile, FailureNumber::kFileNotFound};

@@ -135,24 +135,13 @@ bool CarryOver(int fd, const std::string& path, const struct stat& old,
 // What a file that may not be written in place meets where it cannot be
 // replaced whole either: it is not written at all.
 [[noreturn]] void RaiseNotWrittenInPlace(nlink_t links) {
-  const std::string reason =
-      "the file has " + std::to_string(links) +
-      " names, one of which another user may have made, so it is not "
-      "written in place, and it cannot be replaced whole";
   RaiseFailure(FailureFor(HostOperation::kOpenForWriting, EACCES),
-               HostError{EACCES, reason});
+               HostError{EACCES, NotWrittenInPlaceReason(links)});
 }
 
 }  // namespace
 
-PosixReplacements::PosixReplacements(FolderNames& folder_names,
-                                     const RunAs& run_as)
-    : folder_names_(folder_names), run_as_(run_as), process_(::getpid()) {}
-
-std::optional<HostFile> PosixReplacements::ReplaceExisting(
-    const std::string& folder, const std::string& name,
-    const struct stat& info) {
-  const std::string path = JoinHostPath(folder, name);
+OldFile OldFileOf(const std::string& folder, const struct stat& info) {
   OldFile old{info.st_mode, info.st_nlink, info.st_uid, info.st_gid};
   // Who may write the folder tells only about a file with a second name. A
   // folder whose status cannot be read counts as one that others write.
@@ -163,6 +152,18 @@ std::optional<HostFile> PosixReplacements::ReplaceExisting(
     old.folder_mode = known ? folder_info.st_mode : S_IWOTH;
     old.folder_owner = known ? folder_info.st_uid : 0;
   }
+  return old;
+}
+
+PosixReplacements::PosixReplacements(FolderNames& folder_names,
+                                     const RunAs& run_as)
+    : folder_names_(folder_names), run_as_(run_as), process_(::getpid()) {}
+
+std::optional<HostFile> PosixReplacements::ReplaceExisting(
+    const std::string& folder, const std::string& name,
+    const struct stat& info) {
+  const std::string path = JoinHostPath(folder, name);
+  const OldFile old = OldFileOf(folder, info);
   const bool in_place = MayWriteInPlace(old, run_as_);
   // Where the file cannot be replaced whole: written in place, if it may.
   const auto in_place_instead = [&]() -> std::optional<HostFile> {

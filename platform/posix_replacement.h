@@ -25,6 +25,10 @@
 
 namespace qav {
 
+// What replacing the existing file of status `info` in `folder` must know
+// of it and of its folder.
+OldFile OldFileOf(const std::string& folder, const struct stat& info);
+
 class PosixReplacements final {
  public:
   // Asks the run's process id. The folders are listed, and the

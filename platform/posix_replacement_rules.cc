@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
 
 namespace qav {
 
@@ -11,6 +12,12 @@ bool MayWriteInPlace(const OldFile& old, const RunAs& run_as) {
   const bool others_write = (old.folder_mode & (S_IWGRP | S_IWOTH)) != 0;
   return !others_write &&
          (old.folder_owner == old.owner || old.folder_owner == run_as.user);
+}
+
+std::string NotWrittenInPlaceReason(nlink_t links) {
+  return "the file has " + std::to_string(links) +
+         " names, one of which another user may have made, so it is not "
+         "written in place, and it cannot be replaced whole";
 }
 
 Rewrite RewriteFor(const OldFile& old, const RunAs& run_as) {

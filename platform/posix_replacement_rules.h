@@ -54,6 +54,11 @@ bool FollowsLink(uid_t link_owner, uid_t target_owner, const RunAs& run_as);
 // their bytes, or not written at all.
 bool MayWriteInPlace(const OldFile& old, const RunAs& run_as);
 
+// The words of the refusal of a file with `links` names that may not be
+// written in place (`MayWriteInPlace`) where it cannot be replaced whole
+// either: it is not written at all.
+std::string NotWrittenInPlaceReason(nlink_t links);
+
 // How an existing file is rewritten.
 enum class Rewrite {
   kInPlace,  // opened and cut in place

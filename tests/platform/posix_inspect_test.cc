@@ -1,8 +1,10 @@
 // The host's look-ups that open nothing, against real folders: each says
 // what the open it stands for then meets.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -248,6 +250,79 @@ TEST_F(PosixInspectTest, PrefixPlaceNamesTheFolderAndTheDrive) {
     EXPECT_EQ(place.drive_mapped, c.mapped);
     EXPECT_EQ(place.folder, c.folder);
     EXPECT_EQ(place.folder_exists, c.exists);
+  }
+}
+
+// A header with a second name that another user may have made is never
+// written in place; where a run can neither write it in place nor replace
+// it whole (it may not give a new file the header's owner, or the folder
+// takes no new file), the run refuses it, and the dry run says so. Each
+// case is looked up and then opened by an ordinary user's run, in a
+// process of its own.
+TEST(PosixInspectSharedNamesTest, TheDryRunRefusesWhatTheRunRefuses) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t runner = nobody->pw_uid;
+  constexpr uid_t kOwner = 4000;
+  ScratchDir dir;
+  const struct {
+    const char* folder;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t file_owner;
+    mode_t file_mode;
+    WritingOutlook outlook;
+  } kCases[] = {
+      // Another user's file: the run could not give a new file its owner.
+      {"upload", 01777, 0, kOwner, 0666, WritingOutlook::kSharedNames},
+      // The runner's own file in a folder its group may write but the
+      // runner may not create in.
+      {"group", 0575, 0, runner, 0644, WritingOutlook::kSharedNames},
+      // The runner's own folder: the second name is the runner's doing.
+      {"own", 0755, runner, runner, 0644, WritingOutlook::kExistingFile},
+  };
+  for (const auto& c : kCases) {
+    const std::filesystem::path folder = dir.path() / c.folder;
+    std::filesystem::create_directory(folder);
+    dir.Write(std::string(c.folder) + "/DIR1.HED", "old");
+    const std::filesystem::path header = folder / "DIR1.HED";
+    ASSERT_EQ(::link(header.c_str(), (folder / "OTHER").c_str()), 0);
+    ASSERT_EQ(::chown(header.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(::chmod(header.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chown(folder.c_str(), c.folder_owner, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+  }
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    const std::string name = std::string("D:\\") + c.folder + "\\DIR1.HED";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+          ::setuid(runner) != 0) {
+        ::_exit(255);
+      }
+      PosixHost host([&](char) -> std::optional<std::string> {
+        return dir.path().string();
+      });
+      const WritingPlace place = host.InspectWriting(name);
+      const std::optional<FailureNumber> opened =
+          FailureOf([&] { host.Close(host.OpenForWriting(name)); });
+      const bool refused = place.outlook == WritingOutlook::kSharedNames;
+      const bool agrees =
+          refused ? opened == place.failure && !place.reason.empty() : !opened;
+      ::_exit(static_cast<int>(place.outlook) | (agrees ? 0x40 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_NE(code, 255) << "could not become the user nobody";
+    EXPECT_EQ(code & 0x3F, static_cast<int>(c.outlook));
+    EXPECT_TRUE((code & 0x40) != 0) << "the open did not meet what was said";
+    // The other name keeps its bytes whatever happened to the header.
+    EXPECT_EQ(dir.Read(std::string(c.folder) + "/OTHER"), "old");
   }
 }
 
