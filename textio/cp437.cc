@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/wide_text.h"
+
 namespace qav {
 namespace {
 
@@ -41,19 +43,6 @@ constexpr std::array<std::uint16_t, 256> kCodePoints = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0-F7
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8-FF
 };
-
-void AppendUtf8(std::uint16_t code_point, std::string& out) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
 
 // The bytes of the UTF-8 sequence `lead` begins, or 0 for no lead byte.
 std::size_t SequenceLength(unsigned char lead) {
@@ -106,7 +95,7 @@ bool HasCp437Form(char32_t code_point) {
 }
 
 void AppendShownAsUtf8(char byte, std::string& out) {
-  AppendUtf8(kCodePoints[static_cast<unsigned char>(byte)], out);
+  AppendUtf8(char32_t{kCodePoints[static_cast<unsigned char>(byte)]}, out);
 }
 
 std::string ShownAsUtf8(std::string_view text) {
