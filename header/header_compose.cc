@@ -140,13 +140,6 @@ void LayTexts(const LaidTexts& texts, HeaderLines& lines) {
 }  // namespace
 
 HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
-                          const ListingTotals& totals,
-                          std::string_view today_text) {
-  return ComposeHeader(config, directory,
-                       PlanOfTotals(config, directory, totals), today_text);
-}
-
-HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
                           const DirectoryPlan& plan,
                           std::string_view today_text) {
   const DirectoryText& entry =
@@ -165,8 +158,10 @@ HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
 void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
                  int directory, const HeaderLines& lines) {
   const std::string name = HeaderFileName(config, directory);
+  // The console line is the header's step too: a failure showing it is
+  // named as the header's, as the failures of the file itself are.
   const FileInUse file("header", name);
-  files.OpenOutput(kOutputFileNumber, name);
+  files.OpenOutput(kOutputFileNumber, name, "header");
   console.WriteLine(kCreatingLine, name);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     files.WriteLine(kOutputFileNumber, lines[i]);
