@@ -1,13 +1,10 @@
 #include "app/check_run.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 
 #include "app/check_config.h"
 #include "app/check_report.h"

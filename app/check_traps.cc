@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "failure/failure_scope.h"
+#include "failure/failure.h"
 
 namespace qav {
 namespace {
