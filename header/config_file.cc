@@ -126,7 +126,7 @@ ConfigLineRole ConfigLineRoleOf(int line, int count) {
 }
 
 std::string RoleName(const ConfigLineRole& role) {
-  std::string name(role.name);
+  std::string name(role.label);
   if (role.kind == ConfigLineKind::kDescription) {
     name += " " + std::to_string(role.directory);
   }

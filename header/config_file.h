@@ -54,15 +54,15 @@ enum class ConfigLineKind {
   kUnused,       // past the last colour code
 };
 
-// What a line of the configuration is: its kind, its role as the user
-// reads it (`RoleName`: "title 1", "description of directory 2", "not
-// used"), the columns of the header it fills (the bytes kept of a colour
-// code's line; 0 for none), the member of `HeaderConfig` it sets (for the
-// lines after the descriptions; else none) and the directory a description
-// is of.
+// What a line of the configuration is: its kind, the words of its role as
+// the user reads it ("title 1"; a description's, "description of
+// directory", take its directory after them: `RoleName`), the columns of
+// the header it fills (the bytes kept of a colour code's line; 0 for none),
+// the member of `HeaderConfig` it sets (for the lines after the
+// descriptions; else none) and the directory a description is of.
 struct ConfigLineRole {
   ConfigLineKind kind;
-  std::string_view name;
+  std::string_view label;
   int width = 0;
   std::string HeaderConfig::*member = nullptr;
   int directory = 0;
@@ -71,7 +71,7 @@ struct ConfigLineRole {
 // The roles of the lines that follow the descriptions, in their order.
 // clang-format off
 inline constexpr ConfigLineRole kRolesAfterDescriptions[] = {
-  // kind                          name                       width             member
+  // kind                          label                      width             member
   {ConfigLineKind::kPathPrefix,  "path prefix",             0,                &HeaderConfig::listing_path},
   {ConfigLineKind::kTitle,       "title 1",                 kTitle1Width,     &HeaderConfig::title_text1},
   {ConfigLineKind::kTitle,       "title 2",                 kTitle2Width,     &HeaderConfig::title_text2},
