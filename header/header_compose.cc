@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "failure/failure.h"
-#include "failure/failure_scope.h"
 #include "header/text_fields.h"
 
 namespace qav {
@@ -158,9 +157,6 @@ HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
 void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
                  int directory, const HeaderLines& lines) {
   const std::string name = HeaderFileName(config, directory);
-  // The console line is the header's step too: a failure showing it is
-  // named as the header's, as the failures of the file itself are.
-  const FileInUse file("header", name);
   files.OpenOutput(kOutputFileNumber, name, "header");
   console.WriteLine(kCreatingLine, name);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
