@@ -150,13 +150,14 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
   std::optional<LineTraps> traps;
   std::optional<DirectoryPlan> plan;
   const std::optional<Failure> read_failure = Attempt(files, [&] {
-    // The listing is read twice. The run's own scan (`PlanDirectory`) sees
-    // only the heads of the entry lines and passes over the rest, so it
-    // cannot see the traps; the first read takes every line whole to count
-    // them. The scan is then called as a run calls it, so that the totals,
-    // the field texts and the failure are the run's own, not a copy of its
-    // rules. The traps come first so that a listing that fails to read
-    // still shows those of the lines before the failure.
+    // The listing is read twice, as a run reads it when its scan shows a
+    // trap. The run's own scan (`PlanDirectory`) hands on only the heads of
+    // the entry lines and keeps no more than signs that a trap is there;
+    // the first read takes every line whole, to count the traps and say
+    // where they lie. The scan is then called as a run calls it, so that
+    // the totals, the field texts and a failure are the run's own, not a
+    // copy of its rules. The traps come first, so that a listing that fails
+    // to read still shows those of the lines before the failure.
     traps.emplace();
     ReadListingTraps(files, listing, *traps);
     plan = PlanDirectory(files, config, directory);
