@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "failure/failure_scope.h"
+#include "failure/failure.h"
 
 namespace qav {
 namespace {
@@ -15,14 +15,16 @@ std::string Counted(std::size_t count, std::string_view thing) {
          (count == 1 ? "" : "s");
 }
 
-// At most this many bytes of a line are quoted in a warning.
-constexpr std::size_t kQuotedBytes = 60;
+// At most this many bytes of a line are quoted in a warning of the report,
+// whose rows give a quoted line the room a run's diagnostic cannot
+// (`kDiagnosticQuotedBytes`).
+constexpr std::size_t kReportQuotedBytes = 60;
 
-// `ShownQuoted` of the first `kQuotedBytes` bytes of `line`, then "..."
-// when it is longer.
+// `ShownQuoted` of the first `kReportQuotedBytes` bytes of `line`, then
+// "..." when it is longer.
 std::string ShownQuotedHead(std::string_view line) {
-  if (line.size() <= kQuotedBytes) return ShownQuoted(line);
-  return ShownQuoted(line.substr(0, kQuotedBytes)) + "...";
+  if (line.size() <= kReportQuotedBytes) return ShownQuoted(line);
+  return ShownQuoted(line.substr(0, kReportQuotedBytes)) + "...";
 }
 
 // "U+2013".
@@ -268,9 +270,8 @@ LineTraps ConfigurationTraps(const ConfigFileRead& read) {
 
 void ReadListingTraps(LineFiles& files, std::string_view name,
                       LineTraps& traps) {
-  const FileInUse file("listing", name);
   traps.listing = true;
-  files.OpenInput(kInputFileNumber, name);
+  files.OpenInput(kInputFileNumber, name, "listing");
   try {
     while (!files.AtEnd(kInputFileNumber)) {
       CountLineTraps(files.ReadLine(kInputFileNumber), traps);
@@ -342,20 +343,17 @@ std::string HostPathIn(Host& host, std::string_view prefix,
   }
 }
 
-std::string ShownQuoted(std::string_view text) {
-  return '"' + ShownAsUtf8(text) + '"';
-}
-
-std::string ShellQuoted(std::string_view text) {
-  std::string word = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      word += "'\\''";
-    } else {
-      word += c;
+void AddTraps(CheckReport& report, Host& host, const LineTraps& traps,
+              std::string_view prefix, std::string_view name) {
+  if (!HasTraps(traps)) return;
+  const std::string path = HostPathIn(host, prefix, name);
+  for (const TrapWarning& warning : LineTrapWarnings(traps, path)) {
+    report.Warn(warning.text);
+    if (warning.kind != TrapKind::kMisalignedSizeColumn) continue;
+    for (const std::string& row : MisalignedLineRows(traps)) {
+      report.Detail(row);
     }
   }
-  return word + "'";
 }
 
 }  // namespace qav

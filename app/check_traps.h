@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/check_report.h"
 #include "header/config_file.h"
 #include "header/listing_scan.h"
 #include "platform/host.h"
@@ -119,13 +120,11 @@ std::vector<std::string> MisalignedLineRows(const LineTraps& traps);
 std::string HostPathIn(Host& host, std::string_view prefix,
                        std::string_view name);
 
-// `text` in double quotes, each byte as the code page 437 character it
-// shows, control bytes too: a text of a file as the dry run names it.
-std::string ShownQuoted(std::string_view text);
-
-// `text` as one word of a POSIX shell: in single quotes, each quote in it
-// written as '\''.
-std::string ShellQuoted(std::string_view text);
+// Warns in `report` of each trap of `traps`, those of the file `name`
+// under path prefix `prefix`, and names its misaligned entry lines one by
+// one below their warning.
+void AddTraps(CheckReport& report, Host& host, const LineTraps& traps,
+              std::string_view prefix, std::string_view name);
 
 }  // namespace qav
 

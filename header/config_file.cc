@@ -13,25 +13,23 @@
 namespace qav {
 namespace {
 
-// Line `number` (1-based) of the store, or the empty text.
-std::string Line(const ConfigLines& lines, int number) {
-  if (number < 1 || static_cast<std::size_t>(number) > lines.size()) return {};
-  return lines[static_cast<std::size_t>(number - 1)];
-}
-
 // The decimal digits of `directory`, without the sign position.
 std::string DirectoryNumberText(int directory) {
   return Int16Text(static_cast<std::int16_t>(directory)).substr(1);
 }
 
-// At most this many bytes of a line are quoted in a diagnostic.
-constexpr std::size_t kQuotedBytes = 40;
+// At most this many bytes of a line are quoted in a diagnostic, which is
+// one line of standard error beside the file's name, the line number and
+// the failure's text (the dry run quotes more in its rows).
+constexpr std::size_t kDiagnosticQuotedBytes = 40;
 
 // `text` in double quotes as its bytes are, cut to its first
-// `kQuotedBytes` bytes and "..." when it is longer.
+// `kDiagnosticQuotedBytes` bytes and "..." when it is longer.
 std::string RawQuotedHead(std::string_view text) {
-  if (text.size() <= kQuotedBytes) return '"' + std::string(text) + '"';
-  return '"' + std::string(text.substr(0, kQuotedBytes)) + "\"...";
+  if (text.size() <= kDiagnosticQuotedBytes) {
+    return '"' + std::string(text) + '"';
+  }
+  return '"' + std::string(text.substr(0, kDiagnosticQuotedBytes)) + "\"...";
 }
 
 // Why the count line `text` gave failure `number`, raised reading it.
@@ -60,7 +58,7 @@ class CountLineScope final : public FailureScope {
     if (context.file_name.empty()) context.file_name = kConfigFileName;
     if (context.line == 0) context.line = 1;
     if (context.reason.empty()) {
-      context.reason = CountLineReason(number, Line(lines_, 1));
+      context.reason = CountLineReason(number, ConfigLine(lines_, 1));
     }
   }
 
@@ -78,11 +76,16 @@ void DeriveDirectoryTexts(const ConfigLines& lines, HeaderConfig& config) {
   }
   for (int i = 1; i <= count; ++i) {
     config.directories[static_cast<std::size_t>(i - 1)].description =
-        Line(lines, i + 1);
+        ConfigLine(lines, i + 1);
   }
 }
 
 }  // namespace
+
+std::string ConfigLine(const ConfigLines& lines, int number) {
+  if (number < 1 || static_cast<std::size_t>(number) > lines.size()) return {};
+  return lines[static_cast<std::size_t>(number - 1)];
+}
 
 ConfigFileRead ReadConfigLines(LineFiles& files) {
   // A run reads QAV.CFG from the folder it runs from, so a missing one is
@@ -93,7 +96,6 @@ ConfigFileRead ReadConfigLines(LineFiles& files) {
     context.file_name += " (looked for in \"" + CurrentFolder() +
                          "\", the folder the program runs from)";
   });
-  const FileInUse file("", kConfigFileName);
   ConfigFileRead read;
   files.OpenInput(kInputFileNumber, kConfigFileName);
   while (!files.AtEnd(kInputFileNumber)) {
@@ -113,22 +115,27 @@ ConfigFileRead ReadConfigLines(LineFiles& files) {
 ConfigLineRole ConfigLineRoleOf(int line, int count) {
   if (line == 1) return {ConfigLineKind::kCount, "count"};
   if (line <= count + 1) {
-    return {ConfigLineKind::kDescription,
-            "description of directory " + std::to_string(line - 1),
-            kDescriptionWidth};
+    return {ConfigLineKind::kDescription, "description of directory",
+            kDescriptionWidth, nullptr, line - 1};
   }
   const int after = line - count - 2;  // 0 for the path prefix
   if (after >= kLinesAfterDescriptions) {
     return {ConfigLineKind::kUnused, "not used"};
   }
-  const ConfigLineRow& row =
-      kLinesAfterDescriptionsTable[static_cast<std::size_t>(after)];
-  return {row.kind, std::string(row.role), row.width};
+  return kRolesAfterDescriptions[static_cast<std::size_t>(after)];
+}
+
+std::string RoleName(const ConfigLineRole& role) {
+  std::string name(role.label);
+  if (role.kind == ConfigLineKind::kDescription) {
+    name += " " + std::to_string(role.directory);
+  }
+  return name;
 }
 
 std::int16_t DirectoryCountOf(const ConfigLines& lines) {
   const CountLineScope count_failure(lines);
-  return RoundToInt16(NumericValue(Line(lines, 1)));
+  return RoundToInt16(NumericValue(ConfigLine(lines, 1)));
 }
 
 HeaderConfig DeriveHeaderConfig(const ConfigLines& lines, std::int16_t count) {
@@ -138,12 +145,12 @@ HeaderConfig DeriveHeaderConfig(const ConfigLines& lines, std::int16_t count) {
   const int n = config.directory_count;
   DeriveDirectoryTexts(lines, config);
   int line = n + 2;
-  for (const ConfigLineRow& row : kLinesAfterDescriptionsTable) {
-    std::string text = Line(lines, line++);
-    if (row.kind == ConfigLineKind::kColour) {
-      text.resize(std::min(text.size(), static_cast<std::size_t>(row.width)));
+  for (const ConfigLineRole& role : kRolesAfterDescriptions) {
+    std::string text = ConfigLine(lines, line++);
+    if (role.kind == ConfigLineKind::kColour) {
+      text.resize(std::min(text.size(), static_cast<std::size_t>(role.width)));
     }
-    config.*row.member = std::move(text);
+    config.*role.member = std::move(text);
   }
   return config;
 }

@@ -54,49 +54,58 @@ enum class ConfigLineKind {
   kUnused,       // past the last colour code
 };
 
-// One of the lines that follow the descriptions, in their order: its role
-// as the user reads it, the member of `HeaderConfig` it sets, the columns
-// of the header it fills (the bytes kept of a colour code's line; 0 for no
-// field) and its kind.
-struct ConfigLineRow {
-  std::string_view role;
-  std::string HeaderConfig::*member;
-  int width;
+// What a line of the configuration is: its kind, the words of its role as
+// the user reads it ("title 1"; a description's, "description of
+// directory", take its directory after them: `RoleName`), the columns of
+// the header it fills (the bytes kept of a colour code's line; 0 for none),
+// the member of `HeaderConfig` it sets (for the lines after the
+// descriptions; else none) and the directory a description is of.
+struct ConfigLineRole {
   ConfigLineKind kind;
+  std::string_view label;
+  int width = 0;
+  std::string HeaderConfig::*member = nullptr;
+  int directory = 0;
 };
 
+// The roles of the lines that follow the descriptions, in their order.
 // clang-format off
-inline constexpr ConfigLineRow kLinesAfterDescriptionsTable[] = {
-  // role                       member                          width                kind
-  {"path prefix",             &HeaderConfig::listing_path,    0,                   ConfigLineKind::kPathPrefix},
-  {"title 1",                 &HeaderConfig::title_text1,     kTitle1Width,        ConfigLineKind::kTitle},
-  {"title 2",                 &HeaderConfig::title_text2,     kTitle2Width,        ConfigLineKind::kTitle},
-  {"colour of the frame",     &HeaderConfig::frame_colour,    kColourCodeBytes,    ConfigLineKind::kColour},
-  {"colour of the ornaments", &HeaderConfig::ornament_colour, kColourCodeBytes,    ConfigLineKind::kColour},
-  {"colour of the titles",    &HeaderConfig::title_colour,    kColourCodeBytes,    ConfigLineKind::kColour},
-  {"colour of the values",    &HeaderConfig::value_colour,    kColourCodeBytes,    ConfigLineKind::kColour},
-  {"colour of the labels",    &HeaderConfig::label_colour,    kColourCodeBytes,    ConfigLineKind::kColour},
+inline constexpr ConfigLineRole kRolesAfterDescriptions[] = {
+  // kind                          label                      width             member
+  {ConfigLineKind::kPathPrefix,  "path prefix",             0,                &HeaderConfig::listing_path},
+  {ConfigLineKind::kTitle,       "title 1",                 kTitle1Width,     &HeaderConfig::title_text1},
+  {ConfigLineKind::kTitle,       "title 2",                 kTitle2Width,     &HeaderConfig::title_text2},
+  {ConfigLineKind::kColour,      "colour of the frame",     kColourCodeBytes, &HeaderConfig::frame_colour},
+  {ConfigLineKind::kColour,      "colour of the ornaments", kColourCodeBytes, &HeaderConfig::ornament_colour},
+  {ConfigLineKind::kColour,      "colour of the titles",    kColourCodeBytes, &HeaderConfig::title_colour},
+  {ConfigLineKind::kColour,      "colour of the values",    kColourCodeBytes, &HeaderConfig::value_colour},
+  {ConfigLineKind::kColour,      "colour of the labels",    kColourCodeBytes, &HeaderConfig::label_colour},
 };
 // clang-format on
 
 // The lines that follow the descriptions: lines N+2 to N+9.
 inline constexpr int kLinesAfterDescriptions =
-    static_cast<int>(std::size(kLinesAfterDescriptionsTable));
+    static_cast<int>(std::size(kRolesAfterDescriptions));
 
-// The most directories a configuration can hold: line N+9, the last colour
-// code, must fit the store.
+// The last line that a configuration of `count` directories uses: its last
+// colour code, line N+9.
+constexpr int LastConfigLine(int count) {
+  return count + 1 + kLinesAfterDescriptions;
+}
+
+// The most directories a configuration can hold: its last line must fit
+// the store.
 inline constexpr int kMaxDirectoryCount =
     static_cast<int>(kConfigLineRoom) - 1 - kLinesAfterDescriptions;
+static_assert(LastConfigLine(kMaxDirectoryCount) ==
+              static_cast<int>(kConfigLineRoom));
 
-// What line `line` (1-based) is in a configuration of `count` directories:
-// its kind, its role as the user reads it ("description of directory 2",
-// "title 1", "not used") and the columns it fills (0 for none).
-struct ConfigLineRole {
-  ConfigLineKind kind;
-  std::string name;
-  int width = 0;
-};
+// What line `line` (1-based) is in a configuration of `count` directories.
 ConfigLineRole ConfigLineRoleOf(int line, int count);
+
+// The role of `role` as the user reads it: "description of directory 2",
+// "title 1", "not used".
+std::string RoleName(const ConfigLineRole& role);
 
 // The configuration file's lines, as read, the first in front.
 using ConfigLines = std::vector<std::string>;
@@ -111,6 +120,10 @@ struct ConfigFileRead {
   InputSigns signs;
   std::int64_t lines_after_end_mark = 0;
 };
+
+// Line `number` (1-based) of `lines`; a line past the last one read (or a
+// number below 1) reads as the empty text.
+std::string ConfigLine(const ConfigLines& lines, int number);
 
 // Reads "QAV.CFG" from the current folder into the line store, counting the
 // lines past its room and the lines after a 1Ah, and closes it. Raises what

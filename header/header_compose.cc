@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "failure/failure.h"
-#include "failure/failure_scope.h"
 #include "header/text_fields.h"
 
 namespace qav {
@@ -140,13 +139,6 @@ void LayTexts(const LaidTexts& texts, HeaderLines& lines) {
 }  // namespace
 
 HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
-                          const ListingTotals& totals,
-                          std::string_view today_text) {
-  return ComposeHeader(config, directory,
-                       PlanOfTotals(config, directory, totals), today_text);
-}
-
-HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
                           const DirectoryPlan& plan,
                           std::string_view today_text) {
   const DirectoryText& entry =
@@ -165,8 +157,7 @@ HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
 void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
                  int directory, const HeaderLines& lines) {
   const std::string name = HeaderFileName(config, directory);
-  const FileInUse file("header", name);
-  files.OpenOutput(kOutputFileNumber, name);
+  files.OpenOutput(kOutputFileNumber, name, "header");
   console.WriteLine(kCreatingLine, name);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     files.WriteLine(kOutputFileNumber, lines[i]);

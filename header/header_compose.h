@@ -13,7 +13,6 @@
 #include "header/config_file.h"
 #include "header/directory_plan.h"
 #include "header/header_template.h"
-#include "header/listing_scan.h"
 #include "textio/console.h"
 #include "textio/line_files.h"
 
@@ -27,16 +26,11 @@ using HeaderLines = std::array<std::string, kHeaderLineCount>;
 inline constexpr std::string_view kResetColourCode = "@X07";
 inline constexpr std::string_view kOrnamentMark = "MWZ";
 
-// The header lines of directory `directory` (1-based), showing `totals` and
-// `today_text` (the caller passes `DateText` of the host's date). Every line
-// keeps its template length, whatever the configured texts hold. REQUIRES: 1 <=
-// directory <= config.directories.size().
-HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
-                          const ListingTotals& totals,
-                          std::string_view today_text);
-
-// The header lines of directory `directory` as `plan` lays them out: its
-// number fields show the plan's field texts.
+// The header lines of directory `directory` (1-based) as `plan` lays them
+// out, showing the plan's field texts and `today_text` (the caller passes
+// `DateText` of the host's date). Every line keeps its template length,
+// whatever the configured texts hold. REQUIRES: 1 <= directory <=
+// config.directories.size().
 HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
                           const DirectoryPlan& plan,
                           std::string_view today_text);

@@ -205,8 +205,7 @@ ListingTotals ScanListing(LineFiles& files, const HeaderConfig& config,
 ListingScan ScanListingWithSigns(LineFiles& files, const HeaderConfig& config,
                                  int directory) {
   const std::string name = ListingFileName(config, directory);
-  const FileInUse file("listing", name);
-  files.OpenInput(kInputFileNumber, name);
+  files.OpenInput(kInputFileNumber, name, "listing");
   ListingScan scan;
   std::array<char, kLineHeadBytes> head;
   // Only entry lines reach the visitor; the others are stepped over.

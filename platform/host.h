@@ -12,14 +12,9 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "platform/calendar_date.h"
 
 namespace qav {
-
-struct CalendarDate {
-  int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to 31
-};
 
 enum class StandardHandle { kInput, kOutput };
 

@@ -29,12 +29,17 @@ class LineFiles final {
 
   // Opens an existing file for reading lines. Raises 52 for an empty name
   // or a number in use, else what the host reports (53, 76, 75, 70, ...).
-  void OpenInput(int file_number, std::string_view name);
+  // Every failure of the file is named as that of `name` in its `role`
+  // ("listing"; none for QAV.CFG).
+  void OpenInput(int file_number, std::string_view name,
+                 std::string_view role = {});
 
   // Opens a file for writing, creating it if missing; an existing file's
   // old contents are discarded when the first bytes are stored. Raises 52,
-  // or what the host reports (76, 75, 70, 67, ...).
-  void OpenOutput(int file_number, std::string_view name);
+  // or what the host reports (76, 75, 70, 67, ...). Its failures are named
+  // with `role`, as by `OpenInput`.
+  void OpenOutput(int file_number, std::string_view name,
+                  std::string_view role = {});
 
   // True when no further byte can be read from the input file `file_number`.
   bool AtEnd(int file_number);
@@ -51,7 +56,7 @@ class LineFiles final {
   [[gnu::noinline]] void ScanLines(int file_number, std::span<char> head,
                                    PassedOverLines passed_over, Visit&& visit) {
     const ServiceCall call(__builtin_return_address(0));
-    const FileInUse named("", NameOf(file_number));
+    const FileInUse named(RoleOf(file_number), NameOf(file_number));
     // The visitor is the caller's logic: what it calls is reported as its
     // own.
     Input(file_number)
@@ -89,8 +94,11 @@ class LineFiles final {
     std::unique_ptr<InputFile> input;
     std::unique_ptr<OutputFile> output;
     std::string name;  // as opened, for the failures of the file
+    std::string role;  // the file's role, which they name too
   };
+  // The name and the role of file `file_number`, which its failures name.
   std::string_view NameOf(int file_number) const;
+  std::string_view RoleOf(int file_number) const;
   Slot& FreeSlot(int file_number, std::string_view name);
   InputFile& Input(int file_number);
   OutputFile& Output(int file_number);

@@ -768,5 +768,31 @@ TEST(CheckRunTest, APrefixThatNamesAFolderWithoutItsSlashIsWarnedOf) {
   }
 }
 
+// The names of a prefix lie inside a folder when it is empty, a drive
+// alone or ends in either slash; any other prefix begins every name, and
+// the dry run notes it.
+TEST(CheckRunTest, APrefixEndsAFolderWithASlashOrAsADriveAlone) {
+  const struct {
+    std::string prefix;
+    bool noted;
+  } kCases[] = {
+      {"", false},     {"OUT\\", false},  {"OUT/", false},
+      {"C:", false},   {"z:", false},     {"C:\\OUT\\", false},
+      {"lists", true}, {"C:lists", true}, {"C:\\lists", true},
+      {"1:", true},    {"CC:", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("prefix " + c.prefix);
+    FakeHost host;
+    host.files[c.prefix + "DIR1"] = "A.ZIP         100\r\n";
+    host.files["QAV.CFG"] = ConfigFileText("1", {"One"}, c.prefix);
+    RunCheck(host);
+    EXPECT_EQ(host.standard_output.find("it does not end in a backslash or "
+                                        "slash") != std::string::npos,
+              c.noted)
+        << host.standard_output;
+  }
+}
+
 }  // namespace
 }  // namespace qav

@@ -33,6 +33,15 @@ HeaderConfig ConfigWithDirectories(int count) {
       std::vector<std::string>(static_cast<std::size_t>(count), ""));
 }
 
+// The header of `directory` for listing totals `totals`, planned as a run
+// plans them.
+HeaderLines ComposeOfTotals(const HeaderConfig& config, int directory,
+                            const ListingTotals& totals,
+                            std::string_view today_text) {
+  return ComposeHeader(config, directory,
+                       PlanOfTotals(config, directory, totals), today_text);
+}
+
 void SetSampleCodes(HeaderConfig& config) {
   config.frame_colour = kFrame;
   config.ornament_colour = kOrnament;
@@ -113,7 +122,7 @@ void ExpectTemplateLengths(const HeaderLines& lines) {
 
 TEST(ComposeHeaderTest, SampleMatchesTheGoldenFile) {
   const HeaderLines lines =
-      ComposeHeader(SampleConfig(), 7, {42, 987.0}, kSampleDate);
+      ComposeOfTotals(SampleConfig(), 7, {42, 987.0}, kSampleDate);
   // The whole file: lines 1 to 6 each end in CR LF, line 7 has no line end.
   std::string file;
   for (int line = 1; line <= kHeaderLineCount; ++line) {
@@ -136,7 +145,7 @@ TEST(ComposeHeaderTest, SampleDrawsTheBoxOnceTheCodesAreOut) {
   };
   // clang-format on
   const HeaderLines lines =
-      ComposeHeader(SampleConfig(), 7, {42, 987.0}, kSampleDate);
+      ComposeOfTotals(SampleConfig(), 7, {42, 987.0}, kSampleDate);
   for (int line = 1; line <= kHeaderLineCount; ++line) {
     SCOPED_TRACE("line " + std::to_string(line));
     const std::string drawing = Drawing(LineOf(lines, line));
@@ -151,7 +160,8 @@ TEST(ComposeHeaderTest, LongTextsAreCutToTheirFields) {
   config.title_text2 = "0123456789ABCDEFGHIJ";                      // 20
   config.directories[6].description =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";  // 50
-  const HeaderLines lines = ComposeHeader(config, 7, {42, 987.0}, kSampleDate);
+  const HeaderLines lines =
+      ComposeOfTotals(config, 7, {42, 987.0}, kSampleDate);
   EXPECT_EQ(Drawing(LineOf(lines, 2)),
             "│ ▄▀▄▀▄▀▄▀▄ │ ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh  0123456789ABCD "
             "│ ▄▀▄▀▄▀▄▀▄ │");
@@ -187,7 +197,7 @@ TEST(ComposeHeaderTest, EmptyTextsLeaveTheTemplateBlanks) {
         patch.bytes);
   }
   const HeaderLines lines =
-      ComposeHeader(ConfigWithDirectories(7), 7, {42, 987.0}, kSampleDate);
+      ComposeOfTotals(ConfigWithDirectories(7), 7, {42, 987.0}, kSampleDate);
   for (int line = 1; line <= kHeaderLineCount; ++line) {
     EXPECT_EQ(LineOf(lines, line), LineOf(expected, line)) << "line " << line;
   }
@@ -200,7 +210,8 @@ TEST(ComposeHeaderTest, ShortCodesReplaceOnlyTheirOwnBytes) {
   config.title_colour = "";
   config.value_colour = "VVV";
   config.label_colour = "LLLL";
-  const HeaderLines lines = ComposeHeader(config, 7, {42, 987.0}, kSampleDate);
+  const HeaderLines lines =
+      ComposeOfTotals(config, 7, {42, 987.0}, kSampleDate);
   EXPECT_EQ(Drawing(LineOf(lines, 6)),
             "│ OO  ▄▀▄▀▄▀▄▀▄ F   │ LLLLFiles VVV  42   F   "
             "│ LLLLBytes VVV  987      F   "
@@ -220,7 +231,7 @@ TEST(ComposeHeaderTest, FullFieldsLieOnTemplateBlanks) {
   config.title_text2 = std::string(60, 'x');
   config.directories[100].description = std::string(60, 'x');
   const HeaderLines lines =
-      ComposeHeader(config, 101, {32767, 999999999.0}, "12-31-1999");
+      ComposeOfTotals(config, 101, {32767, 999999999.0}, "12-31-1999");
 
   static constexpr int kCodesOnLine[kHeaderLineCount] = {1, 6, 4, 7, 4, 13, 1};
   for (int line = 1; line <= kHeaderLineCount; ++line) {
@@ -291,7 +302,7 @@ TEST(ComposeHeaderTest, NumberFieldsAtTheirBoundaries) {
   const HeaderConfig config = ConfigWithDirectories(101);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const HeaderLines lines = ComposeHeader(
+    const HeaderLines lines = ComposeOfTotals(
         config, c.directory, {c.file_count, c.byte_total}, kSampleDate);
     EXPECT_EQ(LineOf(lines, c.line)
                   .substr(static_cast<std::size_t>(c.start_column - 1),

@@ -52,6 +52,21 @@ TEST(LineFilesTest, WritingNeedsAnOutputFile) {
                  FailureNumber::kBadFileNameOrNumber);
 }
 
+// The role a file is opened in is named by the failures of every later
+// operation on it, as its name is.
+TEST(LineFilesTest, AFilesFailuresNameTheRoleItWasOpenedIn) {
+  FakeHost host;
+  host.files["DIR1"] = "";
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "DIR1", "listing");
+  const std::optional<Failure> past_end =
+      RaisedBy([&] { files.ReadLine(kInputFileNumber); });
+  ASSERT_TRUE(past_end.has_value());
+  EXPECT_EQ(past_end->number(), FailureNumber::kInputPastEndOfFile);
+  EXPECT_EQ(past_end->context().file_name, "DIR1");
+  EXPECT_EQ(past_end->context().role, "listing");
+}
+
 // The line a failure of a visited line names: the file is read again up to
 // the line's start only on the failure path. Each listing holds one line
 // beginning "BAD", whose visit fails.

@@ -1,0 +1,90 @@
+#include "app/check_report.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "failure/failure_report.h"
+#include "textio/cp437.h"
+
+namespace qav {
+namespace {
+
+constexpr std::size_t kRowIndent = 8;
+
+// "File not found (53)".
+std::string NumberedText(FailureNumber number) {
+  return std::string(FailureText(number)) + " (" +
+         std::to_string(static_cast<int>(number)) + ")";
+}
+
+}  // namespace
+
+void CheckReport::Add(std::string_view line) {
+  text_ += line;
+  text_ += '\n';
+}
+
+void CheckReport::Warn(std::string_view warning) {
+  Add(std::string(kRowIndent, ' ') + "warning: " + std::string(warning));
+  ++warnings_;
+}
+
+void CheckReport::Detail(std::string_view row) {
+  Add(std::string(kRowIndent + 4, ' ') + std::string(row));
+}
+
+void CheckReport::Note(std::string_view note) {
+  Add(std::string(kRowIndent, ' ') + "note: " + std::string(note));
+}
+
+void CheckReport::SetStep(std::string step) { step_ = std::move(step); }
+
+void CheckReport::CountHeader() {
+  if (!first_failure_) ++headers_;
+}
+
+void CheckReport::AddFailure(const Failure& failure) {
+  Add("    a run fails here: " + NumberedText(failure.number()));
+  std::string diagnostic = FailureDiagnostic(failure);
+  diagnostic.pop_back();  // its LF
+  Add(std::string(kRowIndent, ' ') + diagnostic);
+  if (!first_failure_) first_failure_ = {failure.number(), step_};
+}
+
+std::string CheckReport::Closed() const {
+  std::string verdict =
+      "Headers a run would write: " + std::to_string(headers_) + "; ";
+  if (!first_failure_) {
+    verdict += "a run would end normally";
+  } else {
+    verdict += "a run would fail " + first_failure_->step + ": " +
+               NumberedText(first_failure_->number);
+  }
+  const std::string count =
+      warnings_ == 0 ? "no warnings"
+                     : std::to_string(warnings_) +
+                           (warnings_ == 1 ? " warning" : " warnings");
+  return text_ + verdict + "; " + count + "\n";
+}
+
+int CheckReport::Status() const {
+  return first_failure_ ? static_cast<int>(first_failure_->number) : 0;
+}
+
+std::string ShownQuoted(std::string_view text) {
+  return '"' + ShownAsUtf8(text) + '"';
+}
+
+std::string ShellQuoted(std::string_view text) {
+  std::string word = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
+}
+
+}  // namespace qav
