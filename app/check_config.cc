@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/check_traps.h"
+#include "numtext/digits.h"
 #include "platform/host_names.h"
 #include "textio/colour_code.h"
 
@@ -19,8 +20,6 @@ std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One run of digits alone, with blanks around it or not: "3", "  3 ".
 bool IsDigitRunInBlanks(std::string_view text) {

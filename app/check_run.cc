@@ -16,17 +16,12 @@
 #include "header/directory_plan.h"
 #include "header/number_fields.h"
 #include "numtext/double_text.h"
+#include "numtext/int16.h"
 #include "platform/host_names.h"
 #include "textio/line_files.h"
 
 namespace qav {
 namespace {
-
-// A number text without its sign position's blank.
-std::string Unsigned(std::string number_text) {
-  if (!number_text.empty() && number_text[0] == ' ') number_text.erase(0, 1);
-  return number_text;
-}
 
 // How a byte total was made to fit its field, when it was.
 std::string FittingNote(const FittedByteTotal& fitted) {
@@ -172,7 +167,7 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
     const ListingTotals& totals = plan->totals;
     report.Add(heading + " exists: entries " +
                std::to_string(totals.file_count) + ", bytes " +
-               Unsigned(DoubleText(totals.byte_total)));
+               std::string(WithoutSignBlank(DoubleText(totals.byte_total))));
     report.Add("    Files " + ShownQuoted(plan->file_count_field) + ", Bytes " +
                ShownQuoted(plan->byte_total_field.text) +
                FittingNote(plan->byte_total_field));

@@ -15,7 +15,8 @@ namespace {
 
 // The decimal digits of `directory`, without the sign position.
 std::string DirectoryNumberText(int directory) {
-  return Int16Text(static_cast<std::int16_t>(directory)).substr(1);
+  return std::string(
+      WithoutSignBlank(Int16Text(static_cast<std::int16_t>(directory))));
 }
 
 // At most this many bytes of a line are quoted in a diagnostic, which is

@@ -9,6 +9,7 @@
 
 #include "failure/failure.h"
 #include "failure/failure_scope.h"
+#include "numtext/digits.h"
 #include "numtext/numeric_value.h"
 #include "platform/byte_masks.h"
 #include "textio/cp437.h"
@@ -24,8 +25,6 @@ namespace {
 // looks at: up to the column after it, where a digit tells a cut number.
 constexpr std::size_t kSizeColumnEnd = kSizeColumnStart + kSizeColumnWidth - 1;
 constexpr std::size_t kLineHeadBytes = kSizeColumnEnd + 1;
-
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Byte `column` (1-based) of `line`, or NUL past its end.
 char ByteAt(std::string_view line, std::size_t column) {

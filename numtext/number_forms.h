@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "numtext/digits.h"
+
 namespace qav {
 
 // At most this many bytes take part in a number counted from the first byte
@@ -14,8 +16,8 @@ inline constexpr std::size_t kNumberWindow = 255;
 // Whole numbers of at most this many digits are exact as doubles.
 inline constexpr int kExactWholeDigits = 15;
 
-// Only ASCII bytes mean anything: 80h-FFh are never digits, signs or blanks.
-inline bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+// Only ASCII bytes mean anything: 80h-FFh are never digits (digits.h),
+// signs or blanks.
 
 inline bool IsLeadingBlank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n';
