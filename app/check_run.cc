@@ -85,16 +85,9 @@ void CloseInput(LineFiles& files) {
 // open is closed (a failure of that close is the same file's again).
 template <typename Step>
 std::optional<Failure> Attempt(LineFiles& files, const Step& step) {
-  try {
-    step();
-    return std::nullopt;
-  } catch (const Failure& failure) {
-    CloseInput(files);
-    return failure;
-  } catch (const std::bad_alloc&) {
-    CloseInput(files);
-    return Failure(FailureNumber::kOutOfMemory, 0);
-  }
+  std::optional<Failure> failure = FailureRaisedBy(step);
+  if (failure) CloseInput(files);
+  return failure;
 }
 
 // Raises what a run raises for a header it cannot write at `place`, with
@@ -228,12 +221,9 @@ int RunCheck(Host& host) {
   CheckReport report;
   {
     LineFiles files(host);
-    try {
-      CheckSequence(report, host, files);
-    } catch (const Failure& raised) {
-      report.AddFailure(raised);
-    } catch (const std::bad_alloc&) {
-      report.AddFailure(Failure(FailureNumber::kOutOfMemory, 0));
+    if (const std::optional<Failure> failure =
+            FailureRaisedBy([&] { CheckSequence(report, host, files); })) {
+      report.AddFailure(*failure);
     }
   }
   return DeliverAnswer(host, report.Closed(), report.Status());

@@ -33,14 +33,10 @@ int Report(Host& host, const Failure& failure) {
 // Each failed close has dropped its file, so this loop always ends.
 int CloseEveryFile(Host& host, LineFiles& files, int status) {
   for (;;) {
-    try {
-      files.CloseAll();
-      return status;
-    } catch (const Failure& failure) {
-      status = Report(host, failure);
-    } catch (const std::bad_alloc&) {
-      status = Report(host, Failure(FailureNumber::kOutOfMemory, 0));
-    }
+    const std::optional<Failure> failure =
+        FailureRaisedBy([&] { files.CloseAll(); });
+    if (!failure) return status;
+    status = Report(host, *failure);
   }
 }
 
@@ -101,14 +97,8 @@ int DeliverAnswer(Host& host, std::string_view answer, int status) {
 int RunProgram(Host& host) {
   LineFiles files(host);
   Console console(host);
-  std::optional<Failure> failure;
-  try {
-    RunSequence(host, files, console);
-  } catch (const Failure& raised) {
-    failure = raised;
-  } catch (const std::bad_alloc&) {
-    failure = Failure(FailureNumber::kOutOfMemory, 0);
-  }
+  const std::optional<Failure> failure =
+      FailureRaisedBy([&] { RunSequence(host, files, console); });
   return EndRun(host, files, failure);
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,6 +110,22 @@ class Failure final : public std::exception {
 
 // `RaiseFailure` of a failure that the host's refusal `error` caused.
 [[noreturn]] void RaiseFailure(FailureNumber number, HostError error);
+
+// Runs `body` and gives the failure it raised, or nothing when it ended.
+// Running out of memory anywhere in it (std::bad_alloc, which any room
+// asked for may throw) is the failure "Out of memory". Only the program's
+// entries, which end a run or go on past a failure, call it.
+template <typename Body>
+std::optional<Failure> FailureRaisedBy(Body&& body) {
+  try {
+    body();
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Failure(FailureNumber::kOutOfMemory, 0);
+  }
+}
 
 }  // namespace qav
 
