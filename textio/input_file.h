@@ -82,7 +82,9 @@ class InputFile final {
 
   // The number of the line that starts at byte `offset` of the file, from
   // 1, by the line rules: 1 plus the line ends before it, counted by reading
-  // the file again, for a diagnostic; 0 when it cannot be read again.
+  // the file again, for a diagnostic; 0 when it cannot be read again. The
+  // count goes on from the last call's offset when `offset` is not before
+  // it, so that calls at increasing offsets read the file once in all.
   std::int64_t LineNumberAt(std::uint64_t offset) noexcept;
 
   // Closes the file; raises the host's close failure.
@@ -97,6 +99,21 @@ class InputFile final {
   std::size_t ReadLineInto(Sink& sink);
   void TakeLfAfterCr();
   bool Fill();
+  // Counts line ends across blocks of a file, by the line rules: CR or CR
+  // LF ends a line, but not a CR right after an LF that is data (or a run
+  // of such LFs, NUL bytes between them dropped).
+  class LineEndCounter final {
+   public:
+    void Count(const char* bytes, std::size_t size);
+    std::int64_t line_ends() const { return line_ends_; }
+
+   private:
+    void Step(char c);
+
+    std::int64_t line_ends_ = 0;
+    bool after_stray_lf_ = false;
+    bool after_line_end_cr_ = false;
+  };
   // While a line is read or visited, a failure of its content names its
   // line. A refusal of the host is a failure of the file, not of a line.
   class LineInFailure final : public FailureScope {
@@ -157,6 +174,10 @@ class InputFile final {
   std::uint64_t line_start_ = 0;
   bool physical_end_ = false;
   bool end_mark_ = false;
+  // The line ends counted by `LineNumberAt` before file offset
+  // `counted_to_`.
+  LineEndCounter counted_;
+  std::uint64_t counted_to_ = 0;
 };
 
 }  // namespace qav
