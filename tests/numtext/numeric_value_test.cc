@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -373,6 +374,14 @@ struct SpacedDigitsShard {
   char other;  // or kNoOtherByte
   char first;  // or kAnyFirst
 };
+
+void PrintTo(const SpacedDigitsShard& shard, std::ostream* out) {
+  const auto shown = [](char byte, const char* unset) {
+    return byte == '\0' ? std::string(unset) : "'" + std::string(1, byte) + "'";
+  };
+  *out << "other byte " << shown(shard.other, "none") << ", first byte "
+       << shown(shard.first, "any");
+}
 
 class SpacedDigitsExhaustiveTest
     : public ::testing::TestWithParam<SpacedDigitsShard> {};
