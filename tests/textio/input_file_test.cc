@@ -12,6 +12,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/forwarding_host.h"
+#include "tests/support/random_text.h"
 #include "tests/support/reference_line_reader.h"
 #include "textio/line_files.h"
 #include "textio/line_scan.h"
@@ -212,32 +213,15 @@ Lines ReferenceScan(std::string_view bytes) {
 TEST(InputFileTest, ScanVisitsTheLinesTheReferenceReads) {
   // Mostly blank-led and entry lines ending in CR LF or CR, with NUL bytes
   // and a rare odd byte.
-  const std::vector<std::string> pieces = {" ",
-                                           " ",
-                                           " ",
-                                           " ",
-                                           "x",
-                                           "x",
-                                           "%",
-                                           "\r\n",
-                                           "\r\n",
-                                           "\r",
-                                           std::string(1, '\0'),
-                                           "\r",
-                                           "\n",
-                                           "\t",
-                                           "\f",
-                                           "\x80",
-                                           "\x1A",
-                                           std::string(1, '\0')};
+  const PieceDraw draw({" ", " ", " ", " ", "x", "x", "%", "\r\n", "\r\n", "\r",
+                        std::string(1, '\0'), "\r", "\n", "\t", "\f", "\x80",
+                        "\x1A", std::string(1, '\0')},
+                       11, 96);
   std::mt19937 random(437);
   for (int round = 0; round < 4000; ++round) {
     std::string bytes;
     const std::size_t pieces_in_file = random() % 300;
-    for (std::size_t i = 0; i < pieces_in_file; ++i) {
-      const std::size_t pick = random() % 100;
-      bytes += pick < 96 ? pieces[pick % 11] : pieces[random() % pieces.size()];
-    }
+    for (std::size_t i = 0; i < pieces_in_file; ++i) bytes += draw(random);
     const std::size_t block = round % 3 == 0 ? 1 << 20 : 1 + random() % 200;
     ASSERT_EQ(Scan(bytes, block), ReferenceScan(bytes))
         << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
