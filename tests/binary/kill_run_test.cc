@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/binary/binary_run.h"
 
@@ -21,38 +25,112 @@ namespace {
 constexpr int kDirectories = 101;
 constexpr int kKills = 50;
 
+using Clock = std::chrono::steady_clock;
+using Headers = std::map<std::string, std::string>;
+
+// The headers of the run folder: those a run writes, and those of an
+// earlier day that the odd directories start with.
+struct RunHeaders {
+  Headers fresh;
+  Headers initial;
+};
+
+// Runs the program three times over `folder` and gives the middle time.
+void TimeCleanRuns(const ScratchDir& folder, Clock::duration& run_time) {
+  std::vector<Clock::duration> times;
+  for (int i = 0; i < 3; ++i) {
+    const auto started = Clock::now();
+    const ChildRun clean = RunChild(ProgramRequest(folder.path()));
+    times.push_back(Clock::now() - started);
+    ASSERT_EQ(clean.exit_status, 0) << clean.output;
+  }
+  std::sort(times.begin(), times.end());
+  run_time = times[1];
+}
+
+// Takes the headers the clean runs wrote out of `folder` and puts a header
+// of an earlier day in place for each odd directory.
+RunHeaders TakeFreshPutEarlier(const ScratchDir& folder) {
+  RunHeaders headers;
+  for (int n = 1; n <= kDirectories; ++n) {
+    const std::string name = HeaderName(n);
+    headers.fresh[name] = ReadFileBytes(folder.path() / name);
+    std::filesystem::remove(folder.path() / name);
+    if (n % 2 == 1) {
+      headers.initial[name] = EarlierDayHeader(headers.fresh[name]);
+      WriteFileBytes(folder.path() / name, headers.initial[name]);
+    }
+  }
+  return headers;
+}
+
+// The names a folder may hold after a run: what it held before, and every
+// header.
+std::set<std::string> NamesAfterARun(const ScratchDir& folder,
+                                     const RunHeaders& headers) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  for (const auto& [name, bytes] : headers.fresh) names.insert(name);
+  return names;
+}
+
+// Where a killed run left a header that is neither its old nor its new
+// bytes, or took away an old one.
+void AddHeadersNeitherOldNorNew(const ScratchDir& folder,
+                                const RunHeaders& headers,
+                                std::vector<std::string>& problems) {
+  for (const auto& [name, bytes] : headers.fresh) {
+    const auto path = folder.path() / name;
+    const bool present = std::filesystem::exists(path);
+    const auto old = headers.initial.find(name);
+    if (!present && old == headers.initial.end()) continue;
+    const std::string now = present ? ReadFileBytes(path) : std::string();
+    if (present && (now == bytes ||
+                    (old != headers.initial.end() && now == old->second))) {
+      continue;
+    }
+    problems.push_back(name + (present
+                                   ? " holds " + std::to_string(now.size()) +
+                                         " bytes of neither header"
+                                   : " is gone"));
+  }
+}
+
+// Runs the program again over the folder of a killed run: it must end
+// well, leave nothing but the names a run may leave, and every header
+// complete.
+void AddWhatTheNextRunLeaves(const ScratchDir& folder,
+                             const RunHeaders& headers,
+                             const std::set<std::string>& names,
+                             std::vector<std::string>& problems) {
+  const ChildRun next = RunChild(ProgramRequest(folder.path()));
+  if (next.exit_status != 0) {
+    problems.push_back("the next run ended with " +
+                       std::to_string(next.exit_status) + ": " + next.output);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    const std::string name = entry.path().filename().string();
+    const auto fresh = headers.fresh.find(name);
+    if (!names.contains(name)) {
+      problems.push_back("after the next run, " + name + " is left");
+    } else if (fresh != headers.fresh.end() &&
+               ReadFileBytes(entry.path()) != fresh->second) {
+      problems.push_back("after the next run, " + name + " is not complete");
+    }
+  }
+}
+
 TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   // The folder before each run: odd directories with a header of an
   // earlier day, even ones with none yet.
   ScratchDir reference;
   WriteRunFolder(QAV_EXAMPLES_DIR, reference.path(), kDirectories);
-  // The run time is the middle one of three runs.
-  std::vector<std::chrono::steady_clock::duration> times;
-  for (int i = 0; i < 3; ++i) {
-    const auto started = std::chrono::steady_clock::now();
-    const ChildRun clean = RunChild(ProgramRequest(reference.path()));
-    times.push_back(std::chrono::steady_clock::now() - started);
-    ASSERT_EQ(clean.exit_status, 0) << clean.output;
-  }
-  std::sort(times.begin(), times.end());
-  const auto run_time = times[1];
-  std::map<std::string, std::string> fresh;
-  std::map<std::string, std::string> initial;
-  for (int n = 1; n <= kDirectories; ++n) {
-    const std::string name = HeaderName(n);
-    fresh[name] = ReadFileBytes(reference.path() / name);
-    std::filesystem::remove(reference.path() / name);
-    if (n % 2 == 1) {
-      initial[name] = EarlierDayHeader(fresh[name]);
-      WriteFileBytes(reference.path() / name, initial[name]);
-    }
-  }
-  std::set<std::string> expected_names;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(reference.path())) {
-    expected_names.insert(entry.path().filename().string());
-  }
-  for (const auto& [name, bytes] : fresh) expected_names.insert(name);
+  Clock::duration run_time{};
+  ASSERT_NO_FATAL_FAILURE(TimeCleanRuns(reference, run_time));
+  const RunHeaders headers = TakeFreshPutEarlier(reference);
+  const std::set<std::string> names = NamesAfterARun(reference, headers);
 
   const auto longest =
       std::chrono::duration_cast<std::chrono::microseconds>(run_time) * 6 / 5;
@@ -86,36 +164,8 @@ TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
     ++kill;
     ++killed_while_running;
     std::vector<std::string> problems;
-    for (const auto& [name, bytes] : fresh) {
-      const auto path = folder.path() / name;
-      const bool present = std::filesystem::exists(path);
-      const auto old = initial.find(name);
-      if (!present && old == initial.end()) continue;
-      const std::string now = present ? ReadFileBytes(path) : std::string();
-      if (present &&
-          (now == bytes || (old != initial.end() && now == old->second))) {
-        continue;
-      }
-      problems.push_back(name + (present
-                                     ? " holds " + std::to_string(now.size()) +
-                                           " bytes of neither header"
-                                     : " is gone"));
-    }
-    const ChildRun next = RunChild(ProgramRequest(folder.path()));
-    if (next.exit_status != 0) {
-      problems.push_back("the next run ended with " +
-                         std::to_string(next.exit_status) + ": " + next.output);
-    }
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.path())) {
-      const std::string name = entry.path().filename().string();
-      if (!expected_names.contains(name)) {
-        problems.push_back("after the next run, " + name + " is left");
-      } else if (fresh.contains(name) &&
-                 ReadFileBytes(entry.path()) != fresh[name]) {
-        problems.push_back("after the next run, " + name + " is not complete");
-      }
-    }
+    AddHeadersNeitherOldNorNew(folder, headers, problems);
+    AddWhatTheNextRunLeaves(folder, headers, names, problems);
     if (problems.empty()) continue;
     ++bad_kills;
     std::printf("kill %d after %ld us:\n", kill, wait_us);
