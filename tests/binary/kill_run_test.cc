@@ -122,7 +122,7 @@ void AddWhatTheNextRunLeaves(const ScratchDir& folder,
   }
 }
 
-TEST(KillRun, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
+TEST(KillRunTest, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   // The folder before each run: odd directories with a header of an
   // earlier day, even ones with none yet.
   ScratchDir reference;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "tests/support/builders.h"
-#include "tests/support/file_kinds.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/folder_snapshot.h"
+#include "tests/support/posix_file_kinds.h"
+#include "tests/support/posix_folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 

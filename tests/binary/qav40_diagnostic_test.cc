@@ -22,7 +22,7 @@
 #include "tests/binary/binary_run.h"
 #include "tests/support/builders.h"
 #include "tests/support/failures.h"
-#include "tests/support/folder_snapshot.h"
+#include "tests/support/posix_folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
