@@ -1,6 +1,6 @@
-// A run over 101 directories killed with SIGKILL at random moments: every
-// header must be its old or its new complete bytes, and the next run must
-// leave no temporary file behind.
+// A run over 101 directories killed with SIGKILL at random moments, 50
+// times: every header must be its old or its new complete bytes, and the
+// next run must leave no temporary file behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,7 +23,12 @@ namespace qav::binary {
 namespace {
 
 constexpr int kDirectories = 101;
+// The kills are shared out among tests that run side by side, each over a
+// folder of its own: a run under the sanitizers is slow.
 constexpr int kKills = 50;
+constexpr int kShares = 5;
+constexpr int kKillsInAShare = kKills / kShares;
+static_assert(kKillsInAShare * kShares == kKills);
 
 using Clock = std::chrono::steady_clock;
 using Headers = std::map<std::string, std::string>;
@@ -122,7 +127,9 @@ void AddWhatTheNextRunLeaves(const ScratchDir& folder,
   }
 }
 
-TEST(KillRunTest, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
+class KillRunTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(KillRunTest, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   // The folder before each run: odd directories with a header of an
   // earlier day, even ones with none yet.
   ScratchDir reference;
@@ -148,8 +155,8 @@ TEST(KillRunTest, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   // Kills that come after the run has ended prove nothing: they are made
   // again, at moments no later than that end.
   int killed_while_running = 0;
-  for (int kill = 0, attempts = 0; kill < kKills && attempts < 4 * kKills;
-       ++attempts) {
+  for (int kill = 0, attempts = 0;
+       kill < kKillsInAShare && attempts < 4 * kKillsInAShare; ++attempts) {
     ScratchDir folder;
     std::filesystem::copy(reference.path(), folder.path());
     const StartedChild child = StartChild(ProgramRequest(folder.path()));
@@ -175,9 +182,16 @@ TEST(KillRunTest, EveryHeaderIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
   }
   std::printf("%d of %d kills of a running program held\n",
               killed_while_running - bad_kills, killed_while_running);
-  EXPECT_EQ(killed_while_running, kKills);
+  EXPECT_EQ(killed_while_running, kKillsInAShare);
   EXPECT_EQ(bad_kills, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachShare, KillRunTest,
+                         ::testing::Range(1, kShares + 1),
+                         [](const ::testing::TestParamInfo<int>& share) {
+                           return "Share" + std::to_string(share.param) + "Of" +
+                                  std::to_string(kShares);
+                         });
 
 }  // namespace
 }  // namespace qav::binary
