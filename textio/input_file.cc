@@ -33,39 +33,6 @@ struct HeadSink {
   }
 };
 
-// Counts line ends across blocks of a file, by the line rules: CR or CR LF
-// ends a line, but not a CR right after an LF that is data (or a run of
-// such LFs, NUL bytes between them dropped).
-class LineEndCounter {
- public:
-  void Count(const char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) Step(bytes[i]);
-  }
-  std::int64_t line_ends() const { return line_ends_; }
-
- private:
-  void Step(char c) {
-    if (after_line_end_cr_) {
-      after_line_end_cr_ = false;
-      if (c == kLf) return;  // taken with its CR
-    }
-    if (c == kNul) return;
-    if (c == kLf) {
-      after_stray_lf_ = true;
-      return;
-    }
-    if (c == kCr && !after_stray_lf_) {
-      ++line_ends_;
-      after_line_end_cr_ = true;
-    }
-    after_stray_lf_ = false;
-  }
-
-  std::int64_t line_ends_ = 0;
-  bool after_stray_lf_ = false;
-  bool after_line_end_cr_ = false;
-};
-
 // `holds_lf`: the line holds an LF, which a line end of LF alone leaves in
 // it; a file of such line ends is one long line, and the reason says so.
 [[noreturn, gnu::cold]] void RaiseLineTooLong(bool holds_lf) {
@@ -87,19 +54,43 @@ void InputFile::LineInFailure::AddTo(FailureNumber /*number*/,
   context.line = file_.LineNumberAt(file_.line_start_);
 }
 
+void InputFile::LineEndCounter::Count(const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) Step(bytes[i]);
+}
+
+void InputFile::LineEndCounter::Step(char c) {
+  if (after_line_end_cr_) {
+    after_line_end_cr_ = false;
+    if (c == kLf) return;  // taken with its CR
+  }
+  if (c == kNul) return;
+  if (c == kLf) {
+    after_stray_lf_ = true;
+    return;
+  }
+  if (c == kCr && !after_stray_lf_) {
+    ++line_ends_;
+    after_line_end_cr_ = true;
+  }
+  after_stray_lf_ = false;
+}
+
 std::int64_t InputFile::LineNumberAt(std::uint64_t offset) noexcept {
+  if (offset < counted_to_) {
+    counted_ = LineEndCounter();
+    counted_to_ = 0;
+  }
   constexpr std::size_t kCountBlock = std::size_t{16} * 1024;
   char block[kCountBlock];
-  LineEndCounter counter;
-  for (std::uint64_t at = 0; at < offset;) {
+  while (counted_to_ < offset) {
     const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(kCountBlock, offset - at));
-    const std::size_t got = host_.ReadBlockAt(file_, at, block, want);
+        std::min<std::uint64_t>(kCountBlock, offset - counted_to_));
+    const std::size_t got = host_.ReadBlockAt(file_, counted_to_, block, want);
     if (got == 0) return 0;
-    counter.Count(block, got);
-    at += got;
+    counted_.Count(block, got);
+    counted_to_ += got;
   }
-  return counter.line_ends() + 1;
+  return counted_.line_ends() + 1;
 }
 
 ReadBuffer::ReadBuffer()

@@ -95,7 +95,9 @@ class InputFile final {
 
   // The number of the line that starts at byte `offset` of the file, from
   // 1, by the line rules: 1 plus the line ends before it, counted by reading
-  // the file again, for a diagnostic; 0 when it cannot be read again.
+  // the file again, for a diagnostic; 0 when it cannot be read again. The
+  // count goes on from the last call's offset when `offset` is not before
+  // it, so that calls at increasing offsets read the file once in all.
   std::int64_t LineNumberAt(std::uint64_t offset) noexcept;
 
   // What reading has met so far.
@@ -122,6 +124,21 @@ class InputFile final {
   void TakeLfAfterCr();
   bool Fill();
   void MarkEndByte();
+  // Counts line ends across blocks of a file, by the line rules: CR or CR
+  // LF ends a line, but not a CR right after an LF that is data (or a run
+  // of such LFs, NUL bytes between them dropped).
+  class LineEndCounter final {
+   public:
+    void Count(const char* bytes, std::size_t size);
+    std::int64_t line_ends() const { return line_ends_; }
+
+   private:
+    void Step(char c);
+
+    std::int64_t line_ends_ = 0;
+    bool after_stray_lf_ = false;
+    bool after_line_end_cr_ = false;
+  };
   // While a line is read or visited, a failure of its content names its
   // line. A refusal of the host is a failure of the file, not of a line.
   class LineInFailure final : public FailureScope {
@@ -183,6 +200,10 @@ class InputFile final {
   bool physical_end_ = false;
   bool end_mark_ = false;
   InputSigns signs_;
+  // The line ends counted by `LineNumberAt` before file offset
+  // `counted_to_`.
+  LineEndCounter counted_;
+  std::uint64_t counted_to_ = 0;
 };
 
 }  // namespace qav

@@ -51,8 +51,8 @@ struct CheckOutcome {
 // directories 1 to 3.
 CheckOutcome CheckOf(FakeHost& host, const std::string& config) {
   host.files["QAV.CFG"] = config;
-  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-    if (!host.files.contains(name)) host.files[name] = "A.ZIP         100\r\n";
+  for (const std::string_view name : kThreeListings) {
+    host.files.try_emplace(std::string(name), kOneEntryListing);
   }
   const int status = RunCheck(host);
   return {status, LinesOf(host.standard_output)};
@@ -381,13 +381,9 @@ TEST(CheckRunTest, AFailureIsReportedAtItsDirectoryAndTheRestAreChecked) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    FakeHost host;
+    FakeHost host = WithListings("3\r\n" + kCleanRest);
     host.stdin_redirected = false;
     host.stdout_redirected = false;
-    host.files["QAV.CFG"] = "3\r\n" + kCleanRest;
-    for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-      host.files[name] = "A.ZIP         100\r\n";
-    }
     c.arrange(host);
     const auto files_before = host.files;
     const int status = RunCheck(host);
@@ -499,14 +495,11 @@ TEST(CheckRunTest, TextsFromTheConfigurationAndTheHostCarryNoControl) {
       "31m\xc2\x9b";
   for (const std::string& prefix : {"C:\\" + hostile + "\\", hostile}) {
     SCOPED_TRACE(prefix);
-    FakeHost fake;
+    FakeHost fake = WithListings("3\r\nOne\r\nTwo\r\nThree\r\n" + prefix +
+                                     "\r\nTitle one\r\nTitle two\r\n"
+                                     "@X1F\r\n@X2e\r\n@X3D\r\n@X4C\r\n@X5B\r\n",
+                                 kOneEntryListing, prefix);
     HostileFolderHost host(fake, "/srv/" + hostile + "/");
-    fake.files["QAV.CFG"] = "3\r\nOne\r\nTwo\r\nThree\r\n" + prefix +
-                            "\r\nTitle one\r\nTitle two\r\n"
-                            "@X1F\r\n@X2e\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
-    for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-      fake.files[prefix + name] = "A.ZIP         100\r\n";
-    }
     EXPECT_EQ(RunCheck(host), 0);
     const std::string& report = fake.standard_output;
     EXPECT_EQ(FirstControl(report), std::string::npos) << report;

@@ -27,11 +27,7 @@ const std::string kConfig =
     ConfigFileText("3", {"One", "Two", "Three"}, "", "Title one", "Title two");
 
 TEST(RunSequenceTest, ClearsThenScansComposesAndWritesEachDirectoryInOrder) {
-  FakeHost host;
-  host.files["QAV.CFG"] = kConfig;
-  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-    host.files[name] = "A.ZIP         100\r\n";
-  }
+  FakeHost host = WithListings(kConfig);
   EXPECT_EQ(RunProgram(host), 0);
   EXPECT_EQ(host.terminal_clears, 1);
   EXPECT_EQ(host.opened,
@@ -107,11 +103,8 @@ constexpr int kRefusals[] = {ENOENT, EACCES, EISDIR, ENOSPC,
 // file closed, the headers before the failing directory complete and those
 // after untouched.
 TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
-  FakeHost clean;
-  clean.files["QAV.CFG"] = kConfig;
-  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-    clean.files[name] = "A.ZIP         100\r\n   more\r\n";
-  }
+  const std::string listing = "A.ZIP         100\r\n   more\r\n";
+  FakeHost clean = WithListings(kConfig, listing);
   FaultyHost counting(clean);
   ASSERT_EQ(RunProgram(counting), 0);
   for (int op = 0; op < kFileOperationCount; ++op) {
@@ -122,11 +115,7 @@ TEST(RunSequenceTest, AFailureAtAnyFileOperationLosesNothingFinished) {
         const int native = NativeErrorCode(error_number);
         SCOPED_TRACE("operation " + std::to_string(op) + ", call " +
                      std::to_string(call) + ", " + HostErrorText(native));
-        FakeHost base;
-        base.files["QAV.CFG"] = kConfig;
-        for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-          base.files[name] = clean.files[name];
-        }
+        FakeHost base = WithListings(kConfig, listing);
         FaultyHost host(base);
         host.FailCall(operation, call, error_number);
         const FailureNumber expected =
@@ -236,9 +225,7 @@ TEST(RunProgramTest, OneDiagnosticLineJustBeforeTheReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHost host;
-    host.files["QAV.CFG"] = kConfig;
-    host.files["DIR1"] = host.files["DIR3"] = listing;
+    FakeHost host = WithListings(kConfig, listing);
     host.files["DIR2"] = c.dir2;
     EXPECT_EQ(RunProgram(host), c.status);
     EXPECT_EQ(host.standard_error, c.diagnostic);
@@ -254,11 +241,7 @@ TEST(RunProgramTest, OneDiagnosticLineJustBeforeTheReport) {
 
 // A host refusal in the middle of writing a header names the header.
 TEST(RunProgramTest, ARefusedHeaderWriteNamesTheHeader) {
-  FakeHost base;
-  base.files["QAV.CFG"] = kConfig;
-  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-    base.files[name] = "A.ZIP         100\r\n";
-  }
+  FakeHost base = WithListings(kConfig);
   FaultyHost host(base);
   host.FailCall(FileOperation::kStoreBlock, 2, EIO);
   EXPECT_EQ(RunProgram(host), 57);
@@ -297,11 +280,7 @@ TEST(RunProgramTest, MemoryRunningOutIsOutOfMemory) {
   using Call = MemoryShortHost::Call;
   for (const Call call : {Call::kRead, Call::kStore, Call::kClose}) {
     SCOPED_TRACE(static_cast<int>(call));
-    FakeHost base;
-    base.files["QAV.CFG"] = kConfig;
-    for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-      base.files[name] = "A.ZIP         100\r\n";
-    }
+    FakeHost base = WithListings(kConfig);
     MemoryShortHost host(base, call);
     EXPECT_EQ(RunProgram(host), 7);
     EXPECT_NE(base.standard_output.find(ReportLine("Out of memory")),
@@ -315,11 +294,7 @@ TEST(RunProgramTest, MemoryRunningOutIsOutOfMemory) {
 // A close that runs out of memory while the files of a failed run are
 // closed is reported, as any failed close is, and ends the run in order.
 TEST(EndRunTest, MemoryRunningOutAtAClosingIsReported) {
-  FakeHost base;
-  base.files["QAV.CFG"] = kConfig;
-  for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-    base.files[name] = "A.ZIP         100\r\n";
-  }
+  FakeHost base = WithListings(kConfig);
   FaultyHost faulty(base);
   faulty.FailCall(FileOperation::kReadBlock, 2, EIO);
   MemoryShortHost host(faulty, MemoryShortHost::Call::kClose);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/child_run.h"
-#include "tests/support/folder_snapshot.h"
+#include "tests/support/posix_folder_snapshot.h"
 #include "tests/support/scratch_dir.h"
 
 namespace qav::binary {

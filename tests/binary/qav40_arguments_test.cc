@@ -18,7 +18,7 @@
 #include "app/arguments.h"
 #include "qav_version.h"
 #include "tests/support/child_run.h"
-#include "tests/support/folder_snapshot.h"
+#include "tests/support/posix_folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tests/support/builders.h"
-#include "tests/support/file_kinds.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/folder_snapshot.h"
+#include "tests/support/posix_file_kinds.h"
+#include "tests/support/posix_folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -249,10 +249,7 @@ TEST(CheckProgramTest, ATextWarnsOnlyWhenWiderThanItsField) {
       for (const std::string& line : lines) config += line + "\r\n";
       config += kColourLines;
       ScratchDir dir;
-      dir.Write("QAV.CFG", config);
-      for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-        dir.Write(name, "A.ZIP         100\r\n");
-      }
+      WithListings(dir, config);
       const ChildRun run = RunRedirected(kProgram, dir.path(), {"--check"});
       EXPECT_EQ(run.exit_status, 0) << run.output;
       const std::string warning = "warning: 1 characters cut to fit " +

@@ -22,7 +22,7 @@
 #include "tests/binary/binary_run.h"
 #include "tests/support/builders.h"
 #include "tests/support/failures.h"
-#include "tests/support/folder_snapshot.h"
+#include "tests/support/posix_folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -52,9 +52,30 @@ std::string Created(const std::string& name) {
 
 enum class Way { kPlain, kUnlessRoot, kAsRootByFault, kOnlyAsRoot };
 
+// The folder a case starts from: QAV.CFG for `count` directories whose
+// listings lie under `path`, and the first `listings` of them, each
+// kListing.
+struct BaseFolder {
+  int count;
+  std::string path;
+  int listings;
+};
+
+void MakeBase(const ScratchDir& dir, const BaseFolder& base) {
+  dir.Write("QAV.CFG", Config(base.count, base.path));
+  if (base.listings > 0 && !base.path.empty()) {
+    std::filesystem::create_directory(dir / base.path);
+  }
+  for (int i = 1; i <= base.listings; ++i) {
+    dir.Write(base.path + "DIR" + std::to_string(i), kListing);
+  }
+}
+
 struct Case {
   const char* name;
-  std::function<void(const ScratchDir&)> make;
+  BaseFolder base;
+  // What the case changes in the base folder, or nothing.
+  std::function<void(const ScratchDir&)> change;
   std::string console;  // standard output before the report
   const char* report;
   int status;
@@ -72,73 +93,56 @@ std::vector<Case> Cases() {
     many += Entry("      1");
     if (i <= 16) many += "% comment\r\n";
   }
+  const auto old_header = [](const ScratchDir& dir) {
+    dir.Write("DIR1.HED", "old header");
+  };
+  // clang-format off
   return {
-      {"missing listing",
-       [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(2, "lists/"));
-         std::filesystem::create_directory(dir.path() / "lists");
-         dir.Write("lists/DIR1", kListing);
-       },
+      // name, base folder {count, path, listings}, change;
+      // console, report, status, diagnostic[, way]
+      {"missing listing", {2, "lists/", 1}, nullptr,
        Created("lists/DIR1.HED"), "File not found", 53,
        "qav40: listing lists/DIR2: No such file or directory\n"},
-      {"missing folder",
-       [](const ScratchDir& dir) { dir.Write("QAV.CFG", Config(1, "gone/")); },
+      {"missing folder", {1, "gone/", 0}, nullptr,
        "", "Path not found", 76,
        "qav40: listing gone/DIR1: No such file or directory\n"},
-      {"missing configuration", [](const ScratchDir&) {}, "", "File not found",
-       53,
+      {"missing configuration", {1, "", 0},
+       [](const ScratchDir& dir) { std::filesystem::remove(dir / "QAV.CFG"); },
+       "", "File not found", 53,
        "qav40: QAV.CFG (looked for in \"{folder}\", the folder the program "
        "runs from): No such file or directory\n"},
-      {"header that is a folder",
+      {"header that is a folder", {3, "", 3},
        [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(3));
-         for (const char* name : {"DIR1", "DIR2", "DIR3"}) {
-           dir.Write(name, kListing);
-         }
-         std::filesystem::create_directory(dir.path() / "DIR3.HED");
+         std::filesystem::create_directory(dir / "DIR3.HED");
        },
        Created("DIR1.HED") + Created("DIR2.HED"), "Path/File access error", 75,
        "qav40: header DIR3.HED: Is a directory\n"},
-      {"read-only header",
-       [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(1));
-         dir.Write("DIR1", kListing);
-         dir.Write("DIR1.HED", "old header");
-         std::filesystem::permissions(dir.path() / "DIR1.HED",
+      {"read-only header", {1, "", 1},
+       [old_header](const ScratchDir& dir) {
+         old_header(dir);
+         std::filesystem::permissions(dir / "DIR1.HED",
                                       std::filesystem::perms::owner_read);
        },
        "", "Path/File access error", 75,
        "qav40: header DIR1.HED: Permission denied\n", Way::kUnlessRoot},
-      {"read-only header, refused to root",
-       [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(1));
-         dir.Write("DIR1", kListing);
-         dir.Write("DIR1.HED", "old header");
-       },
+      {"read-only header, refused to root", {1, "", 1}, old_header,
        "", "Path/File access error", 75,
        "qav40: header DIR1.HED: Permission denied\n", Way::kAsRootByFault},
-      {"full disk",
+      {"full disk", {1, "", 1},
        [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(1));
-         dir.Write("DIR1", kListing);
-         std::filesystem::create_symlink("/dev/full", dir.path() / "DIR1.HED");
+         std::filesystem::create_symlink("/dev/full", dir / "DIR1.HED");
        },
        Created("DIR1.HED"), "Disk full", 61,
        "qav40: header DIR1.HED: No space left on device\n"},
-      {"header that is a FIFO no process reads",
+      {"header that is a FIFO no process reads", {2, "", 2},
        [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(2));
-         dir.Write("DIR1", kListing);
-         dir.Write("DIR2", kListing);
          ::mkfifo((dir / "DIR2.HED").c_str(), 0666);
        },
        Created("DIR1.HED"), "Device unavailable", 68,
        "qav40: header DIR2.HED: a FIFO that no process has open for reading: "
        "not waited for\n"},
-      {"header that is a link of another user's, to no file yet",
+      {"header that is a link of another user's, to no file yet", {1, "", 1},
        [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(1));
-         dir.Write("DIR1", kListing);
          ::chmod(dir.path().c_str(), 0775);
          std::filesystem::create_symlink(dir / "planted", dir / "dir1.hed");
          const passwd* nobody = ::getpwnam("nobody");
@@ -153,42 +157,30 @@ std::vector<Case> Cases() {
        "user 65534, who is not the user the run runs as, and the folder it "
        "would create its file in is owned by user 0\n",
        Way::kOnlyAsRoot},
-      {"unmapped drive",
-       [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(1, "C:\\LISTS\\"));
-       },
+      {"unmapped drive", {1, "C:\\LISTS\\", 0}, nullptr,
        "", "Device unavailable", 68,
        "qav40: listing C:\\LISTS\\DIR1: drive C: is not mapped; set "
        "QAV40_DRIVE_C\n"},
-      {"count 102",
-       [](const ScratchDir& dir) { dir.Write("QAV.CFG", Config(102)); }, "",
-       "Subscript out of range", 9,
+      {"count 102", {102, "", 0}, nullptr,
+       "", "Subscript out of range", 9,
        "qav40: QAV.CFG line 1: directory count 102 is above 101\n"},
-      {"size column with a bad type mark",
+      {"size column with a bad type mark", {1, "lists/", 1},
        [](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(1, "lists/"));
-         std::filesystem::create_directory(dir.path() / "lists");
          dir.Write("lists/DIR1", kListing + kListing + Entry(" 70000%"));
        },
        "", "Type mismatch", 13,
        "qav40: lists/DIR1 line 5: size column \" 70000%\" is not a whole "
        "number that fits\n"},
-      {"line past the limit",
-       [past_limit](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(1));
-         dir.Write("DIR1", past_limit);
-       },
+      {"line past the limit", {1, "", 1},
+       [past_limit](const ScratchDir& dir) { dir.Write("DIR1", past_limit); },
        "", "Out of string space", 14,
        "qav40: DIR1 line 17: line longer than 32767 bytes\n"},
-      {"the 32,768th entry",
-       [many](const ScratchDir& dir) {
-         dir.Write("QAV.CFG", Config(2));
-         dir.Write("DIR1", kListing);
-         dir.Write("DIR2", many);
-       },
+      {"the 32,768th entry", {2, "", 2},
+       [many](const ScratchDir& dir) { dir.Write("DIR2", many); },
        Created("DIR1.HED"), "Overflow", 6,
        "qav40: DIR2 line 32784: more than 32767 entries\n"},
   };
+  // clang-format on
 }
 
 // `diagnostic` with "{folder}" standing for the folder the run ran from.
@@ -207,7 +199,8 @@ TEST(DiagnosticTest, EachFailureNamesItsFileLineAndReasonBeforeTheReport) {
     if (c.way == Way::kUnlessRoot && root) continue;   // root may write it
     if (c.way == Way::kOnlyAsRoot && !root) continue;  // gives a link away
     ScratchDir dir;
-    c.make(dir);
+    MakeBase(dir, c.base);
+    if (c.change) c.change(dir);
     // Root may write any file: the refusals a read-only header meets (the
     // access check, then the open in place) are made by the calls.
     const ChildRun run =

@@ -45,17 +45,12 @@ std::string Report(const std::string& text) {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void WriteThreeListings() {
-    for (const char* name : {"DIR1", "DIR2", "DIR3"})
-      dir_.Write(name, kListing);
-  }
   ChildRun Run() { return RunRedirected(kProgram, dir_.path()); }
   ScratchDir dir_;
 };
 
 TEST_F(ProgramTest, WritesEveryHeaderAndOneConsoleLineForEach) {
-  dir_.Write("QAV.CFG", Config("3"));
-  WriteThreeListings();
+  WithListings(dir_, Config("3"), kListing);
   const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output,
@@ -99,8 +94,7 @@ TEST_F(ProgramTest, WritesTheSampleHeaderByteForByte) {
 }
 
 TEST_F(ProgramTest, RunningTwiceGivesIdenticalHeaders) {
-  dir_.Write("QAV.CFG", Config("3"));
-  WriteThreeListings();
+  WithListings(dir_, Config("3"), kListing);
   ASSERT_EQ(Run().exit_status, 0);
   const std::string first = dir_.Read("DIR3.HED");
   ASSERT_EQ(Run().exit_status, 0);
@@ -110,15 +104,12 @@ TEST_F(ProgramTest, RunningTwiceGivesIdenticalHeaders) {
 // A closed standard handle must not be taken by a file of the program: with
 // standard output closed the console lines once went into the headers.
 TEST_F(ProgramTest, ClosedStandardHandleLeavesTheHeadersExact) {
-  dir_.Write("QAV.CFG", Config("3"));
-  WriteThreeListings();
+  WithListings(dir_, Config("3"), kListing);
   ASSERT_EQ(Run().exit_status, 0);
   for (int closed : {0, 1, 2}) {
     SCOPED_TRACE("handle " + std::to_string(closed) + " closed");
     ScratchDir other;
-    other.Write("QAV.CFG", Config("3"));
-    for (const char* name : {"DIR1", "DIR2", "DIR3"})
-      other.Write(name, kListing);
+    WithListings(other, Config("3"), kListing);
     other.Write("DIR2.HED", std::string(2000, 'x'));  // an old, longer header
     const ChildRun run = RunWithHandleClosed(kProgram, other.path(), closed);
     EXPECT_EQ(run.exit_status, 0);
@@ -145,8 +136,7 @@ TEST_F(ProgramTest, RefusedStatusCheckAfterAnOpenIsADeviceError) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    dir.Write("QAV.CFG", Config("3"));
-    for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
+    WithListings(dir, Config("3"), kListing);
     dir.Write("DIR2.HED", old_header);
     // The name to write is looked at once (its first status call) and the
     // name to read opened directly (the check after the open is its first).
@@ -348,8 +338,7 @@ TEST_F(ProgramTest, FailuresBeforeAnyHeaderWriteNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    if (!c.config.empty()) dir.Write("QAV.CFG", c.config);
-    for (const char* name : {"DIR1", "DIR2", "DIR3"}) dir.Write(name, kListing);
+    WithListings(dir, c.config, kListing);
     const ChildRun run = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(MaskedReports(run.output), c.output);
@@ -358,8 +347,7 @@ TEST_F(ProgramTest, FailuresBeforeAnyHeaderWriteNothing) {
 }
 
 TEST_F(ProgramTest, HeaderNameThatIsAFolderIsAnAccessError) {
-  dir_.Write("QAV.CFG", Config("3"));
-  WriteThreeListings();
+  WithListings(dir_, Config("3"), kListing);
   std::filesystem::create_directory(dir_.path() / "DIR2.HED");
   const ChildRun run = Run();
   EXPECT_EQ(run.exit_status, 75);

@@ -35,7 +35,7 @@ std::vector<std::string> CleanHeaders(int count) {
   return headers;
 }
 
-TEST(RunRaces, TwoRunsStartedTogetherBothEndWellAndLeaveWholeHeaders) {
+TEST(RunRacesTest, TwoRunsStartedTogetherBothEndWellAndLeaveWholeHeaders) {
   const std::vector<std::string> clean = CleanHeaders(kDirectories);
   int bad_rounds = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -101,7 +101,7 @@ std::string ReadAsAReader(const std::filesystem::path& path) {
   return bytes;
 }
 
-TEST(RunRaces, AReaderNeverSeesAPartialHeader) {
+TEST(RunRacesTest, AReaderNeverSeesAPartialHeader) {
   const std::vector<std::string> clean = CleanHeaders(kDirectories);
   ScratchDir folder;
   WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), kDirectories);
@@ -173,7 +173,7 @@ pid_t FreeProcessId() {
 // A run in a process namespace of its own, held at its rename, and a run
 // outside it that sees the first run's process id as ended: the second
 // run's sweep must leave the first run's temporary file, which it holds.
-TEST(RunRaces, ASweepLeavesTheFileOfALiveRunInAnotherProcessNamespace) {
+TEST(RunRacesTest, ASweepLeavesTheFileOfALiveRunInAnotherProcessNamespace) {
   if (::geteuid() != 0 || !EmulatorWords().empty() ||
       std::system("unshare --pid --fork true >/dev/null 2>&1") != 0 ||
       std::system("strace -V >/dev/null 2>&1") != 0) {

@@ -580,16 +580,18 @@ void RunScenario(const std::string& name, bool earlier_headers) {
   EXPECT_EQ(held, ran);
 }
 
-TEST(SyscallFaultMatrix, NoHeadersYet) { RunScenario("no headers yet", false); }
+TEST(SyscallFaultMatrixTest, NoHeadersYet) {
+  RunScenario("no headers yet", false);
+}
 
-TEST(SyscallFaultMatrix, OverHeadersOfAnEarlierDay) {
+TEST(SyscallFaultMatrixTest, OverHeadersOfAnEarlierDay) {
   RunScenario("headers of an earlier day", true);
 }
 
 // The shim itself: the chosen call fails with the chosen errno, the program
 // turns it into the failure its errno table gives, and the log shows the
 // descriptors opened and closed.
-TEST(SyscallFaultShim, FailsTheChosenCallWithTheChosenErrno) {
+TEST(SyscallFaultShimTest, FailsTheChosenCallWithTheChosenErrno) {
   const Scenario scenario = MakeScenario("shim", false);
   struct Row {
     const char* kind;

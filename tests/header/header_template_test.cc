@@ -5,28 +5,40 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/failures.h"
+#include "tests/support/fixtures.h"
 
 namespace qav {
 namespace {
 
-// The bytes of the template are pinned by the sample header file and by
-// the drawing of the box (header_compose_test.cc); here, that each line has
-// its length and that a header file is the lines with a line end between.
-TEST(HeaderTemplateTest, LinesHaveTheirLengthsAndMakeTheHeaderFile) {
-  const auto& lines = HeaderTemplate();
-  std::size_t file_bytes = 0;
-  for (int i = 0; i < kHeaderLineCount; ++i) {
-    SCOPED_TRACE("line " + std::to_string(i + 1));
-    const std::string& line = lines[static_cast<std::size_t>(i)];
-    EXPECT_EQ(line.size(),
-              static_cast<std::size_t>(
-                  kHeaderLineLengths[static_cast<std::size_t>(i)]));
-    file_bytes += line.size() + (i + 1 < kHeaderLineCount ? 2 : 0);
+// The lines of a header file: the bytes between its line ends.
+std::vector<std::string> HeaderFileLines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.push_back(file.substr(start, end - start));
   }
-  EXPECT_EQ(file_bytes, kHeaderFileBytes);
-  EXPECT_EQ(kHeaderFileBytes, 702u);
+  lines.push_back(file.substr(start));
+  return lines;
+}
+
+// The bytes of the template are pinned by the sample header file and by
+// the drawing of the box (header_compose_test.cc), and its line lengths by
+// a static_assert; here, that the sample header has the template's lines,
+// each as long: values and colour codes are laid over a line without
+// changing its length.
+TEST(HeaderTemplateTest, TheSampleHeaderHasTheTemplatesLines) {
+  const std::string file = ReadFixture("sample_dir7.hed");
+  EXPECT_EQ(file.size(), kHeaderFileBytes);
+  const std::vector<std::string> sample = HeaderFileLines(file);
+  const auto& lines = HeaderTemplate();
+  ASSERT_EQ(sample.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].size(), sample[i].size()) << "line " << i + 1;
+  }
 }
 
 TEST(FieldOverlayTest, CopiesWhatFitsAndKeepsTheLength) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -363,49 +364,115 @@ TEST(NumericValueTest, PlainWholeNumbersReadAsTheGeneralRulesReadThem) {
 // short) made of spaces, digits and at most one other byte, a sign or a
 // byte next to the digits: the shortcut gives exactly what the general
 // rules give (the sign of a zero too) for every text of spaces and digits
-// alone, and nothing for one with another byte.
-TEST(NumericValueTest, SpacedDigitsReadAsTheGeneralRulesReadThemExhaustively) {
+// alone, and nothing for one with another byte. The texts are shared out
+// among tests that run side by side: one for each other byte, and those
+// without one by their first byte (the empty text with the blank).
+constexpr char kNoOtherByte = '\0';
+constexpr char kAnyFirst = '\0';
+
+struct SpacedDigitsShard {
+  char other;  // or kNoOtherByte
+  char first;  // or kAnyFirst
+};
+
+void PrintTo(const SpacedDigitsShard& shard, std::ostream* out) {
+  const auto shown = [](char byte, const char* unset) {
+    return byte == '\0' ? std::string(unset) : "'" + std::string(1, byte) + "'";
+  };
+  *out << "other byte " << shown(shard.other, "none") << ", first byte "
+       << shown(shard.first, "any");
+}
+
+class SpacedDigitsExhaustiveTest
+    : public ::testing::TestWithParam<SpacedDigitsShard> {};
+
+TEST_P(SpacedDigitsExhaustiveTest, ReadAsTheGeneralRulesReadThem) {
   constexpr std::size_t kColumnBytes = 7;
   const std::string bytes = " 0123456789";
+  const auto [sign, first] = GetParam();
   std::int64_t texts = 0;
   for (std::size_t length = 0; length <= kColumnBytes; ++length) {
+    if (length == 0 && first != kAnyFirst && first != ' ') continue;
     // Where the other byte stands, or `length` for none.
     for (std::size_t sign_at = 0; sign_at <= length; ++sign_at) {
-      for (const char sign : {'+', '-', '/', ':', '>', '?'}) {
-        if (sign_at == length && sign != '+') continue;  // none: once
-        std::string text(length, ' ');
-        if (sign_at < length) text[sign_at] = sign;
-        // An odometer over the other places.
-        std::vector<std::size_t> digit(length, 0);
-        for (;;) {
-          for (std::size_t i = 0; i < length; ++i) {
-            if (i != sign_at) text[i] = bytes[digit[i]];
-          }
-          ++texts;
-          const double fast = SpacedDigitsValue(text);
-          if (sign_at < length) {
-            ASSERT_EQ(fast, kNotSpacedDigits) << "input \"" << text << "\"";
-          } else {
-            const double general = NumericValue(text);
-            ASSERT_EQ(fast, general) << "input \"" << text << "\"";
-            ASSERT_EQ(std::signbit(fast), std::signbit(general))
-                << "input \"" << text << "\"";
-          }
-          std::size_t place = 0;
-          for (; place < length; ++place) {
-            if (place == sign_at) continue;
-            if (++digit[place] < bytes.size()) break;
-            digit[place] = 0;
-          }
-          if (place == length) break;
+      if ((sign_at == length) != (sign == kNoOtherByte)) continue;
+      std::string text(length, ' ');
+      if (sign_at < length) text[sign_at] = sign;
+      const auto pinned = [&](std::size_t place) {
+        return place == sign_at || (place == 0 && first != kAnyFirst);
+      };
+      if (length > 0 && first != kAnyFirst) text[0] = first;
+      // An odometer over the other places.
+      std::vector<std::size_t> digit(length, 0);
+      for (;;) {
+        for (std::size_t i = 0; i < length; ++i) {
+          if (!pinned(i)) text[i] = bytes[digit[i]];
         }
+        ++texts;
+        const double fast = SpacedDigitsValue(text);
+        if (sign_at < length) {
+          ASSERT_EQ(fast, kNotSpacedDigits) << "input \"" << text << "\"";
+        } else {
+          const double general = NumericValue(text);
+          ASSERT_EQ(fast, general) << "input \"" << text << "\"";
+          ASSERT_EQ(std::signbit(fast), std::signbit(general))
+              << "input \"" << text << "\"";
+        }
+        std::size_t place = 0;
+        for (; place < length; ++place) {
+          if (pinned(place)) continue;
+          if (++digit[place] < bytes.size()) break;
+          digit[place] = 0;
+        }
+        if (place == length) break;
       }
     }
   }
-  // 11^k texts without another byte and 6 k 11^(k-1) with one, for k up
-  // to 7.
-  EXPECT_EQ(texts, 21435888 + 6 * 13446148);
+  // With a given other byte, k 11^(k-1) texts of k bytes; without one,
+  // 11^(k-1) for a given first byte (and the empty text): 11^k in all, for
+  // k up to 7.
+  EXPECT_EQ(texts, sign != kNoOtherByte ? 13446148
+                   : first == ' '       ? 1948718
+                                        : 1948717);
 }
+
+std::vector<SpacedDigitsShard> SpacedDigitsShards() {
+  std::vector<SpacedDigitsShard> shards;
+  for (const char first : std::string_view(" 0123456789")) {
+    shards.push_back({kNoOtherByte, first});
+  }
+  for (const char other : std::string_view("+-/:>?")) {
+    shards.push_back({other, kAnyFirst});
+  }
+  return shards;
+}
+
+std::string SpacedDigitsShardName(
+    const ::testing::TestParamInfo<SpacedDigitsShard>& shard) {
+  const auto [other, first] = shard.param;
+  if (other == kNoOtherByte) {
+    return first == ' ' ? "NoneBlankFirst"
+                        : std::string("NoneDigitFirst") + first;
+  }
+  switch (other) {
+    case '+':
+      return "Plus";
+    case '-':
+      return "Minus";
+    case '/':
+      return "Slash";
+    case ':':
+      return "Colon";
+    case '>':
+      return "Greater";
+    default:
+      return "Question";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachShare, SpacedDigitsExhaustiveTest,
+                         ::testing::ValuesIn(SpacedDigitsShards()),
+                         SpacedDigitsShardName);
 
 }  // namespace
 }  // namespace qav

@@ -26,7 +26,7 @@
 
 #include "platform/posix_host.h"
 #include "tests/support/failures.h"
-#include "tests/support/file_kinds.h"
+#include "tests/support/posix_file_kinds.h"
 #include "tests/support/scratch_dir.h"
 #include "textio/line_files.h"
 
@@ -85,49 +85,35 @@ class PosixFilesTest : public ::testing::Test {
   LineFiles files_;
 };
 
-TEST_F(PosixFilesTest, RefusedOpensForReading) {
+// A refused open for reading is the failure for what stands in the way,
+// and carries the host's reason for it: the text of the error that caused
+// it, or a sentence where there is none.
+TEST_F(PosixFilesTest, RefusedOpensForReadingCarryTheHostsReason) {
   dir_.Write("FILE", "x");
   std::filesystem::create_directory(dir_.path() / "SUB");
   struct Case {
     std::string name;
     FailureNumber failure;
-  };
-  // clang-format off
-  const Case cases[] = {
-      {dir_ / "MISSING",                   FailureNumber::kFileNotFound},
-      {dir_ / "NODIR/DIR1",                FailureNumber::kPathNotFound},
-      {dir_ / "FILE/DIR1",                 FailureNumber::kPathNotFound},
-      {dir_ / "SUB",                       FailureNumber::kPathFileAccessError},
-      {dir_ / std::string(300, 'n'),       FailureNumber::kBadFileName},
-      {dir_ / std::string("A\0B", 3),      FailureNumber::kBadFileName},
-      {"Q:\\DIR1",                         FailureNumber::kDeviceUnavailable},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FAILURE(files_.OpenInput(kInputFileNumber, c.name), c.failure);
-  }
-}
-
-// A refusal carries the host's reason for it: the text of the error that
-// caused it, or a sentence where there is none.
-TEST_F(PosixFilesTest, RefusedOpensCarryTheHostsReason) {
-  dir_.Write("FILE", "x");
-  std::filesystem::create_directory(dir_.path() / "SUB");
-  struct Case {
-    std::string name;
     int error_number;
     const char* reason;
   };
+  constexpr FailureNumber kNotFound = FailureNumber::kFileNotFound;
+  constexpr FailureNumber kNoPath = FailureNumber::kPathNotFound;
+  constexpr FailureNumber kAccess = FailureNumber::kPathFileAccessError;
+  constexpr FailureNumber kBadName = FailureNumber::kBadFileName;
+  constexpr FailureNumber kNoDevice = FailureNumber::kDeviceUnavailable;
   // clang-format off
   const Case cases[] = {
-      {dir_ / "MISSING",              ENOENT,       "No such file or directory"},
+      // name                         failure    errno         reason
+      {dir_ / "MISSING",              kNotFound, ENOENT,       "No such file or directory"},
       // A missing folder is "Path not found", for the missing entry.
-      {dir_ / "NODIR/DIR1",           ENOENT,       "No such file or directory"},
-      {dir_ / "SUB",                  EISDIR,       "Is a directory"},
-      {dir_ / std::string(300, 'n'),  ENAMETOOLONG, "File name too long"},
-      {dir_ / std::string("A\0B", 3), 0,            "the name holds a NUL byte"},
-      {"q:\\DIR1",                    0,            "drive Q: is not mapped; set QAV40_DRIVE_Q"},
+      {dir_ / "NODIR/DIR1",           kNoPath,   ENOENT,       "No such file or directory"},
+      {dir_ / "FILE/DIR1",            kNoPath,   ENOTDIR,      "Not a directory"},
+      {dir_ / "SUB",                  kAccess,   EISDIR,       "Is a directory"},
+      {dir_ / std::string(300, 'n'),  kBadName,  ENAMETOOLONG, "File name too long"},
+      {dir_ / std::string("A\0B", 3), kBadName,  0,            "the name holds a NUL byte"},
+      {"Q:\\DIR1",                    kNoDevice, 0,            "drive Q: is not mapped; set QAV40_DRIVE_Q"},
+      {"q:\\DIR1",                    kNoDevice, 0,            "drive Q: is not mapped; set QAV40_DRIVE_Q"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -135,6 +121,7 @@ TEST_F(PosixFilesTest, RefusedOpensCarryTheHostsReason) {
     const std::optional<Failure> failure =
         RaisedBy([&] { files_.OpenInput(kInputFileNumber, c.name); });
     ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), c.failure);
     EXPECT_EQ(failure->context().error_number, c.error_number);
     EXPECT_EQ(failure->context().reason, c.reason);
     EXPECT_EQ(failure->context().file_name, c.name);

@@ -13,7 +13,7 @@
 
 #include "platform/posix_host.h"
 #include "tests/support/failures.h"
-#include "tests/support/file_kinds.h"
+#include "tests/support/posix_file_kinds.h"
 #include "tests/support/scratch_dir.h"
 
 namespace qav {

@@ -5,6 +5,7 @@
 #define QAV_TESTS_SUPPORT_BUILDERS_H_
 
 #include <algorithm>
+#include <array>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "header/config_file.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/scratch_dir.h"
 
 namespace qav {
 
@@ -43,6 +46,36 @@ inline std::string EntryLine(std::string_view name, std::string_view size) {
   line += std::string(7 - std::min<std::size_t>(7, size.size()), ' ');
   line += size;
   return line + "  01-02-93  A file\r\n";
+}
+
+// The listing most runs read: one entry of 100 bytes.
+inline const std::string kOneEntryListing = "A.ZIP         100\r\n";
+
+// The listings of a run over three directories.
+inline constexpr std::array<std::string_view, 3> kThreeListings = {
+    "DIR1", "DIR2", "DIR3"};
+
+// An in-memory folder for a run over three directories: `config` as
+// QAV.CFG, and the listings DIR1 to DIR3 (their names after `prefix`),
+// each `listing`.
+inline FakeHost WithListings(std::string_view config,
+                             std::string_view listing = kOneEntryListing,
+                             std::string_view prefix = "") {
+  FakeHost host;
+  host.files["QAV.CFG"] = config;
+  for (const std::string_view name : kThreeListings) {
+    host.files[std::string(prefix) + std::string(name)] = listing;
+  }
+  return host;
+}
+
+// The same in a folder on disk, `dir`; no QAV.CFG for an empty `config`.
+inline const ScratchDir& WithListings(
+    const ScratchDir& dir, std::string_view config,
+    std::string_view listing = kOneEntryListing) {
+  if (!config.empty()) dir.Write("QAV.CFG", config);
+  for (const std::string_view name : kThreeListings) dir.Write(name, listing);
+  return dir;
 }
 
 // Directories numbered from 1 with `descriptions`, their listings under

@@ -1,5 +1,5 @@
 // Running the built program redirected, on every host: through the host's
-// one way to run a child (child_run.cc, or child_run_win32.cc).
+// one way to run a child (posix_child_run.cc, or win32_child_run.cc).
 #include <string>
 
 #include "tests/support/run_program.h"

@@ -11,6 +11,8 @@
 
 #include "tests/support/failures.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/forwarding_host.h"
+#include "tests/support/random_text.h"
 #include "tests/support/reference_line_reader.h"
 #include "textio/line_files.h"
 #include "textio/line_scan.h"
@@ -75,7 +77,9 @@ const std::vector<ReadCase>& ReadCases() {
 }
 
 // The line number a diagnostic gives each line start of `bytes`, counted by
-// reading the file again in blocks of at most `block` bytes.
+// reading the file again in blocks of at most `block` bytes. The starts are
+// asked for in order, and then again from the last to the first, each an
+// offset before the one asked for last: the numbers must be the same.
 std::vector<std::int64_t> LineNumbersAtStarts(std::string_view bytes,
                                               std::size_t block) {
   FakeHost host;
@@ -83,10 +87,16 @@ std::vector<std::int64_t> LineNumbersAtStarts(std::string_view bytes,
   host.read_block_limit = block;
   InputFile file(host, host.OpenForReading("F"),
                  std::make_unique<ReadBuffer>());
+  const std::vector<std::size_t> starts = ReferenceLineStarts(bytes);
   std::vector<std::int64_t> numbers;
-  for (const std::size_t start : ReferenceLineStarts(bytes)) {
+  for (const std::size_t start : starts) {
     numbers.push_back(file.LineNumberAt(start));
   }
+  std::vector<std::int64_t> backwards;
+  for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+    backwards.insert(backwards.begin(), file.LineNumberAt(*start));
+  }
+  EXPECT_EQ(backwards, numbers) << "asked from the last line to the first";
   return numbers;
 }
 
@@ -137,6 +147,40 @@ TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
   }
 }
 
+// A host that counts the bytes read again at an offset.
+class CountingRereads final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
+                          std::size_t size) noexcept override {
+    const std::size_t got =
+        ForwardingHost::ReadBlockAt(file, offset, buffer, size);
+    reread += got;
+    return got;
+  }
+  std::uint64_t reread = 0;
+};
+
+// Numbering every line start in order reads the file again once, not once
+// per line; an earlier offset counts again from the start.
+TEST(InputFileTest, NumberingLinesInOrderRereadsTheFileOnce) {
+  FakeHost fake;
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += i % 7 == 0 ? "x\n\r\r\n" : "ab\r\n";
+  fake.files["F"] = bytes;
+  CountingRereads host(fake);
+  InputFile file(host, host.OpenForReading("F"),
+                 std::make_unique<ReadBuffer>());
+  const std::vector<std::size_t> starts = ReferenceLineStarts(bytes);
+  ASSERT_EQ(starts.size(), 5000u);
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    ASSERT_EQ(file.LineNumberAt(starts[i]), static_cast<std::int64_t>(i) + 1);
+  }
+  EXPECT_EQ(host.reread, starts.back());
+  EXPECT_EQ(file.LineNumberAt(starts[10]), 11);
+  EXPECT_EQ(host.reread, starts.back() + starts[10]);
+}
+
 // What a scan that passes over empty, blank-led and "%"-led lines visits.
 // The heads of the lines that a scan of `bytes` visits.
 Lines Scan(std::string_view bytes, std::size_t block,
@@ -169,32 +213,15 @@ Lines ReferenceScan(std::string_view bytes) {
 TEST(InputFileTest, ScanVisitsTheLinesTheReferenceReads) {
   // Mostly blank-led and entry lines ending in CR LF or CR, with NUL bytes
   // and a rare odd byte.
-  const std::vector<std::string> pieces = {" ",
-                                           " ",
-                                           " ",
-                                           " ",
-                                           "x",
-                                           "x",
-                                           "%",
-                                           "\r\n",
-                                           "\r\n",
-                                           "\r",
-                                           std::string(1, '\0'),
-                                           "\r",
-                                           "\n",
-                                           "\t",
-                                           "\f",
-                                           "\x80",
-                                           "\x1A",
-                                           std::string(1, '\0')};
+  const PieceDraw draw({" ", " ", " ", " ", "x", "x", "%", "\r\n", "\r\n", "\r",
+                        std::string(1, '\0'), "\r", "\n", "\t", "\f", "\x80",
+                        "\x1A", std::string(1, '\0')},
+                       11, 96);
   std::mt19937 random(437);
   for (int round = 0; round < 4000; ++round) {
     std::string bytes;
     const std::size_t pieces_in_file = random() % 300;
-    for (std::size_t i = 0; i < pieces_in_file; ++i) {
-      const std::size_t pick = random() % 100;
-      bytes += pick < 96 ? pieces[pick % 11] : pieces[random() % pieces.size()];
-    }
+    for (std::size_t i = 0; i < pieces_in_file; ++i) bytes += draw(random);
     const std::size_t block = round % 3 == 0 ? 1 << 20 : 1 + random() % 200;
     ASSERT_EQ(Scan(bytes, block), ReferenceScan(bytes))
         << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/byte_masks.h"
+#include "tests/support/random_text.h"
 #include "tests/support/reference_line_reader.h"
 
 namespace qav {
@@ -64,28 +65,16 @@ std::size_t StepAndCompare(std::string_view bytes) {
 // NUL bytes, with a rare entry line or odd byte: the step must end at a
 // line start, having passed over only passed-over lines.
 TEST(LineScanTest, StepsOnlyOverPlainPassedOverLines) {
-  const std::vector<std::string> pieces = {"  continued text ",
-                                           "% note",
-                                           "\r\n",
-                                           "\r\n",
-                                           "\r",
-                                           std::string(1, '\0'),
-                                           "\r\n",
-                                           "\r",
-                                           "ENTRY.ZIP  12",
-                                           "\n",
-                                           "\n\r",
-                                           "\t",
-                                           "\x1A",
-                                           "\r\r\n",
-                                           std::string("\r\0\n", 3),
-                                           std::string(70, ' ')};
+  const PieceDraw draw(
+      {"  continued text ", "% note", "\r\n", "\r\n", "\r",
+       std::string(1, '\0'), "\r\n", "\r", "ENTRY.ZIP  12", "\n", "\n\r", "\t",
+       "\x1A", "\r\r\n", std::string("\r\0\n", 3), std::string(70, ' ')},
+      8, 97);
   std::mt19937 random(64);
   for (int round = 0; round < 20000; ++round) {
     std::string bytes = " ";
     while (bytes.size() < 20 + random() % 700) {
-      const std::size_t pick = random() % 100;
-      bytes += pick < 97 ? pieces[pick % 8] : pieces[random() % pieces.size()];
+      bytes += draw(random);
     }
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::size_t step = StepAndCompare(bytes);

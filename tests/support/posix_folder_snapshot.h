@@ -1,7 +1,7 @@
 // Snapshots of folders, for tests that prove a run left a folder as it was
 // or changed only what it should: each entry's bytes, mode and times.
-#ifndef QAV_TESTS_SUPPORT_FOLDER_SNAPSHOT_H_
-#define QAV_TESTS_SUPPORT_FOLDER_SNAPSHOT_H_
+#ifndef QAV_TESTS_SUPPORT_POSIX_FOLDER_SNAPSHOT_H_
+#define QAV_TESTS_SUPPORT_POSIX_FOLDER_SNAPSHOT_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -36,4 +36,4 @@ FolderSnapshot WithoutAccessTimes(FolderSnapshot snapshot);
 
 }  // namespace qav
 
-#endif  // QAV_TESTS_SUPPORT_FOLDER_SNAPSHOT_H_
+#endif  // QAV_TESTS_SUPPORT_POSIX_FOLDER_SNAPSHOT_H_

@@ -1,7 +1,7 @@
 // Files that are no plain files, made in a test's folder: a socket, a
 // block device found on the machine, a file mounted over another.
-#ifndef QAV_TESTS_SUPPORT_FILE_KINDS_H_
-#define QAV_TESTS_SUPPORT_FILE_KINDS_H_
+#ifndef QAV_TESTS_SUPPORT_POSIX_FILE_KINDS_H_
+#define QAV_TESTS_SUPPORT_POSIX_FILE_KINDS_H_
 
 #include <optional>
 #include <string>
@@ -36,4 +36,4 @@ class BindMount final {
 
 }  // namespace qav
 
-#endif  // QAV_TESTS_SUPPORT_FILE_KINDS_H_
+#endif  // QAV_TESTS_SUPPORT_POSIX_FILE_KINDS_H_

@@ -1,4 +1,4 @@
-#include "tests/support/folder_snapshot.h"
+#include "tests/support/posix_folder_snapshot.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/support/file_kinds.h"
+#include "tests/support/posix_file_kinds.h"
 
 #include <string.h>
 #include <sys/mount.h>

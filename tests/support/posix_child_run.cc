@@ -1,5 +1,3 @@
-#include "tests/support/child_run.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +8,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "tests/support/child_run.h"
 #include "tests/support/test_emulator.h"
 
 extern char** environ;

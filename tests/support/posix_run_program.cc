@@ -1,5 +1,3 @@
-#include "tests/support/run_program.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,6 +9,8 @@
 
 #include <string_view>
 #include <vector>
+
+#include "tests/support/run_program.h"
 
 namespace qav {
 namespace {
