@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line. The program takes no arguments: a lone `--help`,
 // `--version` or `--check` is answered in place of a run (and a lone `-h`,
 // `-?`, `/?` or `-help` as `--help`); an argument that begins with "--" and

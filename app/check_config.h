@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dry run's account of QAV.CFG: each line with its number, its role in
 // a configuration of the count line 1 gives and its text as a run uses it,
 // warned of where the header will not show it as written, and where the

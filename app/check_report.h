@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report of the dry run as it grows: its lines, its warnings and
 // notes, the step under way and the first failure met, and the quoting by
 // which it names the texts and paths of files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dry run of `--check`: QAV.CFG and every listing read exactly as a run
 // reads them, and a report of what the run would do, on standard output in
 // UTF-8. It writes no file, clears no screen and waits for no key.

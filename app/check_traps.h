@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The traps in the files a run reads, each named with what to write
 // instead: line ends of LF alone (a run joins such lines), a UTF-8 byte
 // order mark or UTF-8 text where code page 437 is read, a 1Ah byte before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qav40: writes a display header DIR<n>.HED for each directory listing
 // DIR<n> configured in QAV.CFG in the current folder.
 #include "app/arguments.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program: the run sequence, the end of the run, and the entry that
 // joins them, apart from main() itself, so that tests can run the whole
 // program against a host of their own.

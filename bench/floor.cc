@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // floor: the least work a header run can do, as a yardstick for qav40.
 //
 // Usage: floor [--replace inplace|rename|guarded] [--header-bytes N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_listing: writes a listing file of an exact size for timing the scan.
 //
 // Usage: make_listing OUT SIZE [--max-entries N] [--entry-ratio R] [--seed S]

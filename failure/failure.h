@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures: the numbered failures a run can meet with the fixed text the
 // user sees for each, and the one way a failure is raised. The number
 // identifies a failure inside the program (and becomes the exit status); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a failure ends the run with: the report line on standard output
 // and the diagnostic line on standard error.
 #ifndef QAV_FAILURE_FAILURE_REPORT_H_

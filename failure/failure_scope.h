@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scopes that add to a failure being raised what the part of the
 // program under way knows of it: which file, which line, why.
 #ifndef QAV_FAILURE_FAILURE_SCOPE_H_

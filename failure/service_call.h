@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The call site a failure is reported at: the call in the program's own
 // logic that entered the service under way, else the call of
 // `RaiseFailure` itself.

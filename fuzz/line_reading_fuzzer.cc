@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the block line reader and the scan that steps over
 // plain lines must read any bytes exactly as the byte-at-a-time reference
 // reader does, whatever the read block size, and the count of line ends

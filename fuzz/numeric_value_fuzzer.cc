@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: NumericValue of any bytes never crashes, never reads
 // outside its input (ASan), has no undefined behaviour (UBSan), and either
 // gives a finite double or raises 6 "Overflow" or 13 "Type mismatch" (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes through the viewer's reader and every one of its forms: none
 // may crash or misbehave under the sanitizers, the terminal forms and the
 // page carry no control byte but the viewer's own SGR sequences and line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: a whole run over a configuration and one listing taken
 // from the input, in memory. The input is the configuration file's bytes,
 // then the three bytes FF FE FD, then the listing's bytes (every directory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "header/config_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration file "QAV.CFG": read whole into a line store, then the
 // `HeaderConfig` derived from it, and the file names it yields. Line 1 holds
 // the number of directories N; the lines after it hold, by their place

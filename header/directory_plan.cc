@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "header/directory_plan.h"
 
 namespace qav {

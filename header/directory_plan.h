@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run does for one directory before it writes anything: the names of
 // its listing and header, the listing's totals, and the texts the header's
 // number fields show. The run and the dry run both plan with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One directory's header: composing its seven lines (copies of the template
 // lines with the titles, the directory's number and description, the
 // listing's totals and the date laid over their fields, and the colour codes

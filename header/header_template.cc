@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "header/header_template.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven fixed lines a header is built from: a box of code page 437 line
 // drawing, 78 columns wide on screen once the colour codes are laid in, and
 // the overlay that places texts into fixed-width fields of its lines. Values

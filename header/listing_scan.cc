@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "header/listing_scan.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scanning a directory's listing file: one pass to its end, counting the
 // entry lines and adding up their size columns. The rules of listings live
 // here: an entry line is one that is not empty and begins with neither a

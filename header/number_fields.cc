@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "header/number_fields.h"
 
 #include <charconv>

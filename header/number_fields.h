@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of the header's number fields, made so that a field never shows
 // a different number than the one it stands for. A text too long for its
 // field gives up what does not change its value first: the blank of the sign

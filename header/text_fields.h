@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widths of the header's text fields, in columns: a configured text
 // longer than its field shows only its leftmost bytes.
 #ifndef QAV_HEADER_TEXT_FIELDS_H_

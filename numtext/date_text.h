@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update date as the header shows it: month, day and four-digit year.
 #ifndef QAV_NUMTEXT_DATE_TEXT_H_
 #define QAV_NUMTEXT_DATE_TEXT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one test of a decimal digit, for every reader of numbers in texts.
 #ifndef QAV_NUMTEXT_DIGITS_H_
 #define QAV_NUMTEXT_DIGITS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numtext/double_text.h"
 
 #include <charconv>

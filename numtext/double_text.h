@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a double as decimal text, the form the header's byte total shows.
 #ifndef QAV_NUMTEXT_DOUBLE_TEXT_H_
 #define QAV_NUMTEXT_DOUBLE_TEXT_H_

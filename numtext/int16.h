@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 16-bit integers: rounding a double into one and writing its decimal text.
 #ifndef QAV_NUMTEXT_INT16_H_
 #define QAV_NUMTEXT_INT16_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the two forms a number can take in a text share, and the value of
 // the radix form, for `NumericValue`. Internal to numtext/.
 #ifndef QAV_NUMTEXT_NUMBER_FORMS_H_

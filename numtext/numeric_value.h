@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a number out of a text: the one rule by which a configuration line
 // or a listing's size column becomes a double.
 #ifndef QAV_NUMTEXT_NUMERIC_VALUE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The radix form of a number: "&H1F", "&O17", "&17".
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Classifying many bytes at once with the processor's vector instructions,
 // and what the processor the program runs on can do, for choosing among
 // versions of the few loops that are built for more than one. Generic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A day of the calendar, as the host's clock gives it: apart from the host,
 // so that what shows a date need not include the host.
 #ifndef QAV_PLATFORM_CALENDAR_DATE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text in colour for a console that takes no control sequences: its SGR
 // sequences turned into the character attributes such a console keeps for
 // each cell (4 bits of foreground, 4 of background: blue 1, green 2, red 4,

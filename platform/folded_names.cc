@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/folded_names.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of one folder, found again without regard to ASCII case. Every
 // name is kept once in one block of bytes; an open-addressing table over
 // the case-folded names holds, for each, where the first in byte order of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host seam: every service the program takes from the machine it runs
 // on (files, terminal, keyboard, clock, process). `PosixHost` and
 // `Win32Host` are the real ones; tests wrap them to make chosen operations

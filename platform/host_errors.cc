@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one translation of a refused host request into a failure number,
 // through the table of the host the program runs on.
 #include "platform/host_errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one translation of a refused host request into a failure number. Every
 // host call site passes its error number through `FailureFor`; nothing else
 // reads the host's error numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a program file name becomes a host path. Names were written for a
 // case-blind file system with drive letters and backslashes: either slash
 // separates here, and a drive letter must be mapped to a host folder

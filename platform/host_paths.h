@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last part of a host path, on the host this build is for: every rule
 // for where a name's folder ends. A POSIX path separates its folders with
 // '/' (a backslash is a byte of a name); a Windows path with either slash,

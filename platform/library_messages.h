@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a library linked into a program writes on its own to the process's
 // standard error (a warning of the drawing library's, say) is no line of
 // the program's: it is kept from the user, and the program says what came of

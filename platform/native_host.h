@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host the programs run on: `NativeHost`, the host of the system they
 // were built for, what is fixed about that host for the whole build, and
 // what main() asks of it before anything is opened.

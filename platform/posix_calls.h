@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the POSIX host makes and reads its system calls, beside the
 // translation of a refusal into a failure (`FailureFor`).
 #ifndef QAV_PLATFORM_POSIX_CALLS_H_

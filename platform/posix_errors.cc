@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX host's refusals: each errno's failure, and its text.
 #include <locale.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file services of PosixHost: OpenForReading, OpenForWriting,
 // ReadBlock, ReadBlockAt, CutToZeroLength, StoreBlock, Close and Release
 // (open, read, pread, write, ftruncate, close), each name found in its

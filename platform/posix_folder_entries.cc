@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix_folder_entries.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the names of one folder whole, in a few large reads.
 #ifndef QAV_PLATFORM_POSIX_FOLDER_ENTRIES_H_
 #define QAV_PLATFORM_POSIX_FOLDER_ENTRIES_H_

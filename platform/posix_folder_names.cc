@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix_folder_names.h"
 
 #include <sys/stat.h>

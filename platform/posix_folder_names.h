@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names a run has seen in each folder. Names were written for a
 // case-blind file system: a name that does not exist with its exact case is
 // matched without regard to ASCII case. Each folder is read from the host at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start of PosixHost and what it asks of the process: the standard
 // handles opened before anything else, the constructor, Today (the local
 // clock) and CodeOffset (the executable's load base).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host as a POSIX system. Where each service lives:
 //
 //   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk along symbolic links (posix_link_walk.h): each step reads the
 // link's owner and text from one descriptor of it.
 #include "platform/posix_link_walk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk along symbolic links that PosixHost opens a file by, one link at
 // a time: where it stands, what one step past a link met, and the rule
 // that a link the run does not own leads only to what its owner owns. Its

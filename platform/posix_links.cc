@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a file through its symbolic links as PosixHost does, one link at
 // a time: a link is followed only when `FollowsLink` allows it, the owner
 // of what it names is checked again on what is opened, and a FIFO that no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files a POSIX host replaces whole: a file is written under a
 // temporary name in its own folder and renamed over the old one at its
 // close; what may not be replaced is opened in place by the host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files a POSIX host replaces whole. The new contents are written to a
 // new file under a temporary name in the file's own folder, locked for as
 // long as it is open so that no other run's sweep takes it, and renamed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix_replacement_rules.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing a file whole: the new contents are written under a temporary
 // name in the file's own folder and renamed over the file at its close, so
 // that a reader, a second run or a failure never meets a file half written.

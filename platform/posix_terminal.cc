@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal, keyboard, standard output and standard error services of
 // PosixHost.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both hosts keep of a file they replace whole, and the one rule of a
 // store into it: a replacement whose bytes were refused is never put in
 // place. `PosixReplacements` and `Win32Replacements` hold these records.

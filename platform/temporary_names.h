@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of replacing a file whole that are the same on every host: the
 // temporary name a run writes a file under, which hidden names in a folder
 // are a file's leftovers, and the failure of a replacement the host refuses.

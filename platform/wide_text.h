@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text of 16-bit units, as Windows keeps its names and command lines, and
 // its 8-bit form. A name there may hold a surrogate without its partner,
 // so the 8-bit form is UTF-8 generalised to take such a unit too (each as

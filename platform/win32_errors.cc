@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows host's refusals: each GetLastError code's failure, for the
 // operation it served, and the host's English text for it.
 #include <windows.h>

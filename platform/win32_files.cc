@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file services of Win32Host: OpenForReading, OpenForWriting,
 // ReadBlock, ReadBlockAt, CutToZeroLength, StoreBlock, Close and Release
 // (CreateFileW, ReadFile, WriteFile, SetEndOfFile, CloseHandle). Every file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host as a Windows system. Where each service lives:
 //
 //   platform/win32_files.cc     OpenForReading, OpenForWriting, ReadBlock,

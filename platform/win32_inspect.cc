@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The look-ups of Win32Host that open nothing: where a name prefix lies,
 // and what opening a file for writing would meet.
 #include <windows.h>

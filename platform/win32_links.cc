@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link rule of Win32Host: an existing header whose name is a link is
 // never replaced through (a replacement would move the link's target away
 // and lose it), and it is followed, written in place, only when the link

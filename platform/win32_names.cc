@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program file names as the Windows host's own paths.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files a Windows host replaces whole (`Win32Replacements`): a file is
 // written to a new hidden file in its own folder, which is put in place of
 // the old one at its close; what may not be replaced is opened in place by

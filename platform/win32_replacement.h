@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files a Windows host replaces whole. The new contents are written to
 // a new hidden file in the file's own folder, not shared for deleting for
 // as long as it is open so that no other run's sweep takes it, and put in

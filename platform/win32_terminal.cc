@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console, keyboard, standard output and standard error services of
 // Win32Host. On a console, text goes through the console's UTF-16 calls;
 // redirected, the bytes go as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text between the UTF-16 of the Windows host's own calls and the 8-bit code
 // pages (437 for names, UTF-8 for the console and the host's messages),
 // each through the host's conversion asked twice: once for the size, once

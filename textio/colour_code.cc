@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textio/colour_code.h"
 
 namespace qav {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour codes: "@X" and two hexadecimal digits, which pick the PC text
 // attribute of the bytes after them (the first digit the background, the
 // second the foreground). A code takes no column of the text it colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: an 80-column text screen with a cursor, or, when standard
 // output is redirected, the bytes of every console text sent there
 // unchanged with CR LF line ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The characters of code page 437, the character set of every text the
 // program reads and writes, for showing them on a UTF-8 terminal. Control
 // bytes show as their glyphs too, so no byte of a text can steer the

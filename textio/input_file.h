@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file open for reading lines. Bytes come from the host in large blocks
 // into one page-aligned read buffer, so memory stays flat however long the
 // file. The line rules: CR or CR LF ends a line; an LF alone is data, and so

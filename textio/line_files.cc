@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textio/line_files.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line text files under small file numbers: the program's only access to
 // files. Number 1 is used for the file being read, number 2 for the file
 // being written; closing frees the number again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line rules at the byte level, and stepping over plain lines fast.
 //
 // Only four bytes steer the line reader: CR, LF, NUL and 1Ah. Every other

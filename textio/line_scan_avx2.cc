@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain-chunk classifier of textio/line_scan.h with 32-byte vector
 // instructions. Built with them enabled; called only on a processor that
 // has them.

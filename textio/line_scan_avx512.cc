@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain-chunk classifier of textio/line_scan.h with 64-byte vector
 // instructions and mask registers (AVX-512BW): a chunk is one vector, and
 // each compare gives its bit per byte directly. Built with them enabled;

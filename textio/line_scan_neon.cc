@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain-chunk classifier of textio/line_scan.h with the 16-byte vector
 // instructions every AArch64 processor has (NEON), so it is the only one
 // an ARM64 build uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textio/output_file.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file open for writing. Written bytes are held back and stored in
 // blocks; an existing file is cut to zero length in place when the first
 // bytes are stored, at the latest when it is closed, so that after closing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sizes that bound texts and file buffers.
 #ifndef QAV_TEXTIO_TEXT_LIMITS_H_
 #define QAV_TEXTIO_TEXT_LIMITS_H_

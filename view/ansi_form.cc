@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/ansi_form.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The classic ANSI-art form of a header, for other display software: code
 // page 437 bytes, one self-contained SGR sequence at each change of colour,
 // CR LF line ends, and a SAUCE record that tells the width, the line count

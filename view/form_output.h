@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the bytes of a display form go as the form is made: into a buffer
 // that is handed on in pieces, so that no form is ever held whole.
 #ifndef QAV_VIEW_FORM_OUTPUT_H_

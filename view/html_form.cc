@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/html_form.h"
 
 #include <optional>

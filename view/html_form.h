@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A header as a web page: one standalone page with inline CSS and no script,
 // each run of one colour a span with a class for its foreground and one for
 // its background, in cells that tile without gaps.

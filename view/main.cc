@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qav40-view: shows header files as their readers will see them, on the
 // terminal, as ANSI art, as a web page or as a picture.
 #include <cstdio>

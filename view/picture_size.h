@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sizes of picture that can be drawn, decided before anything is drawn:
 // the drawing library's own limits, and a bound on the pixels of a picture
 // that bounds the memory its drawing takes.

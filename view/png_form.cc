@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/png_form.h"
 
 #include <ansilove.h>

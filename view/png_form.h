@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A header as a picture, drawn with a code page 437 bitmap font of 8 x 16
 // pixels from the header's ANSI-art form.
 #ifndef QAV_VIEW_PNG_FORM_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture form of a build without the drawing library.
 #include "view/png_form.h"
 #include "view/view_failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host name, or a text that holds one, as the user reads it in a message
 // or on a page: UTF-8 in which no byte steers a terminal.
 #ifndef QAV_VIEW_SHOWN_NAME_H_

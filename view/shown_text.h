@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a header as its readers see it: code page 437 bytes in lines, and
 // "@X" colour codes that pick the PC text attribute of the bytes after them.
 // The codes take no column; what is left is a grid of coloured cells.

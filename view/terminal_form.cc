@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/terminal_form.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Showing a header on a UTF-8 terminal: each character as its code page 437
 // glyph, in colour through SGR sequences or with the colours taken out.
 // No byte of the header reaches the terminal as a control byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/text_colours.h"
 
 namespace qav {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours a PC text attribute selects: the 16 colours of the classic
 // text mode with their VGA values, and how each display form names them.
 #ifndef QAV_VIEW_TEXT_COLOURS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way the viewer gives up on a request: `RaiseViewFailure` throws a
 // `ViewFailure` with the reason as the user reads it. Only the viewer's
 // entry catches it (together with the host's `Failure`) and reports it.

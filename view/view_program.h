@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer from its command line to its exit status: reads each file
 // named, shows it in the form asked for, and reports each file it cannot
 // read on standard error.

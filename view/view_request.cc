@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/view_request.h"
 
 #include "view/view_failure.h"

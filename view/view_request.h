@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the viewer was asked for on its command line.
 #ifndef QAV_VIEW_VIEW_REQUEST_H_
 #define QAV_VIEW_VIEW_REQUEST_H_

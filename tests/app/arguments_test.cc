@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: a lone --help, --version or --check is answered in
 // place of a run, an unknown option, an option with another argument or an
 // option written with one dash refuses the command line, and any other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dry run against an in-memory host: the report lines each kind of
 // configuration gives, the failure a run would meet, and that nothing is
 // written, cleared or waited for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules by which the dry run finds misaligned size columns and UTF-8
 // text, line by line.
 #include "app/check_traps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program against an in-memory host, which records every file the run
 // opened, so "later directories untouched" is checked directly.
 #include "app/program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/binary/binary_run.h"
 
 #include <fcntl.h>

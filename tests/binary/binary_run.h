@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built qav40 as a separate process on a folder of its own,
 // with system calls made to fail, and the folders and file states the
 // binary-level tests compare.

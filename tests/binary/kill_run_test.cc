@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run over 101 directories killed with SIGKILL at random moments, 50
 // times: every header must be its old or its new complete bytes, and the
 // next run must leave no temporary file behind.

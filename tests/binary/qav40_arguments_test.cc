@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built qav40's command line: a lone --help or --version (or a form of
 // --help such as -h or /?) is answered without a run and without touching a
 // file or the screen, an unknown option, an option with another argument

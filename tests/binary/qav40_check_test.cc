@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built qav40 --check on real folders: the report of the bundled
 // example, and the failure a run would meet, with nothing in the folder
 // written or changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built qav40's diagnostic line: one line on standard error for each
 // failure, naming the file, the line and the reason, written before the
 // report, which stays on standard output as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built qav40 run as a user runs it, in a fresh folder of real files,
 // with standard input and output redirected.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built qav40 on a pseudo-terminal: the closing prompt after a failure,
 // the key that ends it, and the terminal settings put back.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs that meet in one folder: two started at the same moment, and a
 // reader that opens the headers over and over while runs rewrite them.
 // Neither may ever see or leave anything but a complete header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A preloaded library that stands between the program and the C library's
 // file system calls. It counts the calls made on the run folder (relative
 // paths, paths under the starting folder, and descriptors opened from them)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes every file system call of a real run fail in turn, by kind and by
 // occurrence, with each errno the call can return, and checks what the run
 // leaves behind: it ends by itself with one exact report line, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A preloaded library that logs, in order, what the program writes to its
 // standard handles and how it changes the terminal's settings: the order
 // that the closing steps keep.

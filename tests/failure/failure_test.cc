@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "failure/failure.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "header/header_compose.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numtext/date_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numtext/int16.h"
 
 #include <gtest/gtest.h>

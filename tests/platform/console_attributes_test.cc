@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text with SGR sequences as the runs of console attributes it selects.
 #include "platform/console_attributes.h"
 

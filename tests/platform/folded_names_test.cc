@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of one folder's names, found again without regard to case.
 #include "platform/folded_names.h"
 

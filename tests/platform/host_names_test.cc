@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program file names as host paths: backslashes, drive letters mapped to
 // folders, and "." and ".." inside a drive's folder.
 #include "platform/host_names.h"

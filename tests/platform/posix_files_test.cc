@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's file services against real file-system states in a scratch
 // folder.
 #include <fcntl.h>

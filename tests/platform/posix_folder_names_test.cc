@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matching names without regard to case through the run's map of folder
 // names, against real folders that also change while the host is in use.
 #include "platform/posix_folder_names.h"

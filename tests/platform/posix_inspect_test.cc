@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's look-ups that open nothing, against real folders: each says
 // what the open it stands for then meets.
 #include <grp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a library writes to standard error on its own, kept from the user:
 // the process's standard error is led into a file here, to see what
 // reaches it.

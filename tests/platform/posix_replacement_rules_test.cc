@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of replacing a file whole that need no file system: which old
 // files must be written in place, and which attributes a new file carries.
 #include "platform/posix_replacement_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the terminal takes UTF-8, as the real host decides it from the
 // locale variables of its environment.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The temporary names of a file replaced whole, the same on every host:
 // for the narrow names of a POSIX host and the UTF-16 names of a Windows
 // host alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows names of 16-bit units and their 8-bit form, both ways.
 #include "platform/wide_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows host on a console of its own: text shown as Unicode, the
 // screen cleared, and the key wait, which reads Ctrl+C as a key and puts
 // the console's input mode back. Skipped where no working console can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What only the Windows host shows: sharing with other programs, the
 // read-only attribute, drive letters and UTF-16 names, device names, the
 // hidden temporary file and its leftovers, and the host's error codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builders of the inputs many tests share: configuration files, listing
 // entries and header configurations, and the report lines of an output
 // with their addresses masked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way a test runs a program as a child process: in a folder of its
 // own, with standard input from /dev/null, its output and errors caught,
 // variables added to its environment, a standard handle closed if asked,

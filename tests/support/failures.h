@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures in tests: catching a raised failure into an outcome, asserting
 // that a statement raises one particular failure, and the report line a
 // failure ends the run with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory host for tests: files are byte strings by name, standard
 // output is captured, the date is fixed, and every open is recorded so that
 // a test can tell which files a run touched. Reads can be cut into small

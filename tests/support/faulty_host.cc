@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/faulty_host.h"
 
 #include "failure/failure.h"

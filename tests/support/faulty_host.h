@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host that forwards to another and makes a chosen call of a chosen file
 // operation refused with a chosen host error number, counting the calls of
 // each, for testing what a failure at any point leaves behind. The refusal

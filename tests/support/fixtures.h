@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture files of the tests, read from the source tree.
 #ifndef QAV_TESTS_SUPPORT_FIXTURES_H_
 #define QAV_TESTS_SUPPORT_FIXTURES_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host that passes every service on to another host. The test hosts that
 // change only a few services derive from it and override just those.
 #ifndef QAV_TESTS_SUPPORT_FORWARDING_HOST_H_

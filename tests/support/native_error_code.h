@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests name a host's refusals by their POSIX error numbers (EACCES,
 // ENOSPC, ...); on a host with codes of its own, each is the code that
 // means the same, so that a test of what a refusal leads to holds on every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/posix_file_kinds.h"
 
 #include <string.h>

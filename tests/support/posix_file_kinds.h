@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that are no plain files, made in a test's folder: a socket, a
 // block device found on the machine, a file mounted over another.
 #ifndef QAV_TESTS_SUPPORT_POSIX_FILE_KINDS_H_

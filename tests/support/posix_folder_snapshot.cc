@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/posix_folder_snapshot.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snapshots of folders, for tests that prove a run left a folder as it was
 // or changed only what it should: each entry's bytes, mode and times.
 #ifndef QAV_TESTS_SUPPORT_POSIX_FOLDER_SNAPSHOT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/native_error_code.h"
 
 namespace qav {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random texts made of pieces: line ends, NUL bytes, blank-led and entry
 // lines, so that most of a text is what a listing holds, with an odd byte
 // now and then.

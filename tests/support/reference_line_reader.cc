@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FOR TESTING ONLY: see the header.
 #include "tests/support/reference_line_reader.h"
 

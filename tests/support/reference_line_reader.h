@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FOR TESTING ONLY: a line reader that takes one byte at a time and is
 // plainly right, the oracle that the block reader must agree with.
 #ifndef QAV_TESTS_SUPPORT_REFERENCE_LINE_READER_H_

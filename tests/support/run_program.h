@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built qav40 as a user would: in a folder of its own, with its
 // standard handles redirected, or on a pseudo-terminal with keys to type.
 #ifndef QAV_TESTS_SUPPORT_RUN_PROGRAM_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built program redirected, on every host: through the host's
 // one way to run a child (posix_child_run.cc, or win32_child_run.cc).
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh folder for one test, removed with everything in it afterwards.
 #ifndef QAV_TESTS_SUPPORT_SCRATCH_DIR_H_
 #define QAV_TESTS_SUPPORT_SCRATCH_DIR_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a program as a child on Windows: a process of its own in a
 // folder, with standard input from the null device and standard output
 // and error caught through pipes. What needs a POSIX system (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textio/input_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line files under file numbers: a number names one open file at a time.
 #include "textio/line_files.h"
 

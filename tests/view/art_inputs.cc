@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/view/art_inputs.h"
 
 #include <cstdio>

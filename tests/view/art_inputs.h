@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Header files of a chosen size in the shapes that cost the viewer the most
 // memory and output for their size.
 #ifndef QAV_TESTS_VIEW_ART_INPUTS_H_

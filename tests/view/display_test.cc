@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's colours as a person sees them: its terminal form on a real
 // terminal (a tmux pane), and its page in a headless browser.
 #include <gtest/gtest.h>

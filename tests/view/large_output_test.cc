@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms far larger than any buffer of the viewer: their bytes are those the
 // viewer made when it built each form whole before writing it, they reach
 // standard output in pieces of bounded size, and a refusal midway is said

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/view/png_decode.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding a PNG picture to RGB pixels, for tests that look at pictures.
 #ifndef QAV_TESTS_VIEW_PNG_DECODE_H_
 #define QAV_TESTS_VIEW_PNG_DECODE_H_

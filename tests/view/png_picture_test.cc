@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture of the sample header, decoded and looked at pixel by pixel.
 #include <gtest/gtest.h>
 

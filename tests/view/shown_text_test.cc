@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/shown_text.h"
 
 #include <gtest/gtest.h>

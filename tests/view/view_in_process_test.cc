@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole viewer in process, from its command line to its exit status,
 // against an in-memory host: what it takes from the host (the files, the
 // date) and what it gives it (the forms shown, the problems said).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built viewer, run as a user runs it: redirected, under a terminal
 // multiplexer, and its page in a headless browser.
 #include "view/view_program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/view/view_runs.h"
 
 #include <vector>

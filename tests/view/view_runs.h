@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built viewer from a test: in a folder, with its output and
 // errors caught in files.
 #ifndef QAV_TESTS_VIEW_VIEW_RUNS_H_

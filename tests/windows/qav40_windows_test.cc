@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built qav40.exe run as a process on Windows, in a fresh folder of
 // real files, with its standard handles redirected: the bytes it writes,
 // the headers it leaves, and its exit status.

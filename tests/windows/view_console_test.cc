@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's output on a console: the console switched to control
 // sequences and put back, the 16 colours as the console's own attributes
 // where it takes no sequences, and qav40-view.exe --plain shown as UTF-16,

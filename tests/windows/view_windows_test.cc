@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built qav40-view.exe run as a process on Windows with its standard
 // handles redirected: names that only UTF-16 carries, names taken as the
 // host paths given, the bytes of each form as they are, and the picture
