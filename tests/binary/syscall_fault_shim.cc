@@ -43,6 +43,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "tests/binary/next_symbol.h"
+
 namespace {
 
 constexpr int kMaxTracked = 4096;
@@ -67,18 +69,6 @@ constexpr const char* kKinds[] = {
     "chmod",  "chown",  "xattr", "access",  "fsync",   "flock"};
 constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 long occurrences[kKindCount];
-
-// The real function `name` of the next library in the search order.
-template <typename Function>
-Function Next(const char* name) {
-  void* symbol = dlsym(RTLD_NEXT, name);
-  Function function;
-  static_assert(sizeof function == sizeof symbol);
-  memcpy(&function, &symbol, sizeof function);
-  return function;
-}
-
-#define NEXT(name) Next<decltype(&name)>(#name)
 
 // Log writes go straight to the kernel, so they are never counted.
 void LogText(const char* text) {

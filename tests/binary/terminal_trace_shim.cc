@@ -19,19 +19,9 @@
 
 #include <string>
 
+#include "tests/binary/next_symbol.h"
+
 namespace {
-
-// The real function `name` of the next library in the search order.
-template <typename Function>
-Function Next(const char* name) {
-  void* symbol = dlsym(RTLD_NEXT, name);
-  Function function;
-  static_assert(sizeof function == sizeof symbol);
-  memcpy(&function, &symbol, sizeof function);
-  return function;
-}
-
-#define NEXT(name) Next<decltype(&name)>(#name)
 
 // The log is opened and written straight through the kernel, so that it
 // logs nothing of its own.
