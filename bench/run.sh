@@ -57,8 +57,8 @@ readonly kColourLines=("@X1F frame" "@X1E ornament" "@X1B title" "@X1A value"
                        "@X17 label")
 # Bump when the layout of a generated case changes, so old ones are remade;
 # a case that changed on its own carries its own version after it.
-readonly kCaseVersion=1
-readonly kTextVersion=$kCaseVersion.2
+readonly kCaseVersion=2
+readonly kTextVersion=1.2
 
 # --- tools ------------------------------------------------------------------
 
@@ -135,11 +135,14 @@ MakeListings() {
   MarkMade "$dir"
 }
 
-# Links the 101 shared listings into folder $1.
+# Copies the 101 shared listings into folder $1. Copies, not hard links:
+# a listing with a second name is read only after a look at its folder (a
+# name another user could have given it), which a listing has rarely and
+# the cases are not about.
 LinkListings() {
   local n
   for ((n = 1; n <= kDirectories; n++)); do
-    ln "$bench_dir/listings/DIR$n" "$1/DIR$n"
+    cp "$bench_dir/listings/DIR$n" "$1/DIR$n"
   done
 }
 
