@@ -43,13 +43,17 @@ value() {
   [[ $count == 1 ]] || { echo "(${count:-no} nodes at $2)"; return 0; }
   xmllint --xpath "string($2)" "$1"
 }
-# A path in the task's namespace, each step written as t:Name.
-path() { sed "s|t:\([A-Za-z]*\)|*[local-name()='\1' and namespace-uri()='http://schemas.microsoft.com/windows/2004/02/mit/task']|g" <<< "$1"; }
+# A path in the task's namespace (the root element's, checked below), each
+# step written as t:Name.
+path() { sed "s|t:\([A-Za-z]*\)|*[local-name()='\1' and namespace-uri()=namespace-uri(/*)]|g" <<< "$1"; }
 expect() {  # expect FILE PATH VALUE
   local got
   got=$(value "$1" "$(path "$2")")
   [[ $got == "$3" ]] || fail "$2 is '$got', not '$3'"
 }
+# The namespace the task format requires: every element in it.
+expect "$task" 'substring-after(namespace-uri(/*), ".com")' /windows/2004/02/mit/task
+expect "$task" 'count(//*[namespace-uri() != namespace-uri(/*)])' 0
 expect "$task" /t:Task/@version 1.2
 expect "$task" /t:Task/t:Actions/t:Exec/t:Command cmd.exe
 expect "$task" 'count(/t:Task/t:Actions/*)' 1
