@@ -15,14 +15,12 @@
 #include "platform/host_names.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
+#include "platform/posix_link_walk.h"
 #include "platform/posix_replacement.h"
 #include "platform/posix_replacement_rules.h"
 
 namespace qav {
 namespace {
-
-// As many links as the system itself follows for one name.
-constexpr int kMostLinks = 40;
 
 // The status of `path` ("" the current folder); false when it is missing.
 // Any other refusal is a failure of `operation`.
