@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/byte_masks.h"
+#include "tests/support/portable_line_scan.h"
 #include "tests/support/random_text.h"
 #include "tests/support/reference_line_reader.h"
 
@@ -35,7 +36,8 @@ bool StepsOverWholePassedOverLines(std::string_view bytes, std::size_t step) {
 }
 
 // Every classifier built must step exactly as far as the rule read byte by
-// byte.
+// byte: each native one the processor can run, and the 32- and 64-byte ones
+// on portable intrinsics wherever the tests are built for x86-64.
 std::size_t StepAndCompare(std::string_view bytes) {
   const std::size_t bytewise = StepOverPlainLinesWith<BytewisePlainChunk>(
       bytes.data(), 0, bytes.size(), {' ', '%'});
@@ -54,6 +56,14 @@ std::size_t StepAndCompare(std::string_view bytes) {
         StepOverPlainLinesAvx512(bytes.data(), 0, bytes.size(), {' ', '%'}),
         bytewise);
   }
+#endif
+#if defined(QAV_PORTABLE_SCAN)
+  EXPECT_EQ(
+      StepOverPlainLinesAvx2Portable(bytes.data(), 0, bytes.size(), {' ', '%'}),
+      bytewise);
+  EXPECT_EQ(StepOverPlainLinesAvx512Portable(bytes.data(), 0, bytes.size(),
+                                             {' ', '%'}),
+            bytewise);
 #endif
 #if defined(QAV_NEON_SCAN)
   EXPECT_EQ(StepOverPlainLinesNeon(bytes.data(), 0, bytes.size(), {' ', '%'}),
