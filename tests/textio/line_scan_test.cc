@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -184,6 +185,29 @@ TEST(LineScanTest, ByteMaskAndLineByteSearchMatchTheBytes) {
           FindLineByte(text.data(), text.data() + text.size()) - text.data(),
           static_cast<std::ptrdiff_t>(at))
           << int{line_byte} << " at " << at;
+    }
+  }
+}
+
+// A run of NUL bytes of any length, at any offset from a block's start,
+// ends at the first byte that is not a NUL, whatever that byte is; a run
+// that fills the rest ends at the end.
+TEST(LineScanTest, SkipNulRunStopsAtTheFirstOtherByte) {
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t run = 0; run <= 3 * kPlainChunkBytes; ++run) {
+      for (const char after : {'\x01', '\x80', '\r', 'x'}) {
+        std::string bytes(offset + run + 70, after);
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), run,
+                    kNul);
+        const char* begin = bytes.data() + offset;
+        ASSERT_EQ(SkipNulRun(begin, bytes.data() + bytes.size()) - begin,
+                  static_cast<std::ptrdiff_t>(run))
+            << "offset " << offset << ", run " << run << ", then "
+            << int{after};
+        ASSERT_EQ(SkipNulRun(begin, begin + run) - begin,
+                  static_cast<std::ptrdiff_t>(run))
+            << "offset " << offset << ", run " << run << " to the end";
+      }
     }
   }
 }
