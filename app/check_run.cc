@@ -15,6 +15,7 @@
 #include "failure/failure_scope.h"
 #include "header/config_file.h"
 #include "header/directory_plan.h"
+#include "header/header_compose.h"
 #include "header/number_fields.h"
 #include "numtext/double_text.h"
 #include "numtext/int16.h"
@@ -116,7 +117,7 @@ void AddHeader(CheckReport& report, Host& host, LineFiles& files,
   report.SetStep("at directory " + number + ", writing " + ShownQuoted(header));
   std::optional<WritingPlace> place;
   const std::optional<Failure> failure = Attempt(files, [&] {
-    const FileInUse file("header", header);
+    const FileInUse file(kHeaderRole, header);
     place = host.InspectWriting(header);
     report.Add("    header " + ShownQuoted(header) + ": " +
                OutlookText(place->outlook));
