@@ -17,7 +17,8 @@
 #   nulrun     a listing of two entry lines with 1 GiB of NUL bytes between
 #              them (a sparse file), vs `wc -l`
 #   floor      101 listings of 100 KiB, headers present, vs the floor
-#              program; then the same from a fresh folder (no headers)
+#              program, guarded and plain; then the same from a fresh
+#              folder (no headers); and the system calls per directory
 #   check      the dry run of the floor's folder, headers present (each read
 #              back for the plan), vs the same with the headers removed
 #
@@ -458,9 +459,15 @@ CaseFloor() {
   floor_command="$(InFolder "$dir" "$floor") --replace $floor_replace"
   echo " headers present:"
   Compare 1.1 qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command"
+  if [[ $floor_replace != rename ]]; then
+    echo " headers present, against the plain floor (--replace rename):"
+    Compare 1.15 qav40 "$(InFolder "$dir" "$qav40")" \
+      plain "$(InFolder "$dir" "$floor") --replace rename"
+  fi
   echo " fresh folder (headers removed before each run):"
   Compare - qav40 "$(InFolder "$dir" "$qav40")" floor "$floor_command" \
     "$(RemoveHeadersCommand "$dir")"
+  ShowCallsPerDirectory
   # The floor must count what qav40 counts.
   (cd "$dir" && "$qav40" </dev/null >/dev/null)
   local shown=()
@@ -472,6 +479,51 @@ CaseFloor() {
       "floor $(FilesShown "$dir/DIR$n.HED")" >&2
     break
   done
+}
+
+# The system calls of one run of program $2 (with arguments $3...) in
+# folder $1, headers present: the total of `strace -c -f`.
+SystemCalls() {
+  local dir=$1 report calls
+  shift
+  report=$(mktemp)
+  (cd "$dir" && "$@" </dev/null >/dev/null 2>&1 &&
+    strace -f -c -o "$report" "$@" </dev/null >/dev/null 2>&1) || true
+  calls=$(awk '$NF == "total" { print $4 }' "$report")
+  rm -f "$report"
+  echo "${calls:-0}"
+}
+
+# What one directory adds to a run of program $1 (arguments $2...): the
+# system calls of the 101 directories of the floor case less those of one
+# directory alone (floor-one: DIR1 and a QAV.CFG naming it), over 100, so
+# that the run's own start and end are left out.
+CallsPerDirectory() {
+  local all one
+  all=$(SystemCalls "$bench_dir/floor" "$@")
+  one=$(SystemCalls "$bench_dir/floor-one" "$@")
+  awk -v a="$all" -v o="$one" -v n=$((kDirectories - 1)) \
+    'BEGIN { printf "%.1f", (a > 0 && o > 0) ? (a - o) / n : 0 }'
+}
+
+ShowCallsPerDirectory() {
+  local one=$bench_dir/floor-one
+  EnsureTool strace strace || {
+    echo "  (no strace: system calls not counted)"
+    return 0
+  }
+  if ! IsMade "$one"; then
+    NewCaseDir "$one"
+    cp "$bench_dir/listings/DIR1" "$one/DIR1"
+    WriteConfig "$one" 1
+    MarkMade "$one"
+  fi
+  echo " system calls per directory, headers present (strace -c -f; 101" \
+    "directories less one, over 100):"
+  echo "  qav40 $(CallsPerDirectory "$qav40"), floor guarded" \
+    "$(CallsPerDirectory "$floor" --replace guarded), plain floor" \
+    "$(CallsPerDirectory "$floor" --replace rename); target for qav40 at" \
+    "most 15"
 }
 
 CaseCheck() {
@@ -498,7 +550,7 @@ Cleanup() {
   [[ ${BENCH_CLEAN:-0} == 1 ]] || return 0
   rm -rf "$bench_dir/big" "$bench_dir/firstrun" "$bench_dir/wrongcase" \
     "$bench_dir/text" "$bench_dir/nulrun" "$bench_dir/floor" \
-    "$bench_dir/check-fresh" "$bench_dir/listings"
+    "$bench_dir/floor-one" "$bench_dir/check-fresh" "$bench_dir/listings"
 }
 
 # --- main -------------------------------------------------------------------
