@@ -15,13 +15,6 @@
 namespace qav {
 namespace {
 
-// The failure's diagnostic line, ended as the host ends one.
-std::string DiagnosticLine(const Host& host, const Failure& failure) {
-  std::string line = FailureDiagnostic(failure);
-  line.pop_back();
-  return line.append(host.DiagnosticLineEnd());
-}
-
 // Writes the failure's diagnostic line to standard error and its report to
 // standard output; gives the failure's number.
 int Report(Host& host, const Failure& failure) {
@@ -83,6 +76,12 @@ void ShowClosingPrompt(Host& host) {
 }
 
 }  // namespace
+
+std::string DiagnosticLine(const Host& host, const Failure& failure) {
+  std::string line = FailureDiagnostic(failure);
+  line.pop_back();
+  return line.append(host.DiagnosticLineEnd());
+}
 
 int DeliverAnswer(Host& host, std::string_view answer, int status) {
   try {

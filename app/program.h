@@ -6,6 +6,7 @@
 #define QAV_APP_PROGRAM_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -39,6 +40,10 @@ void RunSequence(Host& host, LineFiles& files, Console& console);
 // gives the exit status: 0 after a normal end, else the number of the last
 // failure reported.
 int EndRun(Host& host, LineFiles& files, std::optional<Failure> failure);
+
+// The failure's diagnostic line (`FailureDiagnostic`), ended as the host
+// ends one.
+std::string DiagnosticLine(const Host& host, const Failure& failure);
 
 // Writes `answer` (a usage text, the dry run's report) to standard output
 // and gives `status`; when standard output refuses it, gives the refusal's

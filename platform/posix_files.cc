@@ -138,7 +138,7 @@ int PosixHost::OpenUnderDiskName(const std::string& folder,
   TryUnderDiskName(folder_names_, folder, name, first, operation,
                    [&](const std::string& disk_name) {
                      const std::string path = JoinHostPath(folder, disk_name);
-                     fd = rules_ == NameRules::kConfigured
+                     fd = ReadsOnlyFiles(rules_)
                               ? OpenReadingOwnLinks(folder, disk_name, flags)
                               : OpenRetrying(path, flags);
                      if (fd >= 0) return true;
@@ -180,7 +180,7 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
 
 FolderAndName PosixHost::Locate(std::string_view name,
                                 HostOperation operation) {
-  const HostPath host = rules_ == NameRules::kAsGiven
+  const HostPath host = TakesNamesAsGiven(rules_)
                             ? HostPath{LiteralHostPath(name), 0}
                             : HostPathOf(name, drives_);
   FolderAndName path = SplitHostPath(host.path);
@@ -195,7 +195,7 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
   const std::string& folder = path.folder;
   // A file the configuration names is opened without waiting, so that a
   // FIFO no process writes to is found at once instead of holding the run.
-  const bool configured = rules_ == NameRules::kConfigured;
+  const bool configured = ReadsOnlyFiles(rules_);
   const int fd = OpenUnderDiskName(
       folder, path.name, O_RDONLY | (configured ? O_NONBLOCK : 0), kOperation);
   if (fd < 0) {
