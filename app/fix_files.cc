@@ -154,7 +154,8 @@ FixOutcome FixFile(Host& host, std::string_view path, bool windows_1252) {
       RepairText(bytes, RulesFor(host, path, windows_1252));
   if (repair.Refused()) {
     host.WriteStandardError("qav40: " + shown + ": not fixed, left as it " +
-                            "was: " + RefusalReason(repair) + "\n");
+                            "was: " + RefusalReason(repair) +
+                            std::string(host.DiagnosticLineEnd()));
     return FixOutcome::kRefused;
   }
   if (!repair.Changed()) {

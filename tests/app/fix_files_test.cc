@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/host_errors.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/faulty_host.h"
+#include "tests/support/native_error_code.h"
 
 namespace qav {
 namespace {
@@ -184,7 +185,7 @@ TEST(RunFixTest, AFileItMayNotReadOrWriteFailsAsARunDoesAndTheRestGoOn) {
   host.FailCall(FileOperation::kOpenForWriting, 1, EACCES);
   EXPECT_EQ(RunFix(host, FixOf({"DIR1", "DIR2", "DIR3"})), 53);
   EXPECT_EQ(files.standard_error,
-            "qav40: DIR1: " + std::string(std::strerror(EACCES)) + "\n" +
+            "qav40: DIR1: " + HostErrorText(NativeErrorCode(EACCES)) + "\n" +
                 "qav40: DIR2: File not found\n");
   // Refused before anything was written.
   EXPECT_EQ(files.files["DIR1"], "A\n");
