@@ -18,7 +18,7 @@ namespace qav {
 namespace {
 
 // The bytes asked of the host at a time in reading a file whole.
-constexpr std::size_t kFixReadBlock = 64 * 1024;
+constexpr std::size_t kFixReadBlock = std::size_t{64} * 1024;
 
 // The most names tried for the old bytes: ".orig", then "-2" to this.
 constexpr int kLastKeptOriginalNumber = 99;
