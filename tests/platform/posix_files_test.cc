@@ -29,6 +29,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/posix_file_kinds.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/watchdog.h"
 #include "textio/line_files.h"
 
 namespace qav {
@@ -133,6 +134,8 @@ TEST_F(PosixFilesTest, RefusedOpensForReadingCarryTheHostsReason) {
 // a socket, a FIFO that no process writes to) is refused at once, saying
 // what it is, whether named by itself or through a link.
 TEST_F(PosixFilesTest, ANameToReadThatIsNoFileIsRefusedAtOnce) {
+  const Watchdog watchdog(kFifoTestLimit,
+                          "an open of a FIFO that no process writes");
   const std::string fifo =
       "a FIFO that no process has open for writing: "
       "not waited for";
@@ -171,6 +174,7 @@ TEST_F(PosixFilesTest, ANameToReadThatIsNoFileIsRefusedAtOnce) {
 // A FIFO that a process has open for writing is read to its end, whether
 // its bytes were written before it was opened or after.
 TEST_F(PosixFilesTest, AFifoListingThatAProcessWritesIsRead) {
+  const Watchdog watchdog(kFifoTestLimit, "a read of a FIFO");
   for (const bool written_first : {true, false}) {
     SCOPED_TRACE(written_first ? "written before the open"
                                : "written after the open");
@@ -222,6 +226,7 @@ TEST_F(PosixFilesTest, StoringOnAFullDeviceIsDiskFull) {
 // waits for one (the refusal without a reader is in posix_inspect_test),
 // but what is stored waits for a slow reader: far more than a pipe holds.
 TEST_F(PosixFilesTest, AFifoHeaderIsWrittenToItsReader) {
+  const Watchdog watchdog(kFifoTestLimit, "a FIFO header's open or store");
   ASSERT_EQ(::mkfifo((dir_ / "DIR1.HED").c_str(), 0666), 0);
   const int reader =
       ::open((dir_ / "DIR1.HED").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

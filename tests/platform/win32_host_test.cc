@@ -17,6 +17,7 @@
 #include "platform/temporary_names.h"
 #include "tests/support/failures.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace qav {
 namespace {
@@ -438,6 +439,7 @@ TEST(Win32LinkRuleTest, ALinkIsFollowedForTheRunnerAnAdministratorOrItsOwner) {
 
 // A listing that is a named pipe ends when its writer goes.
 TEST_F(Win32HostTest, APipeIsReadToWhereItsWriterCloses) {
+  const Watchdog watchdog(kFifoTestLimit, "a read of a named pipe");
   const std::string name =
       "\\\\.\\pipe\\qav40-test-" + std::to_string(::GetCurrentProcessId());
   const std::wstring wide(name.begin(), name.end());
