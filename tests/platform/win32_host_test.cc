@@ -161,6 +161,21 @@ TEST_F(Win32HostTest, TheTemporaryFileIsHiddenAndAFailureLeavesTheOldHeader) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
 }
 
+// An old header that another program removes while the new one is
+// written is no failure: the new file takes the name at the close.
+TEST_F(Win32HostTest, AHeaderRemovedWhileItsReplacementIsWrittenIsCreated) {
+  dir_.Write("DIR1.HED", kOld);
+  const HostFile file = host_.OpenForWriting(Name("DIR1.HED"));
+  host_.CutToZeroLength(file);
+  host_.StoreBlock(file, kNew.data(), kNew.size());
+  ASSERT_NE(::DeleteFileW((dir_.path() / "DIR1.HED").wstring().c_str()), 0);
+  const std::optional<FailureNumber> failure =
+      FailureOf([&] { host_.Close(file); });
+  EXPECT_EQ(failure, std::nullopt);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
+}
+
 // A store the host refuses midway spoils the replacement: closed after
 // it, the old file stays whole and the new bytes go.
 TEST_F(Win32HostTest, AReplacementClosedAfterARefusedStoreLeavesTheOldFile) {

@@ -60,6 +60,7 @@ class ScratchWorkingFolder final : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  qav::FromStartFolder(".");  // fixes the folder the binary started in
   auto* folder = new ScratchWorkingFolder;  // owned by the listeners
   ::testing::UnitTest::GetInstance()->listeners().Append(folder);
   const int status = RUN_ALL_TESTS();
