@@ -183,6 +183,11 @@ TEST(ListingScanTest, TheScanKeepsTheSignsOfLineEndsAndMarks) {
       {"a 1Ah before line ends and NULs only",
        EntryLine("A", "1") + "\x1A\r\n\r\n" + std::string(1, '\0'), 0, false,
        0},
+      {"a 1Ah, then lines and runs of NULs",
+       EntryLine("A", "1") + "\x1A" + std::string(200, '\0') + "\r\n" +
+           std::string(100, '\0') + "x\r" + std::string(70, '\0') + "\ny\r\n" +
+           std::string(130, '\0'),
+       0, false, 2},
       {"a 1Ah within a line, lines after it",
        "A             1\x1A"
        "B             2\r\n\r\nC\nD\r\n",

@@ -341,6 +341,66 @@ TEST(InputFileTest, LinesLongerThanABlockSpanBlocks) {
             (Lines{"A", std::string(21, 'q'), "B"}));
 }
 
+// Runs of NUL bytes are dropped a block at a time: whatever their length
+// and place (at a line start, inside a line, between a CR and its LF,
+// between a stray LF and a CR, before a 1Ah or the end, in a passed-over
+// line, as a line of their own) and wherever the read blocks cut them, the
+// file reads and scans as the byte-at-a-time reference reads it, and a
+// diagnostic numbers its lines alike.
+TEST(InputFileTest, NulRunsAreDroppedWhereverBlocksCutThem) {
+  const std::vector<std::string> texts = {
+      "ENTRY.ZIP  1\r\n@ENTRY.ZIP  2\r\n",
+      "ENTRY@.ZIP  1\r\n",
+      "ENTRY.ZIP  1\r@\nNEXT\r\n",
+      "ENTRY\n@\rSAME LINE\r\nNEXT\r\n",
+      "ENTRY.ZIP  1\r\nLAST@\x1A"
+      "AFTER\r\n",
+      "ENTRY.ZIP  1\r\nLAST@",
+      "ENTRY\r\n   continued@ line\r\n% note@\r\nNEXT\r\n",
+      "ENTRY\r\n@\r\nNEXT\r\n",
+  };
+  for (const std::string& text : texts) {
+    for (const std::size_t run :
+         {1, 2, 7, 8, 9, 63, 64, 65, 66, 127, 128, 129, 200, 1000, 70000}) {
+      std::string bytes = text;
+      std::size_t at;
+      while ((at = bytes.find('@')) != std::string::npos) {
+        bytes.replace(at, 1, std::string(run, '\0'));
+      }
+      const Lines expected = ReferenceLines(bytes);
+      for (const std::size_t block : {1, 5, 64, 66, 100, 1 << 20}) {
+        SCOPED_TRACE(::testing::PrintToString(text) + ", run " +
+                     std::to_string(run) + ", block " + std::to_string(block));
+        ASSERT_EQ(ReadAll(bytes, block), expected);
+        ASSERT_EQ(Scan(bytes, block), ReferenceScan(bytes));
+        ASSERT_EQ(LineNumbersAtStarts(bytes, block), Places(expected.size()));
+      }
+    }
+  }
+}
+
+// NUL bytes take no text room: a line with the most text there is room for
+// is read whole however many NUL bytes it holds, and one byte more of text
+// is refused.
+TEST(InputFileTest, NulRunsTakeNoTextRoom) {
+  const std::string nuls(100000, '\0');
+  const std::string half(kMaxTextBytes / 2, 'x');
+  const std::string longest =
+      half + std::string(kMaxTextBytes - half.size(), 'y');
+  EXPECT_EQ(
+      ReadAll(nuls + half + nuls + longest.substr(half.size()) + nuls + "\r\nz",
+              4096),
+      (Lines{longest, "z"}));
+  EXPECT_EQ(Scan(" " + nuls + longest.substr(1) + "\r\nEntry\r\n", 4096),
+            Lines{"Entry"});
+  FakeHost host;
+  host.files["F"] = nuls + longest + nuls + "y\r\n";
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "F");
+  EXPECT_FAILURE(files.ReadLine(kInputFileNumber),
+                 FailureNumber::kOutOfStringSpace);
+}
+
 TEST(InputFileTest, HeadKeepsTheFirstBytesWithoutNuls) {
   const std::string bytes("\0AB\0CDEF\r\n", 10);
   EXPECT_EQ(Scan(bytes, 1 << 20, 4), Lines{"ABCD"});
