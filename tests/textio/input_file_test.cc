@@ -222,6 +222,49 @@ TEST(InputFileTest, NumberingLinesInOrderRereadsTheFileOnce) {
   EXPECT_EQ(host.reread, starts.back() + starts[10]);
 }
 
+// The lines after a 1Ah that ended the file, which a run does not read,
+// counted as an editor shows them: the last one with no line end too, and
+// after a 1Ah that is the last byte of a full block the lines of the
+// blocks after it.
+TEST(InputFileTest, LinesAfterTheEndMarkAreCountedAsAnEditorShowsThem) {
+  // Lines that fill a read block but for its last byte.
+  std::string full_block;
+  while (full_block.size() + 100 < kReadBlockSize) {
+    full_block += std::string(98, 'x') + "\r\n";
+  }
+  full_block += std::string(kReadBlockSize - 3 - full_block.size(), 'x');
+  full_block += "\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::int64_t lines_after;
+  } kCases[] = {
+      {"a last line with no line end", "A\r\n\x1AX", 1},
+      {"lines with and without ends",
+       "A\r\n\x1A"
+       "B\r\nC\nD",
+       3},
+      {"line ends, NULs and marks only", std::string("A\x1A\r\n\0\x1A\r\n", 8),
+       0},
+      {"the last byte of the file", "A\r\n\x1A", 0},
+      {"the last byte of a full block",
+       full_block + "\x1A"
+                    "B\r\nC\r\n",
+       2},
+      {"the last byte of a full file", full_block + "\x1A", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.files["F"] = c.bytes;
+    LineFiles files(host);
+    files.OpenInput(kInputFileNumber, "F");
+    while (!files.AtEnd(kInputFileNumber)) files.ReadLine(kInputFileNumber);
+    EXPECT_EQ(files.LinesAfterEndMark(kInputFileNumber), c.lines_after);
+    files.CloseFile(kInputFileNumber);
+  }
+}
+
 // What a scan that passes over empty, blank-led and "%"-led lines visits.
 // The heads of the lines that a scan of `bytes` visits.
 Lines Scan(std::string_view bytes, std::size_t block,
