@@ -153,9 +153,10 @@ FixOutcome FixFile(Host& host, std::string_view path, bool windows_1252) {
   const TextRepair repair =
       RepairText(bytes, RulesFor(host, path, windows_1252));
   if (repair.Refused()) {
-    host.WriteStandardError("qav40: " + shown + ": not fixed, left as it " +
-                            "was: " + RefusalReason(repair) +
-                            std::string(host.DiagnosticLineEnd()));
+    host.WriteStandardError(ErrorLineText(
+        host, ErrorLine::kDiagnostic,
+        "qav40: " + shown +
+            ": not fixed, left as it was: " + RefusalReason(repair)));
     return FixOutcome::kRefused;
   }
   if (!repair.Changed()) {

@@ -41,8 +41,14 @@ void RunSequence(Host& host, LineFiles& files, Console& console);
 // failure reported.
 int EndRun(Host& host, LineFiles& files, std::optional<Failure> failure);
 
-// The failure's diagnostic line (`FailureDiagnostic`), ended as the host
-// ends one.
+// A line on standard error, begun and ended as the host begins and ends
+// a line of `kind` there.
+std::string ErrorLineText(const Host& host, ErrorLine kind,
+                          std::string_view text);
+
+// The failure's diagnostic line (`FailureDiagnostic`), begun and ended as
+// the host begins and ends one, with the host's note on a header it was
+// refused to write where the host knows of a cause outside the file.
 std::string DiagnosticLine(const Host& host, const Failure& failure);
 
 // Writes `answer` (a usage text, the dry run's report) to standard output

@@ -150,8 +150,11 @@ bool InputFile::Fill() {
   filled_ = host_.ReadBlock(file_, buffer_, kReadBlockSize);
   position_ = 0;
   physical_end_ = filled_ == 0;
-  if (first && std::string_view(buffer_, filled_).starts_with(kByteOrderMark)) {
-    signs_.byte_order_mark = true;
+  if (first) {
+    const std::string_view start(buffer_, filled_);
+    signs_.byte_order_mark = start.starts_with(kByteOrderMark);
+    signs_.utf16 = Utf16FormOf(start);
+    signs_.utf16_byte_order_mark = HasUtf16ByteOrderMark(start);
   }
   return !physical_end_;
 }

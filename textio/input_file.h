@@ -61,10 +61,12 @@ bool HasUtf16ByteOrderMark(std::string_view first_bytes);
 // than a run reads it. Only the line reader's slower paths and the first
 // block read set them, so keeping them costs the plain lines nothing.
 struct InputSigns {
-  std::uint64_t lone_lf_bytes = 0;    // LF bytes read as line text
-  bool byte_order_mark = false;       // the file begins with EF BB BF
-  bool end_mark_byte = false;         // a 1Ah ended it
-  std::uint64_t end_mark_offset = 0;  // where that 1Ah stands
+  std::uint64_t lone_lf_bytes = 0;     // LF bytes read as line text
+  bool byte_order_mark = false;        // the file begins with EF BB BF
+  Utf16Form utf16 = Utf16Form::kNone;  // its first block is UTF-16
+  bool utf16_byte_order_mark = false;  // ... which begins with its mark
+  bool end_mark_byte = false;          // a 1Ah ended it
+  std::uint64_t end_mark_offset = 0;   // where that 1Ah stands
 };
 
 // The UTF-8 byte order mark.

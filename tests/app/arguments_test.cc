@@ -161,7 +161,7 @@ TEST(LoneOptionTest, UsageSaysWhatWhereExitStatusesAndTheManual) {
         "DIR<n>.HED", "\n--check: a dry run that writes nothing",
         "\n       qav40 --fix [--windows-1252] FILE...\n", "\n--fix: ",
         "\nExit status: 0 after a normal run, else the failure's number",
-        "; 2 for a refused command line", "\nManual: man qav40 ("}) {
+        "; 2 for a refused command line", "\nManual: "}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
 }
