@@ -17,8 +17,8 @@
 namespace qav {
 namespace {
 
-const std::string kProgram = QAV40_PROGRAM;
-const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
+const std::string kProgram = FromStartFolder(QAV40_PROGRAM).string();
+const std::filesystem::path kExamples = FromStartFolder(QAV_EXAMPLES_DIR);
 
 std::string Config(int count, const std::string& path = "") {
   std::string bytes = std::to_string(count) + "\r\n";
