@@ -148,6 +148,46 @@ TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
   }
 }
 
+// A file's first bytes show UTF-16 by its byte order mark, or by a NUL in
+// the same place of nearly every pair of bytes.
+TEST(InputFileTest, TheFirstBytesShowAUtf16File) {
+  using enum Utf16Form;
+  const struct {
+    std::string bytes;
+    Utf16Form form;
+    bool mark;
+  } kCases[] = {
+      {"\xFF\xFE"
+       "1\0\r\0",
+       kLittleEndian, true},
+      {"\xFE\xFF\0"
+       "1",
+       kBigEndian, true},
+      {std::string("3\0\r\0\n\0O\0n\0e\0", 12), kLittleEndian, false},
+      {std::string("\0"
+                   "3\0\r\0\n\0O\0n\0e",
+                   12),
+       kBigEndian, false},
+      {std::string("3\0\r\0", 4), kNone, false},  // too few pairs to tell
+      {"A.ZIP         100\r\n", kNone, false},
+      {std::string("A\0B\0CD\r\nEF\0\0", 14), kNone, false},
+      {"\xEF\xBB\xBF"
+       "3\r\n",
+       kNone, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(Utf16FormOf(c.bytes), c.form);
+    EXPECT_EQ(HasUtf16ByteOrderMark(c.bytes), c.mark);
+    FakeHost host;
+    host.files["F"] = c.bytes + "\r\n";
+    InputFile file(host, host.OpenForReading("F"),
+                   std::make_unique<ReadBuffer>());
+    file.AtEnd();
+    EXPECT_EQ(file.signs().utf16, c.form);
+  }
+}
+
 // A host that counts the bytes read again at an offset.
 class CountingRereads final : public ForwardingHost {
  public:
@@ -180,6 +220,49 @@ TEST(InputFileTest, NumberingLinesInOrderRereadsTheFileOnce) {
   EXPECT_EQ(host.reread, starts.back());
   EXPECT_EQ(file.LineNumberAt(starts[10]), 11);
   EXPECT_EQ(host.reread, starts.back() + starts[10]);
+}
+
+// The lines after a 1Ah that ended the file, which a run does not read,
+// counted as an editor shows them: the last one with no line end too, and
+// after a 1Ah that is the last byte of a full block the lines of the
+// blocks after it.
+TEST(InputFileTest, LinesAfterTheEndMarkAreCountedAsAnEditorShowsThem) {
+  // Lines that fill a read block but for its last byte.
+  std::string full_block;
+  while (full_block.size() + 100 < kReadBlockSize) {
+    full_block += std::string(98, 'x') + "\r\n";
+  }
+  full_block += std::string(kReadBlockSize - 3 - full_block.size(), 'x');
+  full_block += "\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::int64_t lines_after;
+  } kCases[] = {
+      {"a last line with no line end", "A\r\n\x1AX", 1},
+      {"lines with and without ends",
+       "A\r\n\x1A"
+       "B\r\nC\nD",
+       3},
+      {"line ends, NULs and marks only", std::string("A\x1A\r\n\0\x1A\r\n", 8),
+       0},
+      {"the last byte of the file", "A\r\n\x1A", 0},
+      {"the last byte of a full block",
+       full_block + "\x1A"
+                    "B\r\nC\r\n",
+       2},
+      {"the last byte of a full file", full_block + "\x1A", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.files["F"] = c.bytes;
+    LineFiles files(host);
+    files.OpenInput(kInputFileNumber, "F");
+    while (!files.AtEnd(kInputFileNumber)) files.ReadLine(kInputFileNumber);
+    EXPECT_EQ(files.LinesAfterEndMark(kInputFileNumber), c.lines_after);
+    files.CloseFile(kInputFileNumber);
+  }
 }
 
 // What a scan that passes over empty, blank-led and "%"-led lines visits.
