@@ -261,13 +261,36 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
         replacements_.ReplaceExisting(folder, entry.name, entry.info);
     return replacement ? *replacement : OpenInPlace(folder, entry.name, false);
   }
+  return CreateForWriting(folder, entry.name, 0666);
+}
+
+HostFile PosixHost::OpenNewForWriting(std::string_view name,
+                                      std::string_view model) {
+  const FolderAndName like = Locate(model, HostOperation::kOpenForReading);
+  const DiskEntry kept =
+      FindEntry(like.folder, like.name, true, HostOperation::kOpenForReading);
+  const mode_t mode = kept.exists ? kept.info.st_mode & 0777 : 0666;
+  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
+  const FolderAndName path = Locate(name, kOperation);
+  const DiskEntry entry = FindEntry(path.folder, path.name, false, kOperation);
+  if (entry.exists) {
+    RaiseFailure(FailureNumber::kPathFileAccessError,
+                 "a file of that name is there, which is not written over");
+  }
+  return CreateForWriting(path.folder, entry.name, mode);
+}
+
+HostFile PosixHost::CreateForWriting(const std::string& folder,
+                                     const std::string& name, mode_t mode) {
   // Missing: the folder has been read, and tells whether it exists.
-  if (!folder_names_.IsFolder(folder)) RaiseMissing(kOperation, false);
+  if (!folder_names_.IsFolder(folder)) {
+    RaiseMissing(HostOperation::kOpenForWriting, false);
+  }
   const std::optional<HostFile> created =
-      replacements_.CreateNew(folder, entry.name);
+      replacements_.CreateNew(folder, name, mode);
   // A name the folder does not take in the temporary form is created as
   // it is, which refuses it for the reason the folder gives.
-  return created ? *created : OpenInPlace(folder, entry.name, true);
+  return created ? *created : OpenInPlace(folder, name, true);
 }
 
 HostFile PosixHost::OpenInPlace(const std::string& folder,

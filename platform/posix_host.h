@@ -82,6 +82,11 @@ class PosixHost final : public Host {
   // the file for writing refuses, the same way. Leftover temporary names of the
   // file from runs that have ended are removed.
   HostFile OpenForWriting(std::string_view name) override;
+  // The new file is created with the permission bits of `model` (as
+  // followed through its links), less the umask; a name that is there is
+  // refused with 75.
+  HostFile OpenNewForWriting(std::string_view name,
+                             std::string_view model) override;
   std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
   std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
                           std::size_t size) noexcept override;
@@ -152,6 +157,12 @@ class PosixHost final : public Host {
   // process has written one, else finds out that a process has it open for
   // writing. Closes it and raises 68 when none has.
   void AwaitWriter(int fd);
+
+  // Creates the missing file `name` in `folder` (as matched) for writing,
+  // with permission bits `mode`: under a temporary name where the folder
+  // takes one, else in place.
+  HostFile CreateForWriting(const std::string& folder, const std::string& name,
+                            mode_t mode);
 
   // Opens the file in place, as a file not replaced whole: it is cut when
   // its bytes are written. A file that has gone meanwhile is looked up

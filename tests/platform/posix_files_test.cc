@@ -214,6 +214,24 @@ TEST_F(PosixFilesTest, RefusedOpensForWriting) {
                  FailureNumber::kPathFileAccessError);
 }
 
+// A copy of a file readable by its owner alone is too; a name that is there
+// is never written over.
+TEST_F(PosixFilesTest, ANewFileGivesNoMoreAccessThanItsModel) {
+  dir_.Write("PRIVATE", "old");
+  ASSERT_EQ(::chmod((dir_ / "PRIVATE").c_str(), 0600), 0);
+  const HostFile file =
+      host_.OpenNewForWriting(dir_ / "COPY", dir_ / "PRIVATE");
+  host_.StoreBlock(file, "old", 3);
+  host_.Close(file);
+  EXPECT_EQ(dir_.Read("COPY"), "old");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir_ / "COPY").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600U);
+  EXPECT_FAILURE(host_.OpenNewForWriting(dir_ / "PRIVATE", dir_ / "COPY"),
+                 FailureNumber::kPathFileAccessError);
+  EXPECT_EQ(dir_.Read("PRIVATE"), "old");
+}
+
 TEST_F(PosixFilesTest, StoringOnAFullDeviceIsDiskFull) {
   std::filesystem::create_symlink("/dev/full", dir_.path() / "DIR1.HED");
   files_.OpenOutput(kOutputFileNumber, dir_ / "DIR1.HED");
