@@ -62,6 +62,10 @@ struct Settings {
 
 Settings settings;
 bool tracked_fd[kMaxTracked];
+// The name, from the run folder, of the folder each descriptor opened as a
+// folder there stands for ("" for none), whatever the path filter: a name
+// looked up under it is named from the run folder too, and filtered so.
+char folder_of_fd[kMaxTracked][512];
 // Occurrences so far, indexed like kKinds.
 constexpr const char* kKinds[] = {
     "open",   "read",   "write", "close",   "fstat",   "stat",     "ftruncate",
@@ -136,10 +140,35 @@ bool InFolder(const char* path) {
 
 bool TrackedFd(int fd) { return fd >= 0 && fd < kMaxTracked && tracked_fd[fd]; }
 
+// `path`, looked up under `dir_fd`, as named from the run folder (in `out`
+// where it is composed), or nullptr when it lies outside the run folder or
+// under a descriptor of no folder known there.
+const char* NameAt(int dir_fd, const char* path, char* out, std::size_t size) {
+  if (path == nullptr) return nullptr;
+  if (path[0] == '/' || dir_fd == AT_FDCWD) return InFolderName(path);
+  if (dir_fd < 0 || dir_fd >= kMaxTracked || folder_of_fd[dir_fd][0] == '\0') {
+    return nullptr;
+  }
+  const char* folder = folder_of_fd[dir_fd];
+  while (path[0] == '.' && path[1] == '/') path += 2;
+  if (strcmp(folder, ".") == 0) {
+    snprintf(out, size, "%s", path);
+  } else if (strcmp(path, ".") == 0) {
+    snprintf(out, size, "%s", folder);
+  } else {
+    snprintf(out, size, "%s/%s", folder, path);
+  }
+  return out;
+}
+
 bool InFolderAt(int dir_fd, const char* path) {
-  if (path != nullptr && path[0] == '/') return InFolder(path);
-  if (dir_fd == AT_FDCWD) return InFolder(path);
-  // Names under a descriptor of the folder are not filtered by path.
+  char composed[4096];
+  const char* name = NameAt(dir_fd, path, composed, sizeof composed);
+  if (name != nullptr) {
+    return settings.path[0] == '\0' || strcmp(name, settings.path) == 0;
+  }
+  if (path == nullptr || path[0] == '/' || dir_fd == AT_FDCWD) return false;
+  // Names under another descriptor of the folder are not filtered by path.
   return settings.path[0] == '\0' && TrackedFd(dir_fd);
 }
 
@@ -195,19 +224,26 @@ int Fail() {
   return -1;
 }
 
-void NoteOpened(int fd, bool in_folder) {
+void NoteOpened(int fd, bool in_folder, const char* folder = nullptr) {
   if (fd < 0) return;
   char line[48];
   snprintf(line, sizeof line, "+fd %d\n", fd);
   LogText(line);
-  if (fd < kMaxTracked) tracked_fd[fd] = in_folder;
+  if (fd < kMaxTracked) {
+    tracked_fd[fd] = in_folder;
+    snprintf(folder_of_fd[fd], sizeof folder_of_fd[fd], "%s",
+             folder != nullptr ? folder : "");
+  }
 }
 
 void NoteClosed(int fd) {
   char line[48];
   snprintf(line, sizeof line, "-fd %d\n", fd);
   LogText(line);
-  if (fd >= 0 && fd < kMaxTracked) tracked_fd[fd] = false;
+  if (fd >= 0 && fd < kMaxTracked) {
+    tracked_fd[fd] = false;
+    folder_of_fd[fd][0] = '\0';
+  }
 }
 
 // "r" read only, "w" write access, then "c" create, "x" exclusive,
@@ -229,11 +265,16 @@ template <typename Function>
 int OpenCommon(Function real, const char* function, int dir_fd,
                const char* path, int flags, mode_t mode) {
   const bool in_folder = InFolderAt(dir_fd, path);
+  char composed[4096];
+  const char* name = NameAt(dir_fd, path, composed, sizeof composed);
   char flag_text[8];
   OpenFlags(flags, flag_text);
-  if (in_folder && Counted("open", function, flag_text, path)) return Fail();
+  if (in_folder && Counted("open", function, flag_text, name ? name : path)) {
+    return Fail();
+  }
   const int fd = real(dir_fd, path, flags, mode);
-  NoteOpened(fd, in_folder);
+  const bool folder = (flags & (O_DIRECTORY | O_PATH)) != 0;
+  NoteOpened(fd, in_folder, folder ? name : nullptr);
   return fd;
 }
 
@@ -245,7 +286,10 @@ int RealOpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
 // A path call of `kind` on the run folder: counted, and failed when chosen.
 bool PathFails(const char* kind, const char* function, int dir_fd,
                const char* path, const char* flags = "") {
-  return InFolderAt(dir_fd, path) && Counted(kind, function, flags, path);
+  if (!InFolderAt(dir_fd, path)) return false;
+  char composed[4096];
+  const char* name = NameAt(dir_fd, path, composed, sizeof composed);
+  return Counted(kind, function, flags, name != nullptr ? name : path);
 }
 
 bool FdFails(const char* kind, const char* function, int fd) {

@@ -513,25 +513,24 @@ TEST_F(PosixFilesTest, AHardLinkAnotherUserMayHaveMadeIsNeverWrittenThrough) {
 }
 
 // Where such a header cannot be replaced whole either (its temporary name
-// is taken), it is refused as access denied, and nothing is written.
+// is too long for the folder), it is refused as access denied, and nothing
+// is written.
 TEST_F(PosixFilesTest, AHardLinkThatCannotBeReplacedIsRefused) {
   dir_.Write("secret", "not the run's");
   const std::filesystem::path folder = dir_.path() / "area";
   std::filesystem::create_directory(folder);
   std::filesystem::permissions(folder, std::filesystem::perms(01777));
-  std::filesystem::create_hard_link(dir_.path() / "secret",
-                                    folder / "DIR1.HED");
-  std::filesystem::create_directory(
-      folder / (".DIR1.HED.qav40-" + std::to_string(::getpid())));
+  const std::string name = std::string(250, 'D') + ".HED";
+  std::filesystem::create_hard_link(dir_.path() / "secret", folder / name);
   const std::optional<Failure> failure =
-      RaisedBy([&] { host_.OpenForWriting((folder / "DIR1.HED").string()); });
+      RaisedBy([&] { host_.OpenForWriting((folder / name).string()); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->number(), FailureNumber::kPathFileAccessError);
   EXPECT_EQ(failure->context().reason,
             "the file has 2 names, one of which another user may have made, "
             "so it is not written in place, and it cannot be replaced whole");
   EXPECT_EQ(dir_.Read("secret"), "not the run's");
-  EXPECT_EQ(StatusOf(folder / "DIR1.HED").st_nlink, 2u);
+  EXPECT_EQ(StatusOf(folder / name).st_nlink, 2u);
 }
 
 // The bytes of a POSIX access list as the system keeps it in its extended
