@@ -18,9 +18,14 @@
 //   QAV_FAULT_PATH   if set, only the calls on this path, as the program
 //                    names it in the run folder ("DIR1.HED", "SUB/DIR1"),
 //                    and on the descriptors opened from it are counted
+//   QAV_FAULT_SWAP   if set, the chosen call does not fail: just before it
+//                    is made, these renames are made, in order ("a>b" pairs
+//                    separated by ";", paths from the run folder), as
+//                    another user swapping files at that step would
 //   QAV_FAULT_LOG    a file to append the log lines to:
 //                      call <kind> <occurrence> <function> <flags> <path>
 //                      fail <kind> <occurrence> <errno>
+//                      swap <kind> <occurrence>
 //                      +fd <n> / -fd <n>    a descriptor opened / closed
 //                      +dir <id> / -dir <id>
 //                      exit                 the process reached exit()
@@ -58,6 +63,7 @@ struct Settings {
   char folder[4096] = "";
   std::size_t folder_length = 0;
   char path[4096] = "";  // the path filter, if any
+  char swap[4096] = "";  // the renames in place of a failure, if any
 };
 
 Settings settings;
@@ -93,6 +99,9 @@ void Setup() {
   }
   if (const char* path = getenv("QAV_FAULT_PATH")) {
     snprintf(settings.path, sizeof settings.path, "%s", path);
+  }
+  if (const char* swap = getenv("QAV_FAULT_SWAP")) {
+    snprintf(settings.swap, sizeof settings.swap, "%s", swap);
   }
   if (const char* log = getenv("QAV_FAULT_LOG")) {
     const long fd = syscall(SYS_openat, AT_FDCWD, log,
@@ -193,6 +202,22 @@ int KindIndex(const char* kind) {
   return -1;
 }
 
+// Makes the renames of QAV_FAULT_SWAP straight through the kernel, so that
+// none is counted.
+void Swap() {
+  char pairs[sizeof settings.swap];
+  snprintf(pairs, sizeof pairs, "%s", settings.swap);
+  for (char* pair = pairs; pair != nullptr && *pair != '\0';) {
+    char* next = strchr(pair, ';');
+    if (next != nullptr) *next++ = '\0';
+    if (char* to = strchr(pair, '>')) {
+      *to++ = '\0';
+      syscall(SYS_renameat, AT_FDCWD, pair, AT_FDCWD, to);
+    }
+    pair = next;
+  }
+}
+
 // Counts a call of `kind` on the run folder, logs it and tells whether it
 // is the one to fail (with errno set for it).
 bool Counted(const char* kind, const char* function, const char* flags,
@@ -205,6 +230,12 @@ bool Counted(const char* kind, const char* function, const char* flags,
            function, flags[0] != '\0' ? flags : "-", what);
   LogText(line);
   if (occurrence != settings.at || !KindChosen(kind)) {
+    return false;
+  }
+  if (settings.swap[0] != '\0') {
+    snprintf(line, sizeof line, "swap %s %ld\n", kind, occurrence);
+    LogText(line);
+    Swap();
     return false;
   }
   snprintf(line, sizeof line, "fail %s %ld %d\n", kind, occurrence,
