@@ -70,8 +70,8 @@ std::map<std::string, Kept> KeptOf(const std::filesystem::path& folder) {
     struct stat info {};
     EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0);
     kept[entry.path().filename()] = {
-        S_ISREG(info.st_mode) ? ReadFileBytes(entry.path()) : "",
-        info.st_mode, info.st_uid};
+        S_ISREG(info.st_mode) ? ReadFileBytes(entry.path()) : "", info.st_mode,
+        info.st_uid};
   }
   return kept;
 }
@@ -83,7 +83,7 @@ void Own(const std::filesystem::path& path, uid_t owner) {
 // The folder the run starts in and the folder only root may enter, set up
 // afresh for each run.
 using FolderSetup = std::function<void(const std::filesystem::path& area,
-                                 const std::filesystem::path& vault)>;
+                                       const std::filesystem::path& vault)>;
 
 // A run set up by `setup` with `swap` made just before one of its calls:
 // its end, standard error and the calls it made.
@@ -103,8 +103,8 @@ std::vector<SwappedRun> SwapAtEachStep(const FolderSetup& setup,
   ScratchDir clean_vault;
   setup(clean_area.path(), clean_vault.path());
   const std::string log = clean_area.path().string() + ".log";
-  const ChildRun clean = RunChild(
-      ProgramRequest(clean_area.path(), FaultEnvironment({}, log)));
+  const ChildRun clean =
+      RunChild(ProgramRequest(clean_area.path(), FaultEnvironment({}, log)));
   EXPECT_EQ(clean.exit_status, 0) << clean.output << clean.errors;
   const std::vector<LoggedCall> calls = CallsOf(ReadFileBytes(log));
   std::filesystem::remove(log);
@@ -114,9 +114,8 @@ std::vector<SwappedRun> SwapAtEachStep(const FolderSetup& setup,
   std::vector<SwappedRun> runs;
   for (std::size_t i = first + 1; i < calls.size(); ++i) {
     const LoggedCall& call = calls[i];
-    const std::string at = call.kind + " #" +
-                           std::to_string(call.occurrence) + " (" + call.what +
-                           ")";
+    const std::string at = call.kind + " #" + std::to_string(call.occurrence) +
+                           " (" + call.what + ")";
     SCOPED_TRACE("swapped before " + at);
     ScratchDir area;
     ScratchDir vault;
@@ -145,10 +144,10 @@ class SwappedFilesTest : public ::testing::Test {
 // is written in the folder the listing was read in, never in root's.
 TEST_F(SwappedFilesTest, AFolderSwappedForALinkLeavesTheFolderItNamesAsItWas) {
   const FolderSetup setup = [](const std::filesystem::path& area,
-                         const std::filesystem::path& vault) {
+                               const std::filesystem::path& vault) {
     std::filesystem::permissions(area, std::filesystem::perms(01777));
-    WriteFileBytes(area / "QAV.CFG", ConfigFileText("1", {"Utilities"},
-                                                    "LISTS/"));
+    WriteFileBytes(area / "QAV.CFG",
+                   ConfigFileText("1", {"Utilities"}, "LISTS/"));
     std::filesystem::create_directory(area / "lists");
     WriteFileBytes(area / "lists/DIR1", kListing);
     std::filesystem::create_directory(area / "LISTS");
@@ -177,7 +176,7 @@ TEST_F(SwappedFilesTest, AFolderSwappedForALinkLeavesTheFolderItNamesAsItWas) {
 // byte. The test makes the hard link itself, as root.
 TEST_F(SwappedFilesTest, AHeaderSwappedForAHardLinkIsNotWrittenInPlace) {
   const FolderSetup setup = [](const std::filesystem::path& area,
-                         const std::filesystem::path& vault) {
+                               const std::filesystem::path& vault) {
     WriteFileBytes(area / "QAV.CFG", ConfigFileText("1", {"Utilities"}));
     WriteFileBytes(area / "DIR1", kListing);
     WriteFileBytes(area / "DIR1.HED", "old header");
