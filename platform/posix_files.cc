@@ -180,7 +180,7 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
 
 FolderAndName PosixHost::Locate(std::string_view name,
                                 HostOperation operation) {
-  const HostPath host = rules_ == NameRules::kAsGiven
+  const HostPath host = TakesNamesAsGiven(rules_)
                             ? HostPath{LiteralHostPath(name), 0}
                             : HostPathOf(name, drives_);
   FolderAndName path = SplitHostPath(host.path);
@@ -207,10 +207,10 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
     ::close(fd);
     RaiseHostFailure(kOperation, EISDIR);
   }
-  // A name taken as given (the viewer's) may be a device: its reader caps
-  // what it takes.
+  // A name taken as given under `kAsGiven` (the viewer's) may be a
+  // device: its reader caps what it takes.
   const std::optional<std::string_view> what =
-      rules_ == NameRules::kConfigured ? NotAFileKind(kind) : std::nullopt;
+      ReadsOnlyFiles(rules_) ? NotAFileKind(kind) : std::nullopt;
   if (what) {
     ::close(fd);
     RaiseNotAFile(*what);

@@ -55,8 +55,9 @@ class PosixHost final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
   // drive mapping from the environment. File names follow `rules`: with
-  // `NameRules::kAsGiven` a name is a host path taken as given (no drive
-  // letter, no backslash as a separator, no match without regard to case).
+  // `NameRules::kAsGiven` or `kGivenFiles` a name is a host path taken as
+  // given (no drive letter, no backslash as a separator, no match without
+  // regard to case).
   PosixHost();
   explicit PosixHost(DriveLookup drives,
                      NameRules rules = NameRules::kConfigured);
@@ -64,11 +65,12 @@ class PosixHost final : public Host {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
-  // A file the configuration names (`NameRules::kConfigured`) must be one
-  // that a read comes to the end of: a device or a socket is refused with
-  // 68 "Device unavailable", and so is a FIFO that no process has open for
-  // writing, found without waiting. A name taken as given may name a device
-  // too. Either way its links and its folder's rules are those of
+  // A file the configuration names (`NameRules::kConfigured`), or a file
+  // named as given under `kGivenFiles`, must be one that a read comes to
+  // the end of: a device or a socket is refused with 68 "Device
+  // unavailable", and so is a FIFO that no process has open for writing,
+  // found without waiting. A name taken as given under `kAsGiven` may name
+  // a device too. Either way its links and its folder's rules are those of
   // `OpenReadingOwnLinks`.
   HostFile OpenForReading(std::string_view name) override;
   // Opens a file for writing so that it is replaced whole: the bytes go to
