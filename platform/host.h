@@ -128,6 +128,10 @@ class Host {
   // refused look-up reports.
   virtual WritingPlace InspectWriting(std::string_view name) = 0;
 
+  // Whether a configured name reaches the file system as its bytes, rather
+  // than read as code page 437 text (Windows, whose names are Unicode).
+  virtual bool NamesAreBytes() const { return true; }
+
   // True when the standard handle was redirected (a file, a pipe, or a
   // device other than a terminal) when the run started.
   virtual bool IsRedirected(StandardHandle handle) = 0;

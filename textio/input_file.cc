@@ -34,11 +34,6 @@ struct HeadSink {
   }
 };
 
-// The index after the run of NUL bytes that begins at bytes[at].
-std::size_t NulRunEnd(const char* bytes, std::size_t at, std::size_t size) {
-  return static_cast<std::size_t>(SkipNulRun(bytes + at, bytes + size) - bytes);
-}
-
 // `holds_lf`: the line holds an LF, which a line end of LF alone leaves in
 // it; a file of such line ends is one long line, and the reason says so.
 [[noreturn, gnu::cold]] void RaiseLineTooLong(bool holds_lf) {
@@ -54,6 +49,31 @@ std::size_t NulRunEnd(const char* bytes, std::size_t at, std::size_t size) {
 
 }  // namespace
 
+bool HasUtf16ByteOrderMark(std::string_view first_bytes) {
+  return first_bytes.starts_with("\xFF\xFE") ||
+         first_bytes.starts_with("\xFE\xFF");
+}
+
+Utf16Form Utf16FormOf(std::string_view first_bytes) {
+  if (first_bytes.starts_with("\xFF\xFE")) return Utf16Form::kLittleEndian;
+  if (first_bytes.starts_with("\xFE\xFF")) return Utf16Form::kBigEndian;
+  constexpr std::size_t kPairsLookedAt = 256;
+  constexpr std::size_t kLeastPairs = 4;
+  const std::size_t pairs = std::min(first_bytes.size() / 2, kPairsLookedAt);
+  if (pairs < kLeastPairs) return Utf16Form::kNone;
+  std::size_t nul_second = 0;
+  std::size_t nul_first = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const bool first_nul = first_bytes[2 * i] == kNul;
+    const bool second_nul = first_bytes[2 * i + 1] == kNul;
+    if (second_nul && !first_nul) ++nul_second;
+    if (first_nul && !second_nul) ++nul_first;
+  }
+  if (4 * nul_second >= 3 * pairs) return Utf16Form::kLittleEndian;
+  if (4 * nul_first >= 3 * pairs) return Utf16Form::kBigEndian;
+  return Utf16Form::kNone;
+}
+
 void InputFile::LineInFailure::AddTo(FailureNumber /*number*/,
                                      FailureContext& context) const {
   if (context.error_number != 0 || context.line != 0) return;
@@ -61,11 +81,7 @@ void InputFile::LineInFailure::AddTo(FailureNumber /*number*/,
 }
 
 void InputFile::LineEndCounter::Count(const char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    Step(bytes[i]);
-    // The NUL bytes after a NUL change nothing.
-    if (bytes[i] == kNul) i = NulRunEnd(bytes, i, size) - 1;
-  }
+  for (std::size_t i = 0; i < size; ++i) Step(bytes[i]);
 }
 
 void InputFile::LineEndCounter::Step(char c) {
@@ -134,8 +150,11 @@ bool InputFile::Fill() {
   filled_ = host_.ReadBlock(file_, buffer_, kReadBlockSize);
   position_ = 0;
   physical_end_ = filled_ == 0;
-  if (first && std::string_view(buffer_, filled_).starts_with(kByteOrderMark)) {
-    signs_.byte_order_mark = true;
+  if (first) {
+    const std::string_view start(buffer_, filled_);
+    signs_.byte_order_mark = start.starts_with(kByteOrderMark);
+    signs_.utf16 = Utf16FormOf(start);
+    signs_.utf16_byte_order_mark = HasUtf16ByteOrderMark(start);
   }
   return !physical_end_;
 }
@@ -180,9 +199,7 @@ std::int64_t InputFile::LinesAfterEndMark() noexcept {
       if (c == kCr || c == kLf) {
         if (!lf_of_cr_lf && holds_text) ++lines;
         if (!lf_of_cr_lf) holds_text = false;
-      } else if (c == kNul) {
-        i = NulRunEnd(block, i, got) - 1;
-      } else if (c != kEndOfFileMark) {
+      } else if (c != kNul && c != kEndOfFileMark) {
         holds_text = true;
       }
     }
@@ -221,8 +238,7 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
     }
     ++position_;
     switch (*stop) {
-      case kNul:  // dropped, with the rest of its run
-        position_ = NulRunEnd(buffer_, position_ - 1, filled_);
+      case kNul:
         break;
       case kLf:
         holds_lf = true;

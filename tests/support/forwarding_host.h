@@ -40,6 +40,7 @@ class ForwardingHost : public Host {
   WritingPlace InspectWriting(std::string_view name) override {
     return target_.InspectWriting(name);
   }
+  bool NamesAreBytes() const override { return target_.NamesAreBytes(); }
   bool IsRedirected(StandardHandle handle) override {
     return target_.IsRedirected(handle);
   }
