@@ -11,7 +11,8 @@
 //                               (`PosixReplacements`; the rules that need
 //                               no system call in posix_replacement_rules)
 //   platform/posix_links.cc     the link rule: whose link is followed, one
-//                               link at a time (the walk: posix_link_walk)
+//                               link at a time (the walk: posix_link_walk);
+//                               the rules of the folder a file is read from
 //   platform/posix_inspect.cc   InspectPrefix, InspectWriting (status,
 //                               nothing opened)
 //   platform/posix_folder_names.cc  names matched without regard to case

@@ -2,7 +2,9 @@
 // Opening a file through its symbolic links as PosixHost does, one link at
 // a time: a link is followed only when `FollowsLink` allows it, the owner
 // of what it names is checked again on what is opened, and a FIFO that no
-// process reads refuses a writer at once instead of holding the run.
+// process reads refuses a writer at once instead of holding the run. A file
+// to read is opened from its folder and read only by that folder's rules:
+// its hard links, who may read it, whose FIFO it is.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
