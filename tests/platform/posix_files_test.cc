@@ -586,6 +586,7 @@ TEST_F(PosixFilesTest, AHardLinkThatCannotBeReplacedIsRefused) {
 // group.
 TEST_F(PosixFilesTest, AListingIsReadByTheRulesOfItsFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const Watchdog watchdog(kFifoTestLimit, "an open or read of a FIFO listing");
   constexpr gid_t kGroup = 4000;
   constexpr const char* kOthers =
       "not read: others may write in its folder, and they may not read it";
@@ -923,6 +924,7 @@ TEST_F(PosixFilesTest, WritingAHeaderRemovesItsLeftoversOfEndedRunsOnly) {
 // the next: the header is still replaced whole, by a new file, and what
 // took the name stays as it was, a link's target unwritten.
 TEST_F(PosixFilesTest, ATakenTemporaryNameIsPassedOverForTheNext) {
+  const Watchdog watchdog(kFifoTestLimit, "an open of a FIFO temporary name");
   const std::string first = ".DIR1.HED.qav40-" + std::to_string(::getpid());
   struct Case {
     const char* what;
