@@ -5,6 +5,7 @@
 #define QAV_PLATFORM_POSIX_CALLS_H_
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -38,12 +39,14 @@ inline int OpenAtRetrying(int at, const std::string& name, int flags,
   return fd;
 }
 
-// Takes back the O_NONBLOCK a file was opened with, so that reading and
-// writing it wait as they do for any file; false with errno set when the
-// host refuses.
-inline bool ClearNonBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+// Takes back the O_NONBLOCK that a file of kind `mode` was opened with
+// (`flags`, the open's), so that reading and writing it wait as they do
+// for any file; false with errno set when the host refuses. The open's
+// flags are known, so they are set without asking for them; a regular
+// file's reads and writes never wait for another process, with O_NONBLOCK
+// or without, and it is left as it is.
+inline bool TakeBackNonBlocking(int fd, int flags, mode_t mode) {
+  return S_ISREG(mode) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 }  // namespace qav

@@ -5,6 +5,7 @@
 // folder as `FolderNames` matches it.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,22 +48,51 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
 #define STATX_ATTR_MOUNT_ROOT 0x2000
 #endif
 
-// Whether the entry `name` of the folder held as `at` is the root of a
-// mount, as a file mounted over the name is: no new file can be renamed
-// over it (EBUSY). A host that cannot tell counts as saying no, and so does
-// an entry gone since it was looked up; any other refusal is a failure of
-// `operation`.
-bool IsMountRoot(int at, const std::string& name, HostOperation operation) {
-  struct statx info {};
-  if (::statx(at, name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) != 0) {
-    if (errno == ENOSYS || errno == EINVAL || errno == ENOTSUP ||
-        IsMissing(errno)) {
-      return false;
+// The fields of a status that the rules read, which a look-up by statx
+// must give (it is asked for all it has).
+constexpr unsigned kStatusFields =
+    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO;
+
+// `info` as the status call gives it.
+void StatusFromStatx(const struct statx& from, struct stat& info) {
+  info = {};
+  info.st_dev = makedev(from.stx_dev_major, from.stx_dev_minor);
+  info.st_ino = from.stx_ino;
+  info.st_mode = from.stx_mode;
+  info.st_nlink = from.stx_nlink;
+  info.st_uid = from.stx_uid;
+  info.st_gid = from.stx_gid;
+  info.st_rdev = makedev(from.stx_rdev_major, from.stx_rdev_minor);
+  info.st_size = static_cast<off_t>(from.stx_size);
+  info.st_blksize = static_cast<blksize_t>(from.stx_blksize);
+  info.st_blocks = static_cast<blkcnt_t>(from.stx_blocks);
+  info.st_atim = {from.stx_atime.tv_sec, from.stx_atime.tv_nsec};
+  info.st_mtim = {from.stx_mtime.tv_sec, from.stx_mtime.tv_nsec};
+  info.st_ctim = {from.stx_ctime.tv_sec, from.stx_ctime.tv_nsec};
+}
+
+// The one look-up of `path` in the folder `at` (of a link itself unless
+// `follow`): its status into `info`, and whether it is the root of a mount,
+// as a file mounted over the name is (no new file can be renamed over it,
+// EBUSY), into `mount_root`. A host whose statx cannot answer (too old, or
+// a file system without those fields) is asked by fstatat, and then counts
+// as saying it is no mount root. 0, or the errno of the refusal.
+int LookUp(int at, const std::string& path, bool follow, struct stat& info,
+           bool& mount_root) {
+  const int no_follow = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  struct statx found {};
+  mount_root = false;
+  if (::statx(at, path.c_str(), no_follow, STATX_BASIC_STATS, &found) == 0) {
+    if ((found.stx_mask & kStatusFields) == kStatusFields) {
+      StatusFromStatx(found, info);
+      mount_root = (found.stx_attributes_mask & found.stx_attributes &
+                    STATX_ATTR_MOUNT_ROOT) != 0;
+      return 0;
     }
-    RaiseHostFailure(operation, errno);
+  } else if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP) {
+    return errno;
   }
-  return (info.stx_attributes_mask & info.stx_attributes &
-          STATX_ATTR_MOUNT_ROOT) != 0;
+  return ::fstatat(at, path.c_str(), &info, no_follow) == 0 ? 0 : errno;
 }
 
 // What a name to read is when it is no file: a device gives bytes for ever
@@ -126,7 +156,7 @@ bool TryUnderDiskName(FolderNames& folder_names, const std::string& folder,
 
 int PosixHost::OpenUnderDiskName(const std::string& folder,
                                  const std::string& name, int flags,
-                                 HostOperation operation) {
+                                 HostOperation operation, struct stat& info) {
   // The exact name is opened first; the folder is read only when the open
   // says the name is missing. Absent when read, the exact name is tried
   // all the same, so that the reason of a refusal, or a file made since,
@@ -139,7 +169,7 @@ int PosixHost::OpenUnderDiskName(const std::string& folder,
   TryUnderDiskName(folder_names_, folder, name, first, operation,
                    [&](const std::string& disk_name) {
                      const std::string path = JoinHostPath(folder, disk_name);
-                     fd = OpenReadingOwnLinks(folder, disk_name, flags);
+                     fd = OpenReadingOwnLinks(folder, disk_name, flags, info);
                      if (fd >= 0) return true;
                      if (errno != ENOENT) {
                        RaiseRefusedRead(path, errno, operation);
@@ -158,23 +188,24 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
     if (!first) return {name};
   }
   DiskEntry entry{name};
-  TryUnderDiskName(
-      folder_names_, folder, name, first, operation,
-      [&](const std::string& disk_name) {
-        DiskEntry found{disk_name, true};
-        const std::string path =
-            at == AT_FDCWD ? JoinHostPath(folder, disk_name) : disk_name;
-        const int status = ::fstatat(at, path.c_str(), &found.info,
-                                     follow ? 0 : AT_SYMLINK_NOFOLLOW);
-        if (status == 0) {
-          entry = std::move(found);
-          return true;
-        }
-        // Missing, or a folder on the path is none: the read
-        // tells which.
-        if (!IsMissing(errno)) RaiseHostFailure(operation, errno);
-        return false;
-      });
+  TryUnderDiskName(folder_names_, folder, name, first, operation,
+                   [&](const std::string& disk_name) {
+                     DiskEntry found{disk_name, true};
+                     const std::string path =
+                         at == AT_FDCWD ? JoinHostPath(folder, disk_name)
+                                        : disk_name;
+                     const int refusal =
+                         LookUp(at, path, follow, found.info, found.mount_root);
+                     if (refusal == 0) {
+                       entry = std::move(found);
+                       return true;
+                     }
+                     // Missing, or a folder on the path is none: the read
+                     // tells which.
+                     if (!IsMissing(refusal))
+                       RaiseHostFailure(operation, refusal);
+                     return false;
+                   });
   return entry;
 }
 
@@ -195,13 +226,16 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
   const std::string& folder = path.folder;
   // Opened without waiting, so that a FIFO no process writes to is found
   // at once instead of holding the run.
-  const int fd =
-      OpenUnderDiskName(folder, path.name, O_RDONLY | O_NONBLOCK, kOperation);
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK;
+  // The one status of the file, asked as it was opened: the link and
+  // folder rules and the kind all read it.
+  struct stat info {};
+  const int fd = OpenUnderDiskName(folder, path.name, kFlags, kOperation, info);
   if (fd < 0) {
     // A missing file is "not found" only when its folder exists.
     RaiseMissing(kOperation, folder_names_.IsFolder(folder));
   }
-  const mode_t kind = KindOfOpened(fd, kOperation);
+  const mode_t kind = info.st_mode & S_IFMT;
   // A folder opens for reading here; as a file to read it is refused.
   if (kind == S_IFDIR) {
     ::close(fd);
@@ -217,7 +251,7 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
   }
   if (kind == S_IFIFO) AwaitWriter(fd);
   // Read from here on as any file is, waiting for a FIFO's bytes.
-  if (!ClearNonBlocking(fd)) {
+  if (!TakeBackNonBlocking(fd, kFlags, kind)) {
     held_bytes_.erase(fd);
     CloseAndRaise(fd, kOperation);
   }
@@ -280,7 +314,7 @@ HostFile PosixHost::OpenWriting(std::string_view name,
   if (entry.exists) {
     // A file mounted over the name takes no new file in its place: it is
     // written in place, like every file a new one cannot stand in for.
-    if (IsMountRoot(at, entry.name, kOperation)) {
+    if (entry.mount_root) {
       return OpenInPlace(at, folder, entry);
     }
     const std::optional<HostFile> replacement =

@@ -131,11 +131,13 @@ class PosixHost final : public Host {
   static bool StartedByServiceManager();
 
   // What a name to write meets in its folder: the name on disk (the name
-  // asked for when there is none), and its status when it exists.
+  // asked for when there is none), and its status when it exists, with
+  // whether it is the root of a mount (a file mounted over the name).
   struct DiskEntry {
     std::string name;
     bool exists = false;
     struct stat info {};
+    bool mount_root = false;
   };
 
   // File name `name` as a host path by the run's name rules: its folder as
@@ -144,10 +146,11 @@ class PosixHost final : public Host {
   FolderAndName Locate(std::string_view name, HostOperation operation);
   // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
   // or by the name the folder holds it under; -1 when it is missing.
-  // Names are opened through `OpenReadingOwnLinks`. Refusals other than a
+  // Names are opened through `OpenReadingOwnLinks`, which gives the status
+  // of the file opened in `info`. Refusals other than a
   // missing file raise the failure of `operation`.
   int OpenUnderDiskName(const std::string& folder, const std::string& name,
-                        int flags, HostOperation operation);
+                        int flags, HostOperation operation, struct stat& info);
   // The entry `name` meets in `folder` (as matched), by the status of the
   // link itself (`follow` false) or of what it names: the exact name is
   // looked at first, and the folder read only when it is missing; a name
@@ -198,9 +201,10 @@ class PosixHost final : public Host {
   // close it). Raises every refusal (75 for one of these rules, with the
   // reason) but the open's own: -1 with errno as the open left it, ENOENT
   // for a missing file, the refusal for the caller to raise. `flags` are
-  // those of the open (O_RDONLY and any more).
+  // those of the open (O_RDONLY and any more); the status of the file
+  // opened goes into `info`.
   int OpenReadingOwnLinks(const std::string& folder, const std::string& name,
-                          int flags);
+                          int flags, struct stat& info);
   // Why following `name` in `folder` meets a link that the rule of
   // `OpenFollowingOwnLinks` refuses, the reason its refusal gives; found
   // without opening anything to write. Nothing when none is met.

@@ -16,6 +16,7 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_host.h"
 #include "platform/posix_link_walk.h"
 
@@ -44,11 +45,11 @@ namespace {
   RaiseHostFailure(operation, error_number);
 }
 
-// Takes back the O_NONBLOCK the open was made with: what is written then
-// waits for the reader of a FIFO, as any writing does.
-int Blocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+// Takes back the O_NONBLOCK that the open with `flags` was made with, for
+// a file of status `info`: what is written then waits for the reader of a
+// FIFO, as any writing does.
+int Blocking(int fd, int flags, const struct stat& info) {
+  if (!TakeBackNonBlocking(fd, flags, info.st_mode)) {
     const int error_number = errno;
     ::close(fd);
     RaiseHostFailure(HostOperation::kOpenForWriting, error_number);
@@ -182,14 +183,24 @@ std::optional<std::string> FifoRefusal(const struct stat& info,
          "'s that others than its owner may write in";
 }
 
-// Whether a file read by its name, opened as `file` from the folder
-// `folder` (a descriptor, or AT_FDCWD), may be read by the rules of a folder
-// others may write in. Raises the refusal, with the file closed.
-void CheckReadingRules(int file, int folder, const RunAs& run_as) {
-  struct stat info;
+// Whether a rule of the folder can refuse to read a file of status `info`:
+// one with a second hard link, one that others may not read, a FIFO. Only
+// then is the folder's status asked.
+bool FolderRulesApply(const struct stat& info) {
+  return !S_ISDIR(info.st_mode) &&
+         (info.st_nlink > 1 || (info.st_mode & S_IROTH) == 0 ||
+          S_ISFIFO(info.st_mode));
+}
+
+// Whether a file read by its name, opened as `file` (of status `info`) from
+// the folder `folder` (a descriptor, or AT_FDCWD), may be read by the rules
+// of a folder others may write in. Raises the refusal, with the file
+// closed.
+void CheckReadingRules(int file, const struct stat& info, int folder,
+                       const RunAs& run_as) {
+  if (!FolderRulesApply(info)) return;
   struct stat folder_info;
-  if (::fstat(file, &info) != 0 ||
-      ::fstatat(folder, "", &folder_info, AT_EMPTY_PATH) != 0) {
+  if (::fstatat(folder, "", &folder_info, AT_EMPTY_PATH) != 0) {
     const int error_number = errno;
     ::close(file);
     RaiseHostFailure(HostOperation::kOpenForReading, error_number);
@@ -225,7 +236,7 @@ int PosixHost::OpenFollowingOwnLinks(int at, const std::string& name,
       struct stat info;
       Taken(fd, walk, made_new, operation, info);
       CheckInPlace(fd, info, walk, looked_up, run_as_);
-      return Blocking(fd);
+      return Blocking(fd, flags, info);
     }
     if (++steps > kMostLinks) RaiseHostFailure(operation, ELOOP);
     // Made since the look-up: taken only as its owner allows.
@@ -249,7 +260,8 @@ int PosixHost::OpenFollowingOwnLinks(int at, const std::string& name,
 }
 
 int PosixHost::OpenReadingOwnLinks(const std::string& folder,
-                                   const std::string& name, int flags) {
+                                   const std::string& name, int flags,
+                                   struct stat& info) {
   constexpr HostOperation kOperation = HostOperation::kOpenForReading;
   // The listing's read takes the folder's identity for the run: its header
   // is written in this same folder.
@@ -273,8 +285,7 @@ int PosixHost::OpenReadingOwnLinks(const std::string& folder,
                     flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-      struct stat info;
-      CheckReadingRules(Taken(fd, walk, false, kOperation, info), holder,
+      CheckReadingRules(Taken(fd, walk, false, kOperation, info), info, holder,
                         run_as_);
       return fd;
     }

@@ -6,9 +6,11 @@
 #include "platform/posix_replacement.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -175,6 +177,14 @@ PosixReplacements::PosixReplacements(FolderNames& folder_names,
                                      const RunAs& run_as)
     : folder_names_(folder_names), run_as_(run_as), process_(::getpid()) {}
 
+// An existing header replaced whole asks the kernel each fact once, each
+// for a rule: the look-up by name (statx: its status and whether a mount
+// covers it), whether it may be written (faccessat: a rename never replaces
+// what the open in place would refuse), the temporary file's exclusive
+// creation, its lock (no other run's sweep removes it), its status (the
+// owner, group and mode to carry over, and whether a sweep took it first),
+// the old and the new file's extended attributes (the new one keeps the
+// old one's exactly), the write, the rename and the close.
 std::optional<HostFile> PosixReplacements::ReplaceExisting(
     int at, const std::string& folder, const std::string& name,
     const struct stat& info) {
@@ -337,6 +347,30 @@ void PosixReplacements::SweepLeftovers(int at, const std::string& folder,
   });
 }
 
+bool PosixReplacements::CloseMayRefuse(const Replacement& replacement) {
+  const auto known = close_may_refuse_.find(replacement.folder);
+  if (known != close_may_refuse_.end()) return known->second;
+  // The file systems that store nothing at the close, so that it refuses
+  // nothing: a refused store was refused by the write that made it.
+  // Asked once a folder; a file system that cannot be told may refuse.
+  struct statfs system {};
+  bool may_refuse = true;
+  if (::fstatfs(replacement.at, &system) == 0) {
+    switch (static_cast<unsigned long>(system.f_type)) {
+      case EXT4_SUPER_MAGIC:
+      case XFS_SUPER_MAGIC:
+      case BTRFS_SUPER_MAGIC:
+      case TMPFS_MAGIC:
+        may_refuse = false;
+        break;
+      default:
+        break;
+    }
+  }
+  close_may_refuse_[replacement.folder] = may_refuse;
+  return may_refuse;
+}
+
 void PosixReplacements::PutInPlace(HostFile file,
                                    const Replacement& replacement) {
   // Removed while its lock is held, as every temporary name is.
@@ -348,12 +382,17 @@ void PosixReplacements::PutInPlace(HostFile file,
     return;
   }
   // The lock that keeps sweeps away lasts while a descriptor of the file
-  // is open: a second one holds it through the rename.
-  const int lock = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
-  if (::close(file) != 0 && errno != EINTR) {
+  // is open, through the rename. Where the close may refuse a store (a
+  // file system that stores at the close), the file is closed first, so
+  // that a refused store never takes the target's name, and a second
+  // descriptor holds the lock through the rename; elsewhere the rename
+  // comes first, under the file's one descriptor.
+  const bool close_first = CloseMayRefuse(replacement);
+  const int held = close_first ? ::fcntl(file, F_DUPFD_CLOEXEC, 0) : file;
+  if (close_first && ::close(file) != 0 && errno != EINTR) {
     const int error_number = errno;
     ::unlinkat(at, temporary, 0);
-    if (lock >= 0) ::close(lock);
+    if (held >= 0) ::close(held);
     RaiseHostFailure(HostOperation::kReadStoreOrClose, error_number);
   }
   // The one step that puts the new file in place of the old, in the folder
@@ -361,10 +400,15 @@ void PosixReplacements::PutInPlace(HostFile file,
   const int renamed = ::renameat(at, temporary, at, replacement.target.c_str());
   const int error_number = errno;
   if (renamed != 0) ::unlinkat(at, temporary, 0);
-  if (lock >= 0) ::close(lock);
-  if (renamed != 0) RaiseRefusedReplacement(error_number);
-  if (replacement.new_name) {
+  if (renamed == 0 && replacement.new_name) {
     folder_names_.Add(replacement.folder, replacement.name);
+  }
+  // After close() the descriptor is gone whatever it reports, EINTR too.
+  const int close_error =
+      held < 0 || ::close(held) == 0 || errno == EINTR ? 0 : errno;
+  if (renamed != 0) RaiseRefusedReplacement(error_number);
+  if (close_error != 0 && !close_first) {
+    RaiseHostFailure(HostOperation::kReadStoreOrClose, close_error);
   }
 }
 

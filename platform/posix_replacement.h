@@ -82,8 +82,10 @@ class PosixReplacements final {
 
   // Closes the replacement `file` and renames it over its target, or
   // removes it when a store was refused or the close or the rename fails
-  // (raised as the refusal of a transfer). False, and nothing done, when
-  // `file` is no replacement.
+  // (raised as the refusal of a transfer). Where the close refuses no
+  // store (`CloseMayRefuse` false) it comes after the rename, and a
+  // refusal it gives all the same is raised after the file is in place.
+  // False, and nothing done, when `file` is no replacement.
   bool PutInPlace(HostFile file);
   // Removes the temporary name of the replacement `file` (when it is one)
   // while its lock is still held; the caller closes `file`.
@@ -110,6 +112,10 @@ class PosixReplacements final {
   // leftover to remove.
   int CreateUnder(int at, const std::string& temporary, mode_t mode,
                   struct stat& made, int& error_number);
+  // Whether the close of `replacement` may refuse a store: where its folder
+  // lies on a file system that stores bytes at the close. Asked once a
+  // folder.
+  bool CloseMayRefuse(const Replacement& replacement);
   // Locks the temporary file just created for as long as it is open, so
   // that no sweep removes it, and reads its status into `made`: 0, EEXIST
   // when a sweep took it first, or the refusal of the look-up.
@@ -127,6 +133,8 @@ class PosixReplacements final {
   std::map<HostFile, Replacement> replacements_;
   // Folders whose leftovers could not be listed this run.
   std::set<std::string> unswept_;
+  // By folder, whether a close there may refuse a store.
+  std::map<std::string, bool> close_may_refuse_;
 };
 
 }  // namespace qav
