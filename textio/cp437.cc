@@ -95,6 +95,30 @@ bool HasCp437Form(char32_t code_point) {
   return false;
 }
 
+std::string_view PlainLikenessOf(char32_t code_point) {
+  switch (code_point) {
+    case 0x2010:  // hyphen
+    case 0x2011:  // non-breaking hyphen
+    case 0x2012:  // figure dash
+    case 0x2013:  // en dash
+    case 0x2014:  // em dash
+    case 0x2212:  // minus sign
+      return "-";
+    case 0x2018:  // left single quotation mark
+    case 0x2019:  // right single quotation mark
+    case 0x201A:  // single low-9 quotation mark
+      return "'";
+    case 0x201C:  // left double quotation mark
+    case 0x201D:  // right double quotation mark
+    case 0x201E:  // double low-9 quotation mark
+      return "\"";
+    case 0x2026:  // horizontal ellipsis
+      return "...";
+    default:
+      return "";
+  }
+}
+
 void AppendShownAsUtf8(char byte, std::string& out) {
   AppendUtf8(char32_t{kCodePoints[static_cast<unsigned char>(byte)]}, out);
 }

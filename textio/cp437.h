@@ -35,6 +35,11 @@ bool IsMultiByteUtf8(std::string_view text);
 // converted into it: ASCII, and the characters of bytes 80h to FFh.
 bool HasCp437Form(char32_t code_point);
 
+// The plain text that stands in for `code_point` where code page 437 lacks
+// it and a likeness is plain: "-" for a dash, "\"" and "'" for curly
+// quotes, "..." for an ellipsis. Empty for every other character.
+std::string_view PlainLikenessOf(char32_t code_point);
+
 }  // namespace qav
 
 #endif  // QAV_TEXTIO_CP437_H_

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/trap_warnings.h"
+
 namespace qav {
 namespace {
 
@@ -72,14 +74,14 @@ TEST(CheckTrapsTest, TrapsAreCountedByTheLinesAnEditorShows) {
   ASSERT_EQ(traps.misaligned_lines.size(), 2u);
   EXPECT_EQ(traps.misaligned_lines[0].line, 4);
   EXPECT_EQ(traps.misaligned_lines[0].text, "B.ZIP         12 345");
-  EXPECT_FALSE(traps.misaligned_lines[0].utf8);
+  EXPECT_EQ(traps.misaligned_lines[0].moved_by, ColumnMover::kNone);
   EXPECT_EQ(traps.misaligned_lines[1].line, 5);
-  EXPECT_TRUE(traps.misaligned_lines[1].utf8);
-  EXPECT_EQ(traps.utf8_line_numbers, std::vector<std::int64_t>{5});
-  ASSERT_EQ(traps.uncoded_characters.size(), 1u);
-  EXPECT_EQ(traps.uncoded_characters[0].line, 5);
-  EXPECT_EQ(traps.uncoded_characters[0].column, 24);  // characters, not bytes
-  EXPECT_EQ(traps.uncoded_characters[0].code_point, 0x2013u);
+  EXPECT_EQ(traps.misaligned_lines[1].moved_by, ColumnMover::kUtf8);
+  EXPECT_EQ(traps.utf8.numbers, std::vector<std::int64_t>{5});
+  ASSERT_EQ(traps.likened.listed.size(), 1u);
+  EXPECT_EQ(traps.likened.listed[0].line, 5);
+  EXPECT_EQ(traps.likened.listed[0].column, 24);  // characters, not bytes
+  EXPECT_EQ(traps.likened.listed[0].code_point, 0x2013u);
   EXPECT_EQ(traps.first_not_utf8_line, 0);
 }
 
@@ -99,21 +101,6 @@ TEST(CheckTrapsTest, MisalignedLinesAreNamedUpToTenThenCounted) {
       EXPECT_EQ(rows.back(), "and 1 line more");
     }
   }
-}
-
-// A fix that names a path with other bytes than printable ASCII names it
-// exactly, as a word of bash, and shows no control byte.
-TEST(CheckTrapsTest, AFixNamesAnyPathExactly) {
-  LineTraps traps;
-  CountLineTraps("A\nB", traps);
-  const std::vector<TrapWarning> warnings = LineTrapWarnings(traps,
-                                                             "lists/\x81"
-                                                             "ber\x1B'x");
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(
-      warnings[0].text.find("sed -i 's/\\r*$/\\r/' $'lists/\\x81ber\\x1B\\'x'"),
-      std::string::npos)
-      << warnings[0].text;
 }
 
 TEST(CheckTrapsTest, AShellWordQuotesEveryQuote) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -306,19 +307,23 @@ TEST(EndRunTest, MemoryRunningOutAtAClosingIsReported) {
 }
 
 // The dry run's warnings for the files of `host`, each as a run writes it
-// for the file `what`.
+// for the file `what`: the rows below a warning follow it on its line.
 std::vector<std::string> DryRunWarningsAsRunLines(FakeHost host,
                                                   const std::string& what) {
   RunCheck(host);
   std::vector<std::string> lines;
   const std::string kWarning = "        warning: ";
-  std::size_t at = 0;
-  while ((at = host.standard_output.find(kWarning, at)) != std::string::npos) {
-    at += kWarning.size();
-    const std::size_t end = host.standard_output.find('\n', at);
-    lines.push_back("qav40: warning: " + what + ": " +
-                    host.standard_output.substr(at, end - at) + "\n");
+  const std::string kRow = "            ";
+  std::istringstream report(host.standard_output);
+  for (std::string line; std::getline(report, line);) {
+    if (line.starts_with(kWarning)) {
+      lines.push_back("qav40: warning: " + what + ": " +
+                      line.substr(kWarning.size()));
+    } else if (line.starts_with(kRow) && !lines.empty()) {
+      lines.back() += "; " + line.substr(kRow.size());
+    }
   }
+  for (std::string& line : lines) line += "\n";
   return lines;
 }
 
@@ -400,7 +405,7 @@ TEST(RunWarningsTest, AFailuresDiagnosticStaysTheLastLine) {
 }
 
 // A listing of LF line ends past the text room is one line too long to
-// read: its diagnostic says why.
+// read: its diagnostic says why, after the warning that names the fix.
 TEST(RunWarningsTest, ALineTooLongForItsLFLineEndsSaysWhy) {
   std::string listing;
   while (listing.size() <= kMaxTextBytes) listing += "A.ZIP         100\n";
@@ -409,9 +414,13 @@ TEST(RunWarningsTest, ALineTooLongForItsLFLineEndsSaysWhy) {
   host.files["DIR1"] = listing;
   EXPECT_EQ(RunProgram(host), 14);
   EXPECT_EQ(host.standard_error,
+            "qav40: warning: listing DIR1: its lines end in LF alone, so a "
+            "run reads them as one line, too long to read; write CR LF line "
+            "ends: qav40 --fix 'DIR1'\n"
             "qav40: DIR1 line 1: line longer than 32767 bytes: its lines end "
             "in LF alone, so they are read as one; write CR LF line ends "
             "(qav40 --check names the command)\n");
+  EXPECT_EQ(host.OpenCount(), 0u);
 }
 
 }  // namespace
