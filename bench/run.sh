@@ -16,6 +16,8 @@
 #              without
 #   floor      101 listings of 100 KiB, headers present, vs the floor
 #              program; then the same from a fresh folder (no headers)
+#   check      the dry run of the floor's folder, headers present (each read
+#              back for the plan), vs the same with the headers removed
 #
 # Each case runs ROUNDS rounds; a round times both commands with hyperfine
 # (RUNS runs each, one warm-up) and takes the ratio of their medians; the
@@ -48,7 +50,7 @@ runs=${RUNS:-10}
 rounds=${ROUNDS:-3}
 floor_replace=${FLOOR_REPLACE:-guarded}
 cpu=${BENCH_CPU:-$(($(nproc) - 1))}
-readonly kAllCases=(big firstrun wrongcase cronly nul floor)
+readonly kAllCases=(big firstrun wrongcase cronly nul floor check)
 readonly kDirectories=101           # the most directories one run takes
 readonly kListingSize=100K          # each of the 101 listings
 readonly kOtherFiles=100000         # firstrun: other files in the folder
@@ -431,10 +433,31 @@ CaseFloor() {
   done
 }
 
+CaseCheck() {
+  local dir=$bench_dir/floor
+  echo "check: the dry run of 101 listings of 100 KiB, headers present vs" \
+    "headers removed"
+  PrepareFloor
+  cat "$dir"/DIR* >/dev/null
+  (cd "$dir" && "$qav40" </dev/null >/dev/null)
+  local check_command
+  check_command="$(InFolder "$dir" "$qav40") --check"
+  local fresh=$bench_dir/check-fresh
+  if ! IsMade "$fresh"; then
+    NewCaseDir "$fresh"
+    LinkListings "$fresh"
+    WriteConfig "$fresh" "$kDirectories"
+    MarkMade "$fresh"
+  fi
+  Compare - present "$check_command" absent \
+    "$(InFolder "$fresh" "$qav40") --check"
+}
+
 Cleanup() {
   [[ ${BENCH_CLEAN:-0} == 1 ]] || return 0
   rm -rf "$bench_dir/big" "$bench_dir/firstrun" "$bench_dir/wrongcase" \
-    "$bench_dir/text" "$bench_dir/floor" "$bench_dir/listings"
+    "$bench_dir/text" "$bench_dir/floor" "$bench_dir/check-fresh" \
+    "$bench_dir/listings"
 }
 
 # --- main -------------------------------------------------------------------
@@ -488,5 +511,6 @@ for name in "${cases[@]}"; do
     cronly) CaseCrOnly ;;
     nul) CaseNul ;;
     floor) CaseFloor ;;
+    check) CaseCheck ;;
   esac
 done

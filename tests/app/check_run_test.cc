@@ -302,7 +302,8 @@ TEST(CheckRunTest, FieldTextsAreTheHeadersOwn) {
   for (const std::string line : {
            "Directory 1: listing \"DIR1\" exists: entries 0, bytes 0",
            "    Files \" 0\", Bytes \" 0\"",
-           "    header \"DIR1.HED\": exists, would be rewritten",
+           "    header \"DIR1.HED\": exists, would be replaced whole: its 3 "
+           "bytes are not a header of this layout",
            "Directory 2: listing \"DIR2\" exists: entries 2, bytes 1000000.25",
            "    Files \" 2\", Bytes \" 1000000\" (fraction digits dropped to "
            "fit)",

@@ -58,10 +58,13 @@ TEST(WindowsProgramTest, TheExampleGivesItsHeadersAndConsoleLinesAsBytes) {
   for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
     const std::string missing =
         std::string("header \"") + name + "\": missing, would be created";
-    expected.replace(
-        expected.find(missing), missing.size(),
-        std::string("header \"") + name + "\": exists, would be rewritten");
+    expected.replace(expected.find(missing), missing.size(),
+                     std::string("header \"") + name +
+                         "\": exists, would be rewritten: unchanged");
   }
+  const std::string verdict = "Headers a run would write: 3;";
+  expected.replace(expected.find(verdict), verdict.size(),
+                   "Headers a run would write: 3 (3 unchanged);");
   EXPECT_EQ(check.exit_status, 0);
   EXPECT_EQ(check.output, expected);
 }
