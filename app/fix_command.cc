@@ -92,6 +92,13 @@ std::optional<std::string> WindowsWord(std::string_view path) {
   return '"' + std::string(path) + '"';
 }
 
+// `path` in double quotes as a terminal shows its UTF-8; a path that is no
+// such text, each byte as its code page 437 character.
+std::string ShownPath(std::string_view path) {
+  if (EachCharacter(path, IsShownText)) return '"' + std::string(path) + '"';
+  return ShownQuoted(path);
+}
+
 }  // namespace
 
 std::optional<std::string> ShellWordOf(CommandShell shell,
@@ -113,7 +120,7 @@ std::string FixAdvice(CommandShell shell, std::string_view options,
          (shell == CommandShell::kWindows
               ? "cmd.exe or PowerShell reads inside double quotes"
               : "a shell word cannot end in") +
-         ", so write it for your shell: " + ShownQuoted(path);
+         ", so write it for your shell: " + ShownPath(path);
 }
 
 }  // namespace qav

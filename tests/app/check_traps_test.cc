@@ -37,6 +37,11 @@ TEST(CheckTrapsTest, ASizeColumnIsMisalignedOnlyWhereItsTotalIsWrong) {
     {"A.ZIP          12\t34",                         true},
     {"A.ZIP         123456,",                         true},   // ... in its last column
     {"A.ZIP             100\tnote",                      false},  // TAB after it
+    {"ONE.ZIP              5 01-02-93",                true},   // wholly after it
+    {"TWO.ZIP     12        01-02-93",                 true},   // wholly before it
+    {"TWO.ZIP     12",                                 true},   // ... the line ends
+    {"A.ZIP                 01-02-93",                 false},  // no size at all
+    {"A.ZIP         ",                                 false},
   };
   // clang-format on
   for (const Case& c : kCases) {

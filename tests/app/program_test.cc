@@ -354,6 +354,16 @@ TEST(RunWarningsTest, EachTrapIsNamedInTheDryRunsWords) {
        1},
       {"UTF-8 before the size column", kConfig,
        "M\xC3\x9CSIK.MOD       10240\r\n", "listing DIR2", 2},
+      {"sizes wholly outside their column", kConfig,
+       kFine + "ONE.ZIP              5 01-02-93\r\n" +
+           "TWO.ZIP     12        01-02-93\r\n",
+       "listing DIR2", 1},
+      {"a listing saved as UTF-16", kConfig,
+       Utf16Text(u8"A.ZIP         100\r\n", false), "listing DIR2", 1},
+      {"Windows-1252 text in QAV.CFG",
+       ConfigFileText("3", {"Biblioth\xE8que", "Two", "Three"}, "",
+                      "Title one", "Title two"),
+       kFine, "QAV.CFG", 1},
       {"UTF-8 in QAV.CFG",
        ConfigFileText("3", {"One \xE2\x80\x93 two", "Two", "Three"}, "",
                       "Title one", "Title two"),
@@ -402,6 +412,33 @@ TEST(RunWarningsTest, AFailuresDiagnosticStaysTheLastLine) {
   EXPECT_EQ(
       std::count(host.standard_error.begin(), host.standard_error.end(), '\n'),
       2);
+}
+
+// A run that fails in a listing first warns of what it read of it, up to
+// the line it failed at, as an editor numbers lines: the LF alone of line
+// 1 and the byte order mark, not the UTF-8 of the line after the failure.
+TEST(RunWarningsTest, AFailureInAListingComesAfterTheWarningsOfWhatWasRead) {
+  FakeHost host;
+  host.files["QAV.CFG"] = kConfig;
+  host.files["DIR1"] = kOneEntryListing;
+  host.files["DIR2"] =
+      "\xEF\xBB\xBF% files\nB.ZIP         100\r\nC.ZIP         1.5%\r\n"
+      "D\xC3\x9C.ZIP        5\r\n";
+  EXPECT_EQ(RunProgram(host), 13);
+  EXPECT_EQ(host.standard_error,
+            "qav40: warning: listing DIR2: 1 of its 3 lines end in LF alone "
+            "among lines that end in CR LF, so a run reads each with the line "
+            "after it, 2 lines in all, and an entry read so is lost; write CR "
+            "LF line ends: qav40 --fix 'DIR2'\n"
+            "qav40: warning: listing DIR2: line 1 begins with a UTF-8 byte "
+            "order mark (bytes EF BB BF), which a run reads as text of the "
+            "line, so that line 1, no entry line without it (empty, or "
+            "beginning with \"%\" or a blank), is counted as an entry; write "
+            "the file without it: qav40 --fix 'DIR2'\n"
+            "qav40: DIR2 line 3: size column \"1.5%\" is not a whole number "
+            "that fits\n");
+  EXPECT_EQ(host.OpenCount(), 0u);
+  EXPECT_EQ(host.files.count("DIR2.HED"), 0u);
 }
 
 // A listing of LF line ends past the text room is one line too long to

@@ -140,6 +140,37 @@ TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
   }
 }
 
+// A file's first bytes show UTF-16 by its byte order mark, or by a NUL in
+// the same place of nearly every pair of bytes.
+TEST(InputFileTest, TheFirstBytesShowAUtf16File) {
+  using enum Utf16Form;
+  const struct {
+    std::string bytes;
+    Utf16Form form;
+    bool mark;
+  } kCases[] = {
+      {"\xFF\xFE" "1\0\r\0", kLittleEndian, true},
+      {"\xFE\xFF\0" "1", kBigEndian, true},
+      {std::string("3\0\r\0\n\0O\0n\0e\0", 12), kLittleEndian, false},
+      {std::string("\0" "3\0\r\0\n\0O\0n\0e", 12), kBigEndian, false},
+      {std::string("3\0\r\0", 4), kNone, false},  // too few pairs to tell
+      {"A.ZIP         100\r\n", kNone, false},
+      {std::string("A\0B\0CD\r\nEF\0\0", 14), kNone, false},
+      {"\xEF\xBB\xBF" "3\r\n", kNone, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(Utf16FormOf(c.bytes), c.form);
+    EXPECT_EQ(HasUtf16ByteOrderMark(c.bytes), c.mark);
+    FakeHost host;
+    host.files["F"] = c.bytes + "\r\n";
+    InputFile file(host, host.OpenForReading("F"),
+                   std::make_unique<ReadBuffer>());
+    file.AtEnd();
+    EXPECT_EQ(file.signs().utf16, c.form);
+  }
+}
+
 // A host that counts the bytes read again at an offset.
 class CountingRereads final : public ForwardingHost {
  public:
