@@ -12,8 +12,8 @@
 #include "failure/failure_report.h"
 #include "qav_version.h"
 
-#ifndef QAV_MANUAL_PATH
-#define QAV_MANUAL_PATH "man/qav40.1 in the source tree"
+#ifndef QAV_MANUAL
+#define QAV_MANUAL "man/qav40.1 in the source tree"
 #endif
 
 namespace qav {
@@ -113,7 +113,7 @@ std::string UsageText() {
          "(53 File not found, ...); 2 for a refused command line: an\n"
          "unknown option (an argument that begins with -- and is none of\n"
          "these) or one of these with any other argument.\n"
-         "Manual: man qav40 (" QAV_MANUAL_PATH ")\n";
+         "Manual: " QAV_MANUAL "\n";
 }
 
 std::string VersionText() { return "qav40 " QAV_VERSION "\n"; }

@@ -135,7 +135,7 @@ void AddHeader(CheckReport& report, Host& host, LineFiles& files,
   report.SetStep("at directory " + number + ", writing " + ShownQuoted(header));
   HeaderPlan plan = HeaderPlan::kNew;
   const std::optional<Failure> failure = Attempt(files, [&] {
-    const FileInUse file("header", header);
+    const FileInUse file(kHeaderRole, header);
     plan = AddHeaderPlace(report, host, header, host.InspectWriting(header),
                           lines);
   });

@@ -16,11 +16,27 @@
 namespace qav {
 namespace {
 
-// The failure's diagnostic line, ended as the host ends one.
+// A line on standard error, begun and ended as the host begins and ends
+// a line of `kind` there.
+std::string ErrorLineText(const Host& host, ErrorLine kind,
+                          std::string_view text) {
+  std::string line(host.ErrorLinePrefix(kind));
+  line += text;
+  return line.append(host.DiagnosticLineEnd());
+}
+
+// The failure's diagnostic line, with the host's note on a header it was
+// refused to write where the host knows of a cause outside the file.
 std::string DiagnosticLine(const Host& host, const Failure& failure) {
   std::string line = FailureDiagnostic(failure);
   line.pop_back();
-  return line.append(host.DiagnosticLineEnd());
+  const FailureContext& context = failure.context();
+  if (context.role == kHeaderRole && context.error_number != 0) {
+    const std::string note =
+        host.WritingRefusalNote(context.file_name, context.error_number);
+    if (!note.empty()) line += "; " + ShownSafely(note);
+  }
+  return ErrorLineText(host, ErrorLine::kDiagnostic, line);
 }
 
 // Writes the failure's diagnostic line to standard error and its report to
@@ -59,7 +75,7 @@ void WarnOfTraps(Host& host, std::string_view what, const LineTraps& traps,
         line += "; " + row;
       }
     }
-    host.WriteStandardError(line + "\n");
+    host.WriteStandardError(ErrorLineText(host, ErrorLine::kWarning, line));
   }
 }
 

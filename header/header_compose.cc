@@ -43,7 +43,7 @@ HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
 void WriteHeader(LineFiles& files, Console& console, const HeaderConfig& config,
                  int directory, const HeaderLines& lines) {
   const std::string name = HeaderFileName(config, directory);
-  files.OpenOutput(kOutputFileNumber, name, "header");
+  files.OpenOutput(kOutputFileNumber, name, kHeaderRole);
   console.WriteLine(kCreatingLine, name);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     files.WriteLine(kOutputFileNumber, lines[i]);

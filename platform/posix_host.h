@@ -24,6 +24,9 @@
 //                               and WaitForKey (termios)
 //   platform/posix_host.cc      OpenClosedStandardHandles, the constructor,
 //                               Today and CodeOffset (the load base)
+//   platform/posix_service.cc   a run the service manager started: the
+//                               journal's stream, the note on its
+//                               protections
 //
 // Names are configured ones unless the host is made to take them as given:
 // a drive letter must be mapped by QAV40_DRIVE_<X>, and a name that does
@@ -96,6 +99,15 @@ class PosixHost final : public Host {
   void WriteStandardOutput(std::string_view bytes) override;
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
+  // Standard error is the journal's stream when JOURNAL_STREAM, as the
+  // service manager sets it, names its device and inode ("DEV:INODE").
+  std::string_view ErrorLinePrefix(ErrorLine kind) const override;
+  // In a run the service manager started (INVOCATION_ID set), a file that
+  // could not be written on a read-only file system may lie outside what
+  // the service's protections leave writable: the note says so and names
+  // the file's folder, as an absolute path, for a ReadWritePaths= line.
+  std::string WritingRefusalNote(std::string_view name,
+                                 int error_number) const override;
   void ClearTerminal() override;
   void WaitForKey(std::string_view after_key) override;
 
@@ -103,6 +115,12 @@ class PosixHost final : public Host {
   std::uint32_t CodeOffset(std::uintptr_t address) override;
 
  private:
+  // Whether JOURNAL_STREAM names standard error's device and inode.
+  static bool StandardErrorIsJournal();
+  // Whether INVOCATION_ID is set, as the service manager sets it for the
+  // process of a unit it starts.
+  static bool StartedByServiceManager();
+
   // What a name to write meets in its folder: the name on disk (the name
   // asked for when there is none), and its status when it exists.
   struct DiskEntry {
@@ -172,6 +190,10 @@ class PosixHost final : public Host {
   FolderNames folder_names_;
   bool stdin_redirected_;
   bool stdout_redirected_;
+  // Fixed when the run starts, from the environment the service manager
+  // gives (posix_service.cc).
+  bool error_is_journal_;
+  bool service_run_;
   // Files open in place with no length to cut: no regular files (a device,
   // a pipe). A replacement, new and empty, has none either
   // (`PosixReplacements::Holds`).

@@ -35,6 +35,7 @@
 
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/reparse_links.h"
 #include "platform/win32_replacement.h"
 
 namespace qav {
@@ -62,23 +63,9 @@ unsigned long WriteInConsoleAttributes(void* console, std::string_view bytes);
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
 
-// What the link rule says of an existing file's name.
-enum class LinkVerdict {
-  kNoLink,    // the name is the file's own
-  kFollowed,  // a link (or another reparse point) written in place
-  kRefused,   // a link not followed: `reason` says why
-};
-
-struct LinkCheck {
-  LinkVerdict verdict = LinkVerdict::kNoLink;
-  std::string reason;
-};
-
 // Whether the existing file at `path` is reached through a link, and
-// whether it may be followed: only a link owned by the user the run runs
-// as, by an administrator or by the owner of its target is; one whose
-// owner the host does not give is not. A name that cannot be looked at is
-// no link (opening it reports why).
+// whether it may be followed: `CheckLinkWith` (reparse_links.h) on the
+// host's own calls.
 LinkCheck CheckLink(const std::wstring& path);
 
 // The owner rule of `CheckLink` on security identifiers (PSID; `runner`

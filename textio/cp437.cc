@@ -114,6 +114,10 @@ std::string_view PlainLikenessOf(char32_t code_point) {
       return "\"";
     case 0x2026:  // horizontal ellipsis
       return "...";
+    case 0x00A0:  // no-break space: a run reads only 20h as a blank
+    case 0x2007:  // figure space
+    case 0x202F:  // narrow no-break space
+      return " ";
     default:
       return "";
   }

@@ -36,8 +36,9 @@ bool IsMultiByteUtf8(std::string_view text);
 bool HasCp437Form(char32_t code_point);
 
 // The plain text that stands in for `code_point` where code page 437 lacks
-// it and a likeness is plain: "-" for a dash, "\"" and "'" for curly
-// quotes, "..." for an ellipsis. Empty for every other character.
+// it, or has it but a run reads it otherwise, and a likeness is plain: "-"
+// for a dash, "\"" and "'" for curly quotes, "..." for an ellipsis, a blank
+// for a no-break space. Empty for every other character.
 std::string_view PlainLikenessOf(char32_t code_point);
 
 }  // namespace qav

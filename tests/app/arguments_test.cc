@@ -114,7 +114,7 @@ TEST(LoneOptionTest, UsageSaysWhatWhereExitStatusesAndTheManual) {
        {"Usage: qav40 [--help | --version | --check]\n", "QAV.CFG",
         "DIR<n>.HED", "\n--check: a dry run that writes nothing",
         "\nExit status: 0 after a normal run, else the failure's number",
-        "; 2 for a refused command line", "\nManual: man qav40 ("}) {
+        "; 2 for a refused command line", "\nManual: "}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
 }

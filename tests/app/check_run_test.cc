@@ -743,6 +743,10 @@ TEST(CheckRunTest, ACountOfZeroSaysThatNoHeaderIsWrittenAndWhy) {
        "line 1 holds the letter O where a digit 0 may be meant"},
       {"O1\r\n" + CleanRest(0),
        "line 1 holds the letter O where a digit 0 may be meant"},
+      {"o\r\n" + CleanRest(0),
+       "line 1 holds the letter O where a digit 0 may be meant"},
+      {" o1\r\n" + CleanRest(0),
+       "line 1 holds the letter O where a digit 0 may be meant"},
       {"two\r\n" + CleanRest(0), "line 1 does not begin with a number"},
       {"0\r\n" + CleanRest(0), "line 1 says 0"},
   };

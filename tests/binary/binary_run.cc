@@ -31,7 +31,9 @@ std::vector<std::string> FaultEnvironment(const CallFault& fault,
           ":verify_asan_link_order=0"};
   if (!fault.kind.empty()) {
     environment.push_back("QAV_FAULT_KIND=" + fault.kind);
-    environment.push_back("QAV_FAULT_AT=" + std::to_string(fault.nth));
+    environment.push_back("QAV_FAULT_AT=" + (fault.nth == kEveryCall
+                                                 ? std::string("every")
+                                                 : std::to_string(fault.nth)));
     environment.push_back("QAV_FAULT_ERRNO=" +
                           std::to_string(fault.error_number));
   }

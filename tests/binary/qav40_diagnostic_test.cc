@@ -304,6 +304,119 @@ bool HardLinkAs(uid_t user, gid_t group, const std::filesystem::path& file,
 // it into a header or into --check's report. Each refused file fails the
 // run with 75 before anything of its directory is written, and --check
 // says the same and shows nothing of the file.
+// "DEV:INODE" of `path`, as the service manager names the journal's stream
+// in JOURNAL_STREAM.
+std::string DeviceAndInode(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) ADD_FAILURE() << path;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// A run whose standard error is the file `errors`, with `environment`;
+// standard error as that file holds it after the run.
+std::string ErrorsIntoFile(const ScratchDir& dir,
+                           const std::filesystem::path& errors,
+                           const std::vector<std::string>& environment) {
+  std::vector<std::string> words = {"/bin/sh", "-c",
+                                    "exec \"$@\" 2>> \"$QAV_ERRORS\"", "sh"};
+  for (const std::string& word : EmulatorWords()) words.push_back(word);
+  words.push_back(kProgram);
+  ChildRequest request(words, dir.path());
+  request.built_program = false;
+  request.environment = environment;
+  request.environment.push_back("QAV_ERRORS=" + errors.string());
+  const ChildRun run = RunChild(request);
+  EXPECT_EQ(run.exit_status, 53);
+  std::ifstream in(errors, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where standard error is the journal's stream, each line there begins
+// with the priority the journal keeps it at: a warning at warning
+// priority, a diagnostic at error priority. Anywhere else the lines are as
+// they always are: the variable must name standard error itself.
+TEST(DiagnosticTest, LinesToTheJournalCarryTheirPriority) {
+  const std::string warning =
+      "qav40: warning: listing DIR1: its lines end in LF alone";
+  const std::string diagnostic =
+      "qav40: listing DIR2: No such file or directory\n";
+  const struct {
+    const char* what;
+    std::string (*stream)(const ScratchDir&);  // JOURNAL_STREAM, or none
+    const char* warning_start;
+    const char* diagnostic_start;
+  } kCases[] = {
+      {"standard error's own device and inode",
+       [](const ScratchDir& d) { return DeviceAndInode(d / "errors"); }, "<4>",
+       "<3>"},
+      {"another file's",
+       [](const ScratchDir& d) { return DeviceAndInode(d / "QAV.CFG"); }, "",
+       ""},
+      {"its device with another inode",
+       [](const ScratchDir& d) {
+         const std::string own = DeviceAndInode(d / "errors");
+         return own.substr(0, own.find(':')) + ":1";
+       },
+       "", ""},
+      {"not a device and inode",
+       [](const ScratchDir&) { return std::string("journal"); }, "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("QAV.CFG", Config(2));
+    dir.Write("DIR1",
+              "ONE.ZIP         100  01-02-93  One\n"
+              "TWO.ZIP         200  01-02-93  Two\n");
+    dir.Write("errors", "");
+    const std::string errors = ErrorsIntoFile(
+        dir, dir / "errors", {"JOURNAL_STREAM=" + c.stream(dir)});
+    const std::size_t end = errors.find('\n');
+    ASSERT_NE(end, std::string::npos) << errors;
+    EXPECT_TRUE(errors.starts_with(c.warning_start + warning)) << errors;
+    EXPECT_EQ(errors.substr(end + 1), c.diagnostic_start + diagnostic);
+  }
+}
+
+// A header that a run the service manager started could not write on a
+// read-only file system: its diagnostic says that the service's
+// protections may be the cause and names the folder to let it write in.
+// Run by hand, the diagnostic is the system's reason alone.
+TEST(DiagnosticTest, AReadOnlyHeaderOfAServiceRunPointsAtItsProtections) {
+  ScratchDir dir;
+  dir.Write("QAV.CFG", Config(1, "out/"));
+  std::filesystem::create_directory(dir / "out");
+  dir.Write("out/DIR1", kListing);
+  dir.Write("out/DIR1.HED", "old header");
+  const binary::CallFault read_only{"access,open", 1, EROFS, "out/DIR1.HED"};
+  const std::string reason =
+      "qav40: header out/DIR1.HED: Read-only file system";
+  const struct {
+    const char* what;
+    std::vector<std::string> environment;
+    std::string diagnostic;
+  } kCases[] = {
+      {"under the service manager",
+       {"INVOCATION_ID=0123456789abcdef0123456789abcdef"},
+       reason +
+           "; the service's protections may be the cause, as they leave "
+           "only its file area writable: widen them with systemctl edit "
+           "on the service, adding ReadWritePaths=" +
+           (dir.path() / "out").string() + " under [Service]\n"},
+      {"by hand", {"INVOCATION_ID="}, reason + "\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> environment = binary::FaultEnvironment(read_only);
+    environment.insert(environment.end(), c.environment.begin(),
+                       c.environment.end());
+    const ChildRun run =
+        RunChild(binary::ProgramRequest(dir.path(), environment));
+    EXPECT_EQ(run.exit_status, 70);
+    EXPECT_EQ(run.errors, c.diagnostic);
+  }
+}
+
 TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
   const passwd* nobody = ::getpwnam("nobody");

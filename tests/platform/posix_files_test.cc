@@ -29,6 +29,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/posix_file_kinds.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/watchdog.h"
 #include "textio/line_files.h"
 
 namespace qav {
@@ -133,6 +134,8 @@ TEST_F(PosixFilesTest, RefusedOpensForReadingCarryTheHostsReason) {
 // a socket, a FIFO that no process writes to) is refused at once, saying
 // what it is, whether named by itself or through a link.
 TEST_F(PosixFilesTest, ANameToReadThatIsNoFileIsRefusedAtOnce) {
+  const Watchdog watchdog(kFifoTestLimit,
+                          "an open of a FIFO that no process writes");
   const std::string fifo =
       "a FIFO that no process has open for writing: "
       "not waited for";
@@ -171,6 +174,7 @@ TEST_F(PosixFilesTest, ANameToReadThatIsNoFileIsRefusedAtOnce) {
 // A FIFO that a process has open for writing is read to its end, whether
 // its bytes were written before it was opened or after.
 TEST_F(PosixFilesTest, AFifoListingThatAProcessWritesIsRead) {
+  const Watchdog watchdog(kFifoTestLimit, "a read of a FIFO");
   for (const bool written_first : {true, false}) {
     SCOPED_TRACE(written_first ? "written before the open"
                                : "written after the open");
@@ -222,6 +226,7 @@ TEST_F(PosixFilesTest, StoringOnAFullDeviceIsDiskFull) {
 // waits for one (the refusal without a reader is in posix_inspect_test),
 // but what is stored waits for a slow reader: far more than a pipe holds.
 TEST_F(PosixFilesTest, AFifoHeaderIsWrittenToItsReader) {
+  const Watchdog watchdog(kFifoTestLimit, "a FIFO header's open or store");
   ASSERT_EQ(::mkfifo((dir_ / "DIR1.HED").c_str(), 0666), 0);
   const int reader =
       ::open((dir_ / "DIR1.HED").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -359,21 +364,44 @@ pid_t EndedProcess() {
   return child;
 }
 
+// The set-user-id, set-group-id and sticky bits are permission bits too.
 TEST_F(PosixFilesTest,
        AReplacedHeaderKeepsItsPermissionBitsAndANewOneTakesTheUmask) {
-  dir_.Write("DIR1.HED", "old");
-  std::filesystem::permissions(dir_.path() / "DIR1.HED",
-                               std::filesystem::perms(0604));
-  const ino_t old_inode = InodeOf(dir_.path() / "DIR1.HED");
-  WriteWhole(dir_ / "DIR1.HED", "new");
-  WriteWhole(dir_ / "DIR2.HED", "created");
-  EXPECT_EQ(dir_.Read("DIR1.HED"), "new\r\n");
-  EXPECT_EQ(ModeOf(dir_.path() / "DIR1.HED"), 0604);
-  EXPECT_EQ(ModeOf(dir_.path() / "DIR2.HED"), 0666 & ~CurrentUmask());
-  EXPECT_NE(InodeOf(dir_.path() / "DIR1.HED"), old_inode)
-      << "replaced, not written in place";
-  EXPECT_EQ(NamesIn(dir_.path()),
-            (std::set<std::string>{"DIR1.HED", "DIR2.HED"}));
+  for (const mode_t mode : {0604, 04755, 02775, 01644}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(dir_.path() / "DIR2.HED");
+    dir_.Write("DIR1.HED", "old");
+    ASSERT_EQ(::chmod((dir_ / "DIR1.HED").c_str(), mode), 0);
+    ASSERT_EQ(ModeOf(dir_.path() / "DIR1.HED"), mode);
+    const ino_t old_inode = InodeOf(dir_.path() / "DIR1.HED");
+    WriteWhole(dir_ / "DIR1.HED", "new");
+    WriteWhole(dir_ / "DIR2.HED", "created");
+    EXPECT_EQ(dir_.Read("DIR1.HED"), "new\r\n");
+    EXPECT_EQ(ModeOf(dir_.path() / "DIR1.HED"), mode);
+    EXPECT_EQ(ModeOf(dir_.path() / "DIR2.HED"), 0666 & ~CurrentUmask());
+    EXPECT_NE(InodeOf(dir_.path() / "DIR1.HED"), old_inode)
+        << "replaced, not written in place";
+    EXPECT_EQ(NamesIn(dir_.path()),
+              (std::set<std::string>{"DIR1.HED", "DIR2.HED"}));
+  }
+}
+
+// A header name that the file system takes, while its temporary name,
+// longer by the mark and the process id, is too long: the header is
+// written in place, or created under its own name.
+TEST_F(PosixFilesTest, AHeaderWhoseTemporaryNameIsTooLongIsWrittenInPlace) {
+  // A path prefix of 240 letters with no separator after it begins the
+  // header's own name.
+  const std::string old_name = std::string(240, 'L') + "DIR1.HED";
+  const std::string new_name = std::string(240, 'L') + "DIR2.HED";
+  dir_.Write(old_name, "old and longer");
+  const ino_t old_inode = InodeOf(dir_.path() / old_name);
+  WriteWhole(dir_ / old_name, "new");
+  WriteWhole(dir_ / new_name, "created");
+  EXPECT_EQ(dir_.Read(old_name), "new\r\n");
+  EXPECT_EQ(InodeOf(dir_.path() / old_name), old_inode) << "written in place";
+  EXPECT_EQ(dir_.Read(new_name), "created\r\n");
+  EXPECT_EQ(NamesIn(dir_.path()), (std::set<std::string>{old_name, new_name}));
 }
 
 // A header with a second name, or behind a link, is written in place, so
@@ -509,6 +537,57 @@ TEST_F(PosixFilesTest, AHardLinkAnotherUserMayHaveMadeIsNeverWrittenThrough) {
     EXPECT_EQ(header.st_uid, 0u);
     EXPECT_EQ(StatusOf(secret).st_nlink, 1u);
     EXPECT_EQ(NamesIn(folder), std::set<std::string>{"DIR1.HED"});
+  }
+}
+
+// A listing with a second hard link is read only where no one but the
+// file's owner or the runner could have given it that name: in a folder
+// that none but its owner may write, whose owner owns the file or runs the
+// run. Each file may be read by everyone who may write its folder.
+TEST_F(PosixFilesTest, AHardLinkedListingIsReadOnlyWhereNoOneElseMadeTheLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t file_owner;
+    bool read;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"another user's file in the runner's own folder", 0755, 0,          kOtherUser, true},
+      {"a user's file in that user's own folder",        0755, kOtherUser, kOtherUser, true},
+      {"the runner's file in its own folder",            0700, 0,          0,          true},
+      {"in a folder its group may write",                0770, 0,          0,          false},
+      {"in a folder its group may write, others read",   0775, 0,          0,          false},
+      {"in a folder all may write",                      0777, 0,          0,          false},
+      {"a user's file in another user's folder",         0755, kOtherUser, 4001,       false},
+      {"the runner's file in another user's folder",     0755, kOtherUser, 0,          false},
+  };
+  // clang-format on
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder =
+        dir_.path() / ("area" + std::to_string(++n));
+    std::filesystem::create_directory(folder);
+    WriteFileBytes(folder / "DIR1", "listed\r\n");
+    std::filesystem::create_hard_link(folder / "DIR1", folder / "OTHER");
+    Own(folder / "DIR1", c.file_owner, c.file_owner, 0644);
+    Own(folder, c.folder_owner, c.folder_owner, c.folder_mode);
+    const std::string name = (folder / "DIR1").string();
+    const std::optional<Failure> failure =
+        RaisedBy([&] { EXPECT_EQ(ReadWhole(name), "listed|"); });
+    if (c.read) {
+      EXPECT_FALSE(failure) << failure->context().reason;
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), FailureNumber::kPathFileAccessError);
+    EXPECT_TRUE(
+        failure->context().reason.starts_with("not read: it has 2 hard links"))
+        << failure->context().reason;
+    files_.CloseAll();
   }
 }
 

@@ -17,8 +17,8 @@
 namespace qav {
 namespace {
 
-const std::string kProgram = QAV40_PROGRAM;
-const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
+const std::string kProgram = FromStartFolder(QAV40_PROGRAM).string();
+const std::filesystem::path kExamples = FromStartFolder(QAV_EXAMPLES_DIR);
 
 std::string Config(int count, const std::string& path = "") {
   std::string bytes = std::to_string(count) + "\r\n";
@@ -121,6 +121,25 @@ TEST(WindowsProgramTest, FailuresEndWithTheDiagnosticTheReportAndTheStatus) {
   }
 }
 
+// A warning goes into a log between console lines and the diagnostic, and
+// ends in CR LF as they do: no line of standard error ends in LF alone.
+TEST(WindowsProgramTest, WarningLinesEndInCrLfAsEveryOtherLine) {
+  ScratchDir dir;
+  dir.Write("QAV.CFG", Config(2));
+  dir.Write("DIR1",
+            "UNPACK.ZIP     12345  01-02-93  Unpacks archives\n"
+            "NOTES.TXT        987  01-03-93  Notes\n");
+  const ChildRun run = RunRedirected(kProgram, dir.path());
+  EXPECT_EQ(run.exit_status, 53);
+  const std::string warning = "qav40: warning: listing DIR1: ";
+  ASSERT_TRUE(run.errors.starts_with(warning)) << run.errors;
+  const std::size_t end = run.errors.find('\n');
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(run.errors[end - 1], '\r') << run.errors;
+  EXPECT_EQ(run.errors.substr(end + 1),
+            "qav40: listing DIR2: File not found\r\n");
+}
+
 TEST(WindowsProgramTest, ListingsOnAFullDrivePathAndTheirHeaders) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "Lists");
@@ -182,6 +201,12 @@ TEST(WindowsProgramTest, SlashQuestionMarkAnswersAndAnOptionWithMoreIsRefused) {
   const ChildRun usage = RunRedirected(kProgram, dir.path(), {"/?"});
   EXPECT_EQ(usage.exit_status, 0);
   EXPECT_TRUE(usage.output.starts_with("Usage: qav40 [--help")) << usage.output;
+  // The manual is the text page of the zip's folder, not a man page.
+  EXPECT_NE(usage.output.find("\nManual: qav40.txt (or qav40.html) beside "
+                              "qav40.exe\n"),
+            std::string::npos)
+      << usage.output;
+  EXPECT_EQ(usage.output.find("man qav40"), std::string::npos);
   const ChildRun refused =
       RunRedirected(kProgram, dir.path(), {"--check", "DIR1"});
   EXPECT_EQ(refused.exit_status, 2);
