@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_report.h"
 #include "tests/support/builders.h"
 #include "tests/support/posix_folder_snapshot.h"
 #include "tests/support/run_program.h"
@@ -74,26 +75,13 @@ std::vector<std::string> SuggestedCommands(const std::string& report) {
   return commands;
 }
 
-// `text` as one word of sh.
-std::string Quoted(const std::string& text) {
-  std::string word = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      word += "'\\''";
-    } else {
-      word += c;
-    }
-  }
-  return word + "'";
-}
-
 // Pastes `command` into sh in `dir`, the built program first on the path
 // as an installed one is; gives the exit status.
 int Paste(const ScratchDir& dir, const std::string& command) {
   const std::string bin =
       std::filesystem::path(kProgram).parent_path().string();
   const std::string line = "cd '" + dir.path().string() + "' && PATH='" + bin +
-                           "':\"$PATH\" sh -c " + Quoted(command) +
+                           "':\"$PATH\" sh -c " + ShellQuoted(command) +
                            " >/dev/null 2>&1";
   const int status = std::system(line.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
