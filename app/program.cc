@@ -16,29 +16,6 @@
 namespace qav {
 namespace {
 
-// A line on standard error, begun and ended as the host begins and ends
-// a line of `kind` there.
-std::string ErrorLineText(const Host& host, ErrorLine kind,
-                          std::string_view text) {
-  std::string line(host.ErrorLinePrefix(kind));
-  line += text;
-  return line.append(host.DiagnosticLineEnd());
-}
-
-// The failure's diagnostic line, with the host's note on a header it was
-// refused to write where the host knows of a cause outside the file.
-std::string DiagnosticLine(const Host& host, const Failure& failure) {
-  std::string line = FailureDiagnostic(failure);
-  line.pop_back();
-  const FailureContext& context = failure.context();
-  if (context.role == kHeaderRole && context.error_number != 0) {
-    const std::string note =
-        host.WritingRefusalNote(context.file_name, context.error_number);
-    if (!note.empty()) line += "; " + ShownSafely(note);
-  }
-  return ErrorLineText(host, ErrorLine::kDiagnostic, line);
-}
-
 // Writes the failure's diagnostic line to standard error and its report to
 // standard output; gives the failure's number.
 int Report(Host& host, const Failure& failure) {
@@ -141,6 +118,25 @@ void ShowClosingPrompt(Host& host) {
 }
 
 }  // namespace
+
+std::string ErrorLineText(const Host& host, ErrorLine kind,
+                          std::string_view text) {
+  std::string line(host.ErrorLinePrefix(kind));
+  line += text;
+  return line.append(host.DiagnosticLineEnd());
+}
+
+std::string DiagnosticLine(const Host& host, const Failure& failure) {
+  std::string line = FailureDiagnostic(failure);
+  line.pop_back();
+  const FailureContext& context = failure.context();
+  if (context.role == kHeaderRole && context.error_number != 0) {
+    const std::string note =
+        host.WritingRefusalNote(context.file_name, context.error_number);
+    if (!note.empty()) line += "; " + ShownSafely(note);
+  }
+  return ErrorLineText(host, ErrorLine::kDiagnostic, line);
+}
 
 int DeliverAnswer(Host& host, std::string_view answer, int status) {
   try {

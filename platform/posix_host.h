@@ -54,8 +54,9 @@ class PosixHost final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
   // drive mapping from the environment. File names follow `rules`: with
-  // `NameRules::kAsGiven` a name is a host path taken as given (no drive
-  // letter, no backslash as a separator, no match without regard to case).
+  // `NameRules::kAsGiven` or `kGivenFiles` a name is a host path taken as
+  // given (no drive letter, no backslash as a separator, no match without
+  // regard to case).
   PosixHost();
   explicit PosixHost(DriveLookup drives,
                      NameRules rules = NameRules::kConfigured);
@@ -63,11 +64,13 @@ class PosixHost final : public Host {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
-  // A file the configuration names (`NameRules::kConfigured`) must be one
-  // that a read comes to the end of: a device or a socket is refused with
-  // 68 "Device unavailable", and so is a FIFO that no process has open for
-  // writing, found without waiting. A name taken as given opens whatever it
-  // names, as the system opens it.
+  // A file the configuration names (`NameRules::kConfigured`), or a file
+  // named as given under `kGivenFiles`, must be one that a read comes to
+  // the end of: a device or a socket is refused with 68 "Device
+  // unavailable", and so is a FIFO that no process has open for writing,
+  // found without waiting. A name taken as given under `kAsGiven` may name
+  // a device too. Either way its links and its folder's rules are those of
+  // `OpenReadingOwnLinks`.
   HostFile OpenForReading(std::string_view name) override;
   // Opens a file for writing so that it is replaced whole: the bytes go to
   // a new file under a temporary name in the same folder, which `Close`
@@ -135,9 +138,8 @@ class PosixHost final : public Host {
   FolderAndName Locate(std::string_view name, HostOperation operation);
   // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
   // or by the name the folder holds it under; -1 when it is missing.
-  // Names from QAV.CFG are opened through `OpenReadingOwnLinks`, names
-  // taken as given as the system opens them. Refusals other than a missing
-  // file raise the failure of `operation`.
+  // Names are opened through `OpenReadingOwnLinks`. Refusals other than a
+  // missing file raise the failure of `operation`.
   int OpenUnderDiskName(const std::string& folder, const std::string& name,
                         int flags, HostOperation operation);
   // The entry `name` meets in `folder` (as matched), by the status of the
@@ -169,14 +171,18 @@ class PosixHost final : public Host {
   int OpenFollowingOwnLinks(const std::string& folder, const std::string& name,
                             bool create);
   // Opens `name` in `folder` for reading, its links followed by the rule of
-  // `OpenFollowingOwnLinks`; -1 when it (or a link's target) is missing. A
-  // file with a second hard link, in a folder that others than its owner
-  // may write in, whose owner is not the folder's, is refused: someone who
-  // may write there can have given it that name. Raises every refusal
-  // (75 for one of these rules, with the reason) but the open's own: -1
-  // with errno as the open left it, ENOENT for a missing file, the refusal
-  // for the caller to raise. `flags` are those of the open (O_RDONLY and
-  // any more).
+  // `OpenFollowingOwnLinks`; -1 when it (or a link's target) is missing. It
+  // is opened from a descriptor of the folder it is found in, and refused
+  // by that folder's rules: a file with a second hard link, in a folder
+  // that others than its owner may write in or whose owner is neither the
+  // file's nor the runner (someone who may write there can have given it
+  // that name); a file that someone who may write in its folder could not
+  // read; a FIFO in a folder that others than its owner may write in, that
+  // is neither the folder owner's nor the runner's (its writer may never
+  // close it). Raises every refusal (75 for one of these rules, with the
+  // reason) but the open's own: -1 with errno as the open left it, ENOENT
+  // for a missing file, the refusal for the caller to raise. `flags` are
+  // those of the open (O_RDONLY and any more).
   int OpenReadingOwnLinks(const std::string& folder, const std::string& name,
                           int flags);
   // Why following `name` in `folder` meets a link that the rule of

@@ -42,7 +42,7 @@ namespace qav {
 
 // `name` as the full UTF-16 path the host opens, made full from the current
 // drive and folder: a program file name in code page 437 with a mapped
-// drive replaced by its folder, or with `NameRules::kAsGiven` a host path
+// drive replaced by its folder, or with names taken as given a host path
 // as given, in the 8-bit form of its UTF-16 (`NarrowFromWide`: a name on a
 // command line).
 // Raises 64 "Bad file name" for a name the host cannot take, and for a

@@ -118,7 +118,7 @@ void RefuseLongComponent(const std::wstring& full) {
 
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                           NameRules rules) {
-  const bool as_given = rules == NameRules::kAsGiven;
+  const bool as_given = TakesNamesAsGiven(rules);
   const std::string path =
       as_given ? LiteralHostPath(name) : DriveHostPathFor(name, drives);
   const std::string_view component =

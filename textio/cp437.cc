@@ -88,11 +88,17 @@ bool IsMultiByteUtf8(std::string_view text) {
 }
 
 bool HasCp437Form(char32_t code_point) {
-  if (code_point < 0x80) return true;
+  return Cp437ByteOf(code_point).has_value();
+}
+
+std::optional<char> Cp437ByteOf(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<char>(code_point);
   for (std::size_t byte = 0x80; byte < kCodePoints.size(); ++byte) {
-    if (kCodePoints[byte] == code_point) return true;
+    if (kCodePoints[byte] == code_point) {
+      return static_cast<char>(static_cast<unsigned char>(byte));
+    }
   }
-  return false;
+  return std::nullopt;
 }
 
 std::string_view PlainLikenessOf(char32_t code_point) {

@@ -7,6 +7,7 @@
 #define QAV_TEXTIO_CP437_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ bool HasCp437Form(char32_t code_point);
 // for a dash, "\"" and "'" for curly quotes, "..." for an ellipsis, a blank
 // for a no-break space. Empty for every other character.
 std::string_view PlainLikenessOf(char32_t code_point);
+
+// The byte of code page 437 that text of `code_point` is converted into:
+// ASCII as it is, else the byte from 80h to FFh that shows it; nothing
+// where `HasCp437Form` is false.
+std::optional<char> Cp437ByteOf(char32_t code_point);
 
 }  // namespace qav
 

@@ -41,10 +41,10 @@ class ForwardingHost : public Host {
     return target_.DiskPathOf(name);
   }
   CommandShell UsersShell() const override { return target_.UsersShell(); }
-  bool NamesAreBytes() const override { return target_.NamesAreBytes(); }
   WritingPlace InspectWriting(std::string_view name) override {
     return target_.InspectWriting(name);
   }
+  bool NamesAreBytes() const override { return target_.NamesAreBytes(); }
   bool IsRedirected(StandardHandle handle) override {
     return target_.IsRedirected(handle);
   }

@@ -217,5 +217,46 @@ TEST(WindowsProgramTest, SlashQuestionMarkAnswersAndAnOptionWithMoreIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR1.HED"));
 }
 
+// What Notepad saves: "Unicode" (UTF-16 LE with its mark) and UTF-8 with
+// LF line ends, in a folder whose name is no ASCII, named as the shell
+// gives it. Names are read as code page 437 here, so the path prefix is
+// converted like the rest.
+TEST(WindowsProgramTest, FixConvertsTheFilesItsCommandLineNames) {
+  using namespace std::literals;
+  ScratchDir dir;
+  const std::filesystem::path folder =
+      dir.path() / std::filesystem::path(u8"B\u00fccher");
+  std::filesystem::create_directory(folder);
+  const std::string config =
+      "\xFF\xFE"
+      "1\0\r\0\n\0"
+      "B\0\xFC\0\r\0\n\0"
+      "\xDC\0\\\0\r\0\n\0"s;
+  dir.Write("QAV.CFG", config);
+  WriteFileBytes(folder / "DIR1",
+                 "% \xC3\x9C"
+                 "ber\nA.ZIP   1\n");
+  const ChildRun run = RunRedirected(kProgram, dir.path(),
+                                     {"--fix", "QAV.CFG",
+                                      "B\xC3\xBC"
+                                      "cher\\DIR1"});
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(run.output,
+            "QAV.CFG: byte order mark dropped, 3 lines converted from UTF-16 "
+            "LE; the bytes before kept in QAV.CFG.orig\n"
+            "B\\xC3\\xBCcher\\DIR1: 2 line ends made CR LF, 1 line "
+            "converted from UTF-8; the bytes before kept in "
+            "B\\xC3\\xBCcher\\DIR1.orig\n");
+  EXPECT_EQ(dir.Read("QAV.CFG"), "1\r\nB\x81\r\n\x9A\\\r\n");
+  EXPECT_EQ(dir.Read("QAV.CFG.orig"), config);
+  EXPECT_EQ(ReadFileBytes(folder / "DIR1"),
+            "% \x9A"
+            "ber\r\nA.ZIP   1\r\n");
+  const ChildRun again =
+      RunRedirected(kProgram, dir.path(), {"--fix", "QAV.CFG"});
+  EXPECT_EQ(again.output,
+            "QAV.CFG: nothing changed: already as a run reads it\n");
+}
+
 }  // namespace
 }  // namespace qav
