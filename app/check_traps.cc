@@ -32,7 +32,7 @@ bool CountUtf8(std::string_view text, std::int64_t line, std::int64_t column,
     }
     if (c.length > 1) multi_byte = true;
     if (!HasCp437Form(c.code_point)) {
-      UncodedCharacters& kind =
+      NamedCharacters& kind =
           PlainLikenessOf(c.code_point).empty() ? traps.uncoded : traps.likened;
       kind.Add({line, column, c.code_point});
     }

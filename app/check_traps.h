@@ -22,11 +22,12 @@
 #include "textio/cp437.h"
 #include "textio/input_file.h"
 #include "textio/line_files.h"
+#include "textio/text_repair.h"
 
 namespace qav {
 
 // At most this many lines, or characters, are named one by one.
-inline constexpr std::size_t kListedTraps = 10;
+inline constexpr std::size_t kListedTraps = kNamedCharacters;
 
 // What moved an entry line's size column out of place, where the line
 // shows it: UTF-8 text before it, or the byte order mark of line 1.
@@ -38,22 +39,6 @@ struct MisalignedLine {
   std::int64_t line = 0;
   std::string text;
   ColumnMover moved_by = ColumnMover::kNone;
-};
-
-// A character that code page 437 lacks, where an editor shows it.
-struct UncodedCharacter {
-  std::int64_t line = 0;
-  std::int64_t column = 0;
-  char32_t code_point = 0;
-};
-
-// Characters that code page 437 lacks: how many, the first `kListedTraps`.
-struct UncodedCharacters {
-  std::size_t count = 0;
-  std::vector<UncodedCharacter> listed;
-  void Add(const UncodedCharacter& c) {
-    if (count++ < kListedTraps) listed.push_back(c);
-  }
 };
 
 // Lines that show a trap: how many, the numbers of the first
@@ -92,8 +77,8 @@ struct LineTraps {
   TrapLines utf8;
   // Its UTF-8 characters that code page 437 lacks: those with a plain
   // likeness (`PlainLikenessOf`), and the others.
-  UncodedCharacters likened;
-  UncodedCharacters uncoded;
+  NamedCharacters likened;
+  NamedCharacters uncoded;
   // The first line with a byte that is no UTF-8 (code page 437 text): the
   // file cannot then be converted whole. 0 for none.
   std::int64_t first_not_utf8_line = 0;

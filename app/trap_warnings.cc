@@ -31,13 +31,6 @@ std::string ShownQuotedHead(std::string_view line) {
   return ShownQuoted(line.substr(0, kReportQuotedBytes)) + "...";
 }
 
-// "U+2013".
-std::string CodePointName(char32_t code_point) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
-  return text;
-}
-
 // "2", "2 and 5", "2, 5 and 9", then ", and N more" past those listed.
 std::string LineList(const TrapLines& lines) {
   std::string list;
@@ -55,27 +48,6 @@ std::string LineList(const TrapLines& lines) {
 // "line 3" or "lines 3 and 5", as `LineList`.
 std::string LinesNamed(const TrapLines& lines) {
   return (lines.count == 1 ? "line " : "lines ") + LineList(lines);
-}
-
-// "line 3, column 12: U+2013", with `then` after each, then how many more.
-std::string CharacterList(const UncodedCharacters& characters,
-                          bool with_likeness) {
-  std::string list;
-  for (std::size_t i = 0; i < characters.listed.size(); ++i) {
-    const UncodedCharacter& c = characters.listed[i];
-    if (i > 0) list += ", ";
-    list += "line " + std::to_string(c.line) + ", column " +
-            std::to_string(c.column) + ": " + CodePointName(c.code_point);
-    if (with_likeness) {
-      list += " as \"" + std::string(PlainLikenessOf(c.code_point)) + "\"";
-    }
-  }
-  if (characters.count > characters.listed.size()) {
-    list += ", and " +
-            std::to_string(characters.count - characters.listed.size()) +
-            " more";
-  }
-  return list;
 }
 
 // The name Notepad gives the form, where it has one.

@@ -83,10 +83,10 @@ TEST(CheckTrapsTest, TrapsAreCountedByTheLinesAnEditorShows) {
   EXPECT_EQ(traps.misaligned_lines[1].line, 5);
   EXPECT_EQ(traps.misaligned_lines[1].moved_by, ColumnMover::kUtf8);
   EXPECT_EQ(traps.utf8.numbers, std::vector<std::int64_t>{5});
-  ASSERT_EQ(traps.likened.listed.size(), 1u);
-  EXPECT_EQ(traps.likened.listed[0].line, 5);
-  EXPECT_EQ(traps.likened.listed[0].column, 24);  // characters, not bytes
-  EXPECT_EQ(traps.likened.listed[0].code_point, 0x2013u);
+  ASSERT_EQ(traps.likened.named.size(), 1u);
+  EXPECT_EQ(traps.likened.named[0].line, 5);
+  EXPECT_EQ(traps.likened.named[0].column, 24);  // characters, not bytes
+  EXPECT_EQ(traps.likened.named[0].code_point, 0x2013u);
   EXPECT_EQ(traps.first_not_utf8_line, 0);
 }
 
