@@ -38,6 +38,14 @@ base() {
 commands() {
   grep -o 'qav40 --fix \(--windows-1252 \)\?"[^"]*"' "$1" || true
 }
+# paste FOLDER COMMAND: COMMAND typed into cmd in FOLDER, as a batch file
+# of that one line gives it (the same words as typed: they hold no %);
+# gives its exit status.
+paste() {
+  printf '%s\r\n' "$2" > "$work/paste.bat"
+  (cd "$1" && WINEPATH=$winpath wine cmd /c "$(winepath -w "$work/paste.bat")" \
+     < /dev/null > /dev/null 2>&1)
+}
 # check_and_fix CASE: pastes every command of the dry run into cmd, then
 # compares with the right folder.
 check_and_fix() {
@@ -51,11 +59,10 @@ check_and_fix() {
     fail "$name: the run suggests other commands than the dry run"
   rm -f "$fixed"/check.out "$fixed"/run.out "$fixed"/run.err "$fixed"/lists/*.HED
   while IFS= read -r command; do
-    (cd "$fixed" && WINEPATH=$winpath wine cmd /c "$command" < /dev/null > /dev/null 2>&1) ||
-      fail "$name: $command failed"
+    paste "$fixed" "$command" || fail "$name: $command failed"
   done < "$work/$name.commands"
   (cd "$fixed" && WINEPATH=$winpath wine qav40 --check < /dev/null > "$work/$name.after" 2>&1) || true
-  tail -n 1 "$work/$name.after" | grep -q '; no warnings'$'\r\?''$' ||
+  tail -n 1 "$work/$name.after" | tr -d '\r' | grep -q '; no warnings$' ||
     { fail "$name: warnings are left after the fixes"; cat "$work/$name.after" >&2; }
   (cd "$fixed" && WINEPATH=$winpath wine qav40 < /dev/null > /dev/null 2> "$work/$name.errors") ||
     fail "$name: the run after the fixes failed"
@@ -119,7 +126,7 @@ config $'Smile \xf0\x9f\x98\x80' 'Games' > "$work/refused/QAV.CFG"
 (cd "$work/refused" && find . -type f -exec md5sum {} + | sort) > "$work/refused.before"
 command=$(commands "$work/refused.out" | head -n 1)
 [[ -n $command ]] || fail "refused: no command suggested"
-if (cd "$work/refused" && WINEPATH=$winpath wine cmd /c "$command" < /dev/null > /dev/null 2>&1); then
+if paste "$work/refused" "$command"; then
   fail "refused: the fix of a character code page 437 lacks was not refused"
 fi
 (cd "$work/refused" && find . -type f -exec md5sum {} + | sort) > "$work/refused.after"
