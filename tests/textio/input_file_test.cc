@@ -162,7 +162,7 @@ TEST(InputFileTest, TheFirstBytesShowAUtf16File) {
        kBigEndian, false},
       {std::string("3\0\r\0", 4), kNone, false},  // too few pairs to tell
       {"A.ZIP         100\r\n", kNone, false},
-      {std::string("A\0B\0CD\r\nEF\0\0", 14), kNone, false},
+      {std::string("A\0B\0CD\r\nEF\0\0", 12), kNone, false},
       {"\xEF\xBB\xBF"
        "3\r\n",
        kNone, false},
