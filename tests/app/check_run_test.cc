@@ -832,21 +832,22 @@ TEST(CheckRunTest, APrefixEndsAFolderWithASlashOrAsADriveAlone) {
   }
 }
 
-
 // How QAV.CFG's text is named depends on how the host reads it: a path
 // prefix of UTF-8 bytes names a folder where names are bytes, and is text
 // to convert where they are read as code page 437; Windows-1252 letters are
 // told from code page 437 text by the bytes around them; the fix names the
 // file as it is on disk, for the host's shell.
 TEST(CheckRunTest, ConfigurationTextIsNamedAsTheHostReadsIt) {
-  const std::string kBooks = "B\xC3\xBC" "cher/";
+  const std::string kBooks =
+      "B\xC3\xBC"
+      "cher/";
   const struct {
     const char* what;
     std::string config;
     bool names_are_bytes;
     CommandShell shell;
     std::string line;  // a line of the report, empty for none
-    int warnings;  // -1: the roles' warnings of a misread file follow
+    int warnings;      // -1: the roles' warnings of a misread file follow
   } kCases[] = {
       {"a UTF-8 path prefix where names are bytes: a folder's name",
        ConfigFileText("1", {"One"}, kBooks), true, CommandShell::kPosix, "", 0},
@@ -857,15 +858,16 @@ TEST(CheckRunTest, ConfigurationTextIsNamedAsTheHostReadsIt) {
        "characters; write the file in code page 437: qav40 --fix \"qav.cfg\"",
        1},
       {"UTF-8 elsewhere than the prefix where names are bytes",
-       ConfigFileText("1", {"Caf\xC3\xA9"}, kBooks), true,
-       CommandShell::kPosix,
+       ConfigFileText("1", {"Caf\xC3\xA9"}, kBooks), true, CommandShell::kPosix,
        "        warning: UTF-8 text in line 2: the header shows each "
        "character of more than one byte as two or more code page 437 "
        "characters; write the file in code page 437: qav40 --fix 'qav.cfg'",
        1},
       {"Windows-1252 letters",
-       ConfigFileText("2", {"Biblioth\xE8que", "Alte B\xFC" "cher"}), true,
-       CommandShell::kPosix,
+       ConfigFileText("2", {"Biblioth\xE8que",
+                            "Alte B\xFC"
+                            "cher"}),
+       true, CommandShell::kPosix,
        "        warning: Windows-1252 text (what Windows editors save as "
        "\"ANSI\") in lines 2 and 3: \"Bibliothèque\" as Windows-1252 reads "
        "it, which the header shows in code page 437 as \"BibliothΦque\"; "
@@ -873,7 +875,10 @@ TEST(CheckRunTest, ConfigurationTextIsNamedAsTheHostReadsIt) {
        "--windows-1252 'qav.cfg'",
        1},
       {"code page 437 letters, sharp s and line drawing: no Windows-1252",
-       ConfigFileText("2", {"B\x81" "cher Stra\xE1" "e", "\xCD\xCD Title \xCD"}),
+       ConfigFileText("2", {"B\x81"
+                            "cher Stra\xE1"
+                            "e",
+                            "\xCD\xCD Title \xCD"}),
        true, CommandShell::kPosix, "", 0},
       {"QAV.CFG saved as UTF-16 big-endian with its mark",
        Utf16Text(u8"1\r\nOne\r\n\r\nT1\r\nT2\r\n@X1F\r\n", true), true,
@@ -885,8 +890,8 @@ TEST(CheckRunTest, ConfigurationTextIsNamedAsTheHostReadsIt) {
        "code page 437: qav40 --fix 'qav.cfg'",
        -1},
       {"UTF-16 little-endian without a mark",
-       Utf16Text(u8"1\r\nOne\r\n\r\nT1\r\nT2\r\n@X1F\r\n", false, false),
-       true, CommandShell::kPosix,
+       Utf16Text(u8"1\r\nOne\r\n\r\nT1\r\nT2\r\n@X1F\r\n", false, false), true,
+       CommandShell::kPosix,
        "        warning: the file is written in UTF-16 little-endian without "
        "a byte order mark, two bytes a character: a run reads it byte by "
        "byte, drops its NUL bytes and misreads every line, and no fix of its "
