@@ -297,7 +297,7 @@ void AfterCall(const char* kind, int dir_fd, const char* path) {
     syscall(SYS_unlinkat, dir_fd, path, 0);
   } else if (sscanf(settings.hook_action, "rename %4095s %4095s", from, to) ==
              2) {
-    syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
+    syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0);
   }
   LogText("hook\n");
   errno = saved;
