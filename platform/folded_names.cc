@@ -54,7 +54,8 @@ std::size_t FoldedNames::SlotOf(std::string_view name,
                                 std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   const auto low_bits = static_cast<std::uint32_t>(hash);
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+  for (auto slot = static_cast<std::size_t>(hash & mask);;
+       slot = (slot + 1) & mask) {
     const Slot& held = slots_[slot];
     if (held.offset == 0) return slot;
     if (held.hash == low_bits && SameIgnoringCase(NameIn(held), name)) {
