@@ -127,7 +127,9 @@ bool EveryClassifierStepsAlike(std::string_view text) {
   }
 #endif
 #if defined(QAV_NEON_SCAN)
-  alike = alike && step(qav::StepOverPlainLinesNeon) == bytewise;
+  if (qav::HostHasNeon()) {
+    alike = alike && step(qav::StepOverPlainLinesNeon) == bytewise;
+  }
 #endif
   return alike;
 }
