@@ -17,16 +17,20 @@ ChildRequest ProgramRequest(const std::filesystem::path& folder,
   return request;
 }
 
+std::string PreloadEnvironment(const std::string& library) {
+  // Under the emulator the library is preloaded into the program it runs,
+  // not into the emulator itself.
+  return (EmulatorWords().empty() ? "LD_PRELOAD="
+                                  : "QEMU_SET_ENV=LD_PRELOAD=") +
+         library;
+}
+
 std::vector<std::string> FaultEnvironment(const CallFault& fault,
                                           const std::string& log) {
   // A program built with AddressSanitizer accepts a library loaded first.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  // Under the emulator the shim is preloaded into the program it runs, not
-  // into the emulator itself.
-  const std::string preload =
-      EmulatorWords().empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=";
   std::vector<std::string> environment = {
-      preload + QAV_FAULT_SHIM,
+      PreloadEnvironment(QAV_FAULT_SHIM),
       "ASAN_OPTIONS=" + std::string(asan == nullptr ? "" : asan) +
           ":verify_asan_link_order=0"};
   if (!fault.kind.empty()) {
