@@ -124,15 +124,16 @@ TEST(PastThirtyTwoBitsTest, TheDatePastJanuary2038IsWritten) {
       {4'294'967'296, "02-07-2106"},  // past an unsigned 32-bit time
       {4'102'444'799, "12-31-2099"},
   };
-  const std::string preload = binary::PreloadEnvironment(QAV_CLOCK_SHIM);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
     ScratchDir dir;
     dir.Write("QAV.CFG", OneDirectoryConfig());
     dir.Write("DIR1", "NOTES.TXT        987  01-03-93  Notes\r\n");
-    const ChildRun run = RunChild(ProgramRequest(
-        dir.path(), {preload, "TZ=UTC0",
-                     "QAV_CLOCK_SECONDS=" + std::to_string(c.seconds)}));
+    std::vector<std::string> environment =
+        binary::PreloadEnvironment(QAV_CLOCK_SHIM);
+    environment.push_back("TZ=UTC0");
+    environment.push_back("QAV_CLOCK_SECONDS=" + std::to_string(c.seconds));
+    const ChildRun run = RunChild(ProgramRequest(dir.path(), environment));
     ASSERT_EQ(run.exit_status, 0) << run.output << run.errors;
     EXPECT_EQ(FieldText(dir.Read("DIR1.HED"), "Updated"), c.date);
   }
