@@ -79,7 +79,8 @@ void FoldedNames::Rehash(std::size_t slots) {
 
 void FoldedNames::CheckRoomFor(std::size_t bytes) const {
   // Offsets are 32 bits: names of more than 4 GiB in one folder do not fit.
-  if (names_.size() + bytes + 1 > UINT32_MAX) {
+  // Added in 64 bits, which a 32-bit host's sizes cannot wrap.
+  if (std::uint64_t{names_.size()} + bytes + 1 > UINT32_MAX) {
     RaiseFailure(FailureNumber::kOutOfMemory,
                  "the names of one folder take more than 4 GiB");
   }
