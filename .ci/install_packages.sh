@@ -6,9 +6,10 @@ set -euo pipefail
 # libansilove-dev draws qav40-view's pictures; tmux, chromium and libpng-dev
 # are for the tests that look at its terminal form, its page and pictures;
 # dos2unix gives unix2dos, one of the fixes the dry run suggests, which a
-# test pastes.
+# test pastes; libsimde-dev lets the tests run the x86-64 vector steps on
+# any processor.
 packages=(make cmake ninja-build g++ libgtest-dev clang-format clang-tidy-14
-          strace binutils
+          strace binutils libsimde-dev
           mandoc man-db groff-base lintian dpkg-dev file gzip systemd
           clang libclang-rt-14-dev
           libansilove-dev libpng-dev tmux chromium

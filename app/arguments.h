@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The command line. The program takes no arguments: a lone `--help`,
 // `--version` or `--check` is answered in place of a run (and a lone `-h`,
-// `-?`, `/?` or `-help` as `--help`); an argument that begins with "--" and
-// is none of these (a mistyped option), one of these with any other
-// argument, and `-check` or `-version` are refused before anything is read,
-// so that no option meant for something else turns into a run; any other
-// command line is ignored, so that scripts passing switches of another form
-// keep working.
+// `-?`, `/?` or `-help` as `--help`), and `--fix FILE...` (with
+// `--windows-1252` among its options) fixes the files named in place of a
+// run; an argument that begins with "--" and is none of these (a mistyped
+// option), one of the lone options with any other argument, `--fix` with no
+// file, `--windows-1252` without `--fix`, and `-check` or `-version` are
+// refused before anything is read, so that no option meant for something
+// else turns into a run; any other command line is ignored, so that scripts
+// passing switches of another form keep working.
 #ifndef QAV_APP_ARGUMENTS_H_
 #define QAV_APP_ARGUMENTS_H_
 
@@ -15,32 +17,48 @@
 #include <string>
 #include <string_view>
 
+#include "app/fix_files.h"
 #include "platform/host.h"
+#include "platform/host_names.h"
 
 namespace qav {
 
 // What a command line asks for.
-enum class CommandRequest { kRun, kHelp, kVersion, kCheck, kRefuse };
+enum class CommandRequest { kRun, kHelp, kVersion, kCheck, kFix, kRefuse };
 
 // The request of the arguments after the program name: `kRefuse` when
-// `RefusalFor` refuses them, else the lone option's request when they are
-// exactly one option or form of `--help`, else `kRun`.
+// `RefusalFor` refuses them, else `kFix` when `--fix` is among their
+// options, else the lone option's request when they are exactly one option
+// or form of `--help`, else `kRun`.
 CommandRequest RequestFor(std::span<const std::string_view> arguments);
 
 // The line that says why the arguments after the program name are refused,
 // or nothing when they are not: an unknown option (see `UnknownOption`),
-// an option given with any other argument, or an option written with one
-// dash (`-check`: "did you mean --check?").
+// a lone option given with any other argument, `--fix` with no file, an
+// option of `--fix` without it, or an option written with one dash
+// (`-check`: "did you mean --check?").
 std::optional<std::string> RefusalFor(
     std::span<const std::string_view> arguments);
 
 // The first argument that begins with "--" and is not one of the program's
-// options, matched exactly ("--chek", "--HELP", "--help=", "--").
+// options, matched exactly ("--chek", "--HELP", "--help=", "--"). In a
+// command line of `--fix`, a "--" ends its options: every argument after it
+// is a file.
 std::optional<std::string_view> UnknownOption(
     std::span<const std::string_view> arguments);
 
 // The status of a refused command line, apart from every failure number.
 inline constexpr int kRefusedCommandLineStatus = 2;
+
+// The files and options of a command line of `--fix`: every argument that
+// is no option, and every one after "--". REQUIRES: `RequestFor` gives
+// `kFix` for `arguments`.
+FixRequest FixRequestOf(std::span<const std::string_view> arguments);
+
+// How the host takes the names the program is given: host paths as given,
+// of files to read whole, for `--fix` (the names on its command line);
+// else as the configuration's names.
+NameRules NameRulesFor(std::span<const std::string_view> arguments);
 
 // The text `--help` prints: what the program does, where it reads, the exit
 // statuses in one line and where the manual is.
@@ -51,12 +69,13 @@ std::string VersionText();
 
 // Answers a lone `--help` or `--version` on standard output, touching no
 // file and leaving the screen as it is, and gives the exit status 0; a lone
-// `--check` runs the dry run and gives its status; refuses a command line
-// that `RefusalFor` refuses with its line and the usage on standard error,
-// touching no file, and gives `kRefusedCommandLineStatus`; gives
-// nothing when the command line asks for a run.
-std::optional<int> AnswerLoneOption(Host& host, int argc,
-                                    const char* const* argv);
+// `--check` runs the dry run and gives its status; `--fix` fixes its files
+// (`RunFix`) and gives its status; refuses a command line that `RefusalFor`
+// refuses with its line and the usage on standard error, touching no file,
+// and gives `kRefusedCommandLineStatus`; gives nothing when the command
+// line asks for a run. `arguments` are those after the program name.
+std::optional<int> AnswerLoneOption(
+    Host& host, std::span<const std::string_view> arguments);
 
 }  // namespace qav
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/check_report.h"
 
+#include <array>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 #include "failure/failure_report.h"
@@ -16,6 +18,25 @@ constexpr std::size_t kRowIndent = 8;
 std::string NumberedText(FailureNumber number) {
   return std::string(FailureText(number)) + " (" +
          std::to_string(static_cast<int>(number)) + ")";
+}
+
+// The words of each plan in the verdict, in the order of `HeaderPlan`.
+constexpr std::array<std::string_view, kHeaderPlanCount> kPlanWords = {
+    "new",       "changed",        "only the date",
+    "unchanged", "replaced whole", "not read"};
+
+// " (1 new, 2 changed)": how the headers a run would write divide, when one
+// of them is there already; "" when every one would be new.
+std::string PlanBreakdown(const std::array<int, kHeaderPlanCount>& plans,
+                          int headers) {
+  if (plans[static_cast<std::size_t>(HeaderPlan::kNew)] == headers) return "";
+  std::string breakdown;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    if (plans[i] == 0) continue;
+    breakdown += breakdown.empty() ? " (" : ", ";
+    breakdown += std::to_string(plans[i]) + " " + std::string(kPlanWords[i]);
+  }
+  return breakdown + ")";
 }
 
 }  // namespace
@@ -38,10 +59,16 @@ void CheckReport::Note(std::string_view note) {
   Add(std::string(kRowIndent, ' ') + "note: " + std::string(note));
 }
 
+void CheckReport::Item(std::string_view row) {
+  Add(std::string(kRowIndent, ' ') + std::string(row));
+}
+
 void CheckReport::SetStep(std::string step) { step_ = std::move(step); }
 
-void CheckReport::CountHeader() {
-  if (!first_failure_) ++headers_;
+void CheckReport::CountHeader(HeaderPlan plan) {
+  if (first_failure_) return;
+  ++headers_;
+  ++plans_[static_cast<std::size_t>(plan)];
 }
 
 void CheckReport::AddFailure(const Failure& failure) {
@@ -54,7 +81,8 @@ void CheckReport::AddFailure(const Failure& failure) {
 
 std::string CheckReport::Closed() const {
   std::string verdict =
-      "Headers a run would write: " + std::to_string(headers_) + "; ";
+      "Headers a run would write: " + std::to_string(headers_) +
+      PlanBreakdown(plans_, headers_) + "; ";
   if (!first_failure_) {
     verdict += "a run would end normally";
   } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/check_config.h"
+#include "app/check_plan.h"
 #include "app/check_report.h"
 #include "app/check_traps.h"
 #include "app/program.h"
@@ -15,7 +16,9 @@
 #include "failure/failure_scope.h"
 #include "header/config_file.h"
 #include "header/directory_plan.h"
+#include "header/header_compose.h"
 #include "header/number_fields.h"
+#include "numtext/date_text.h"
 #include "numtext/double_text.h"
 #include "numtext/int16.h"
 #include "platform/host_names.h"
@@ -45,7 +48,7 @@ std::string OutlookText(WritingOutlook outlook) {
   switch (outlook) {
     case WritingOutlook::kNewFile:
       return "missing, would be created";
-    case WritingOutlook::kExistingFile:
+    case WritingOutlook::kExistingFile:  // said by its plan
       return "exists, would be rewritten";
     case WritingOutlook::kFolder:
       return "a folder has this name, so it cannot be written";
@@ -111,22 +114,36 @@ std::optional<Failure> Attempt(LineFiles& files, const Step& step) {
   }
 }
 
+// Adds what a run would do to the header at `place`: what it is, and for a
+// header that exists, what rewriting it changes. Gives the plan, or nothing
+// for a header a run cannot write, which it raises.
+HeaderPlan AddHeaderPlace(CheckReport& report, Host& host,
+                          const std::string& header, const WritingPlace& place,
+                          const HeaderLines& lines) {
+  const std::string heading = "    header " + ShownQuoted(header) + ": ";
+  if (place.outlook == WritingOutlook::kExistingFile) {
+    return AddHeaderPlan(report, host, heading, header, lines);
+  }
+  report.Add(heading + OutlookText(place.outlook));
+  if (!CanBeWritten(place.outlook)) RaiseRefusal(place);
+  return HeaderPlan::kNew;
+}
+
 void AddHeader(CheckReport& report, Host& host, LineFiles& files,
-               const std::string& header, const std::string& number) {
+               const std::string& header, const std::string& number,
+               const HeaderLines& lines) {
   report.SetStep("at directory " + number + ", writing " + ShownQuoted(header));
-  std::optional<WritingPlace> place;
+  HeaderPlan plan = HeaderPlan::kNew;
   const std::optional<Failure> failure = Attempt(files, [&] {
-    const FileInUse file("header", header);
-    place = host.InspectWriting(header);
-    report.Add("    header " + ShownQuoted(header) + ": " +
-               OutlookText(place->outlook));
-    if (!CanBeWritten(place->outlook)) RaiseRefusal(*place);
+    const FileInUse file(kHeaderRole, header);
+    plan = AddHeaderPlace(report, host, header, host.InspectWriting(header),
+                          lines);
   });
   if (failure) {
     report.AddFailure(*failure);
     return;
   }
-  report.CountHeader();
+  report.CountHeader(plan);
 }
 
 // Reports what a run meets at `directory`: its listing read as a run reads
@@ -175,7 +192,8 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
     report.AddFailure(*read_failure);
     return;
   }
-  AddHeader(report, host, files, HeaderFileName(config, directory), number);
+  AddHeader(report, host, files, HeaderFileName(config, directory), number,
+            ComposeHeader(config, directory, *plan, DateText(host.Today())));
 }
 
 // Says where a missing QAV.CFG was looked for.

@@ -15,13 +15,6 @@
 namespace qav {
 namespace {
 
-// The failure's diagnostic line, ended as the host ends one.
-std::string DiagnosticLine(const Host& host, const Failure& failure) {
-  std::string line = FailureDiagnostic(failure);
-  line.pop_back();
-  return line.append(host.DiagnosticLineEnd());
-}
-
 // Writes the failure's diagnostic line to standard error and its report to
 // standard output; gives the failure's number.
 int Report(Host& host, const Failure& failure) {
@@ -49,8 +42,9 @@ void WarnOfTraps(Host& host, std::string_view what, const LineTraps& traps,
   if (!HasTraps(traps)) return;
   const std::string path = HostPathIn(host, prefix, name);
   for (const TrapWarning& warning : LineTrapWarnings(traps, path)) {
-    host.WriteStandardError("qav40: warning: " + std::string(what) + ": " +
-                            warning.text + "\n");
+    host.WriteStandardError(ErrorLineText(
+        host, ErrorLine::kWarning,
+        "qav40: warning: " + std::string(what) + ": " + warning.text));
   }
 }
 
@@ -83,6 +77,25 @@ void ShowClosingPrompt(Host& host) {
 }
 
 }  // namespace
+
+std::string ErrorLineText(const Host& host, ErrorLine kind,
+                          std::string_view text) {
+  std::string line(host.ErrorLinePrefix(kind));
+  line += text;
+  return line.append(host.DiagnosticLineEnd());
+}
+
+std::string DiagnosticLine(const Host& host, const Failure& failure) {
+  std::string line = FailureDiagnostic(failure);
+  line.pop_back();
+  const FailureContext& context = failure.context();
+  if (context.role == kHeaderRole && context.error_number != 0) {
+    const std::string note =
+        host.WritingRefusalNote(context.file_name, context.error_number);
+    if (!note.empty()) line += "; " + ShownSafely(note);
+  }
+  return ErrorLineText(host, ErrorLine::kDiagnostic, line);
+}
 
 int DeliverAnswer(Host& host, std::string_view answer, int status) {
   try {

@@ -6,6 +6,7 @@
 #define QAV_APP_PROGRAM_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -39,6 +40,16 @@ void RunSequence(Host& host, LineFiles& files, Console& console);
 // gives the exit status: 0 after a normal end, else the number of the last
 // failure reported.
 int EndRun(Host& host, LineFiles& files, std::optional<Failure> failure);
+
+// A line on standard error, begun and ended as the host begins and ends
+// a line of `kind` there.
+std::string ErrorLineText(const Host& host, ErrorLine kind,
+                          std::string_view text);
+
+// The failure's diagnostic line (`FailureDiagnostic`), begun and ended as
+// the host begins and ends one, with the host's note on a header it was
+// refused to write where the host knows of a cause outside the file.
+std::string DiagnosticLine(const Host& host, const Failure& failure);
 
 // Writes `answer` (a usage text, the dry run's report) to standard output
 // and gives `status`; when standard output refuses it, gives the refusal's

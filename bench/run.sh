@@ -14,8 +14,12 @@
 #   cronly     100 MiB listing with CR-only line ends vs the same with CR LF
 #   nul        the same 100 MiB listing with a NUL byte in every line vs
 #              without
+#   nulrun     a listing of two entry lines with 1 GiB of NUL bytes between
+#              them (a sparse file), vs `wc -l`
 #   floor      101 listings of 100 KiB, headers present, vs the floor
 #              program; then the same from a fresh folder (no headers)
+#   check      the dry run of the floor's folder, headers present (each read
+#              back for the plan), vs the same with the headers removed
 #
 # Each case runs ROUNDS rounds; a round times both commands with hyperfine
 # (RUNS runs each, one warm-up) and takes the ratio of their medians; the
@@ -48,7 +52,7 @@ runs=${RUNS:-10}
 rounds=${ROUNDS:-3}
 floor_replace=${FLOOR_REPLACE:-guarded}
 cpu=${BENCH_CPU:-$(($(nproc) - 1))}
-readonly kAllCases=(big firstrun wrongcase cronly nul floor)
+readonly kAllCases=(big firstrun wrongcase cronly nul nulrun floor check)
 readonly kDirectories=101           # the most directories one run takes
 readonly kListingSize=100K          # each of the 101 listings
 readonly kOtherFiles=100000         # firstrun: other files in the folder
@@ -224,6 +228,20 @@ PrepareText() {
   MarkMade "$dir" "$kTextVersion"
 }
 
+# nulrun/DIR1: an entry line, 1 GiB of NUL bytes that the file system
+# keeps as a hole, and a second entry line, whose line the NULs begin (and
+# are dropped from).
+PrepareNulRun() {
+  local dir=$bench_dir/nulrun
+  IsMade "$dir" && return 0
+  NewCaseDir "$dir"
+  printf 'FIRST.ZIP       12345 01-01-90 before the NUL bytes\r\n' >"$dir/DIR1"
+  truncate -s +1G "$dir/DIR1"
+  printf 'SECOND.ZIP      23456 01-01-90 after them\r\n' >>"$dir/DIR1"
+  WriteConfig "$dir" 1
+  MarkMade "$dir"
+}
+
 # Copies standard input to file $1 in whole blocks of 8 MiB, as
 # make_listing writes.
 WriteInBlocks() { dd of="$1" bs=8M iflag=fullblock status=none; }
@@ -299,6 +317,18 @@ Compare() {
       m = (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
       printf "  ratio %s: %.2f (median of %d rounds)%s\n", label, m, NR,
         (t == "-" ? "" : sprintf(", target at most %s", t)) }'
+}
+
+# The processor's name and the vector instructions of it that the scan
+# can use, widest last: the step qav40 chooses is the widest of them.
+ProcessorLine() {
+  local name flags found=() flag
+  name=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+  flags=" $(awk -F': *' '/^(flags|Features)/ { print $2; exit }' /proc/cpuinfo) "
+  for flag in sse2 avx2 avx512bw asimd neon; do
+    [[ $flags == *" $flag "* ]] && found+=("$flag")
+  done
+  echo "processor: ${name:-unknown}; vector instructions: ${found[*]:-none}"
 }
 
 # `taskset -c CPU COMMAND...`: runs COMMAND pinned to the benchmark's core.
@@ -406,6 +436,19 @@ CaseNul() {
   CaseTextVariant nul "nul: 100 MiB listing with a NUL byte in every line vs without"
 }
 
+CaseNulRun() {
+  local dir=$bench_dir/nulrun files
+  echo "nulrun: two entry lines with 1 GiB of NUL bytes between them" \
+    "(a sparse file), qav40 vs wc -l"
+  PrepareNulRun
+  cat "$dir/DIR1" >/dev/null  # warm the page cache
+  Compare 1.5 qav40 "$(InFolder "$dir" "$qav40")" \
+    "wc -l" "$(Pinned wc -l "$dir/DIR1")"
+  CheckHeaders "$dir" 1
+  files=$(FilesShown "$dir/DIR1.HED")
+  [[ $files == 2 ]] || echo "  warning: DIR1.HED shows ${files:-no} files, not 2" >&2
+}
+
 CaseFloor() {
   local dir=$bench_dir/floor floor_command n
   echo "floor: 101 listings of 100 KiB vs the floor program" \
@@ -431,10 +474,31 @@ CaseFloor() {
   done
 }
 
+CaseCheck() {
+  local dir=$bench_dir/floor
+  echo "check: the dry run of 101 listings of 100 KiB, headers present vs" \
+    "headers removed"
+  PrepareFloor
+  cat "$dir"/DIR* >/dev/null
+  (cd "$dir" && "$qav40" </dev/null >/dev/null)
+  local check_command
+  check_command="$(InFolder "$dir" "$qav40") --check"
+  local fresh=$bench_dir/check-fresh
+  if ! IsMade "$fresh"; then
+    NewCaseDir "$fresh"
+    LinkListings "$fresh"
+    WriteConfig "$fresh" "$kDirectories"
+    MarkMade "$fresh"
+  fi
+  Compare - present "$check_command" absent \
+    "$(InFolder "$fresh" "$qav40") --check"
+}
+
 Cleanup() {
   [[ ${BENCH_CLEAN:-0} == 1 ]] || return 0
   rm -rf "$bench_dir/big" "$bench_dir/firstrun" "$bench_dir/wrongcase" \
-    "$bench_dir/text" "$bench_dir/floor" "$bench_dir/listings"
+    "$bench_dir/text" "$bench_dir/nulrun" "$bench_dir/floor" \
+    "$bench_dir/check-fresh" "$bench_dir/listings"
 }
 
 # --- main -------------------------------------------------------------------
@@ -478,6 +542,7 @@ read -r load1 load5 load15 _ </proc/loadavg
 echo "load average at the start: $load1 $load5 $load15 ($(nproc) cores)"
 (($(awk -v l="$load1" 'BEGIN { print (l >= 2) }'))) &&
   echo "  warning: load $load1 is 2 or more; figures taken now are not quiet ones" >&2
+ProcessorLine
 echo "hyperfine, $rounds rounds of $runs runs per command; medians;" \
   "pinned to core $cpu"
 for name in "${cases[@]}"; do
@@ -487,6 +552,8 @@ for name in "${cases[@]}"; do
     wrongcase) CaseWrongCase ;;
     cronly) CaseCrOnly ;;
     nul) CaseNul ;;
+    nulrun) CaseNulRun ;;
     floor) CaseFloor ;;
+    check) CaseCheck ;;
   esac
 done

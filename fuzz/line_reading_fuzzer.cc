@@ -22,6 +22,7 @@
 
 #include "platform/byte_masks.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/portable_line_scan.h"
 #include "tests/support/reference_line_reader.h"
 #include "textio/input_file.h"
 #include "textio/line_files.h"
@@ -107,7 +108,8 @@ std::string ListingText(std::string_view bytes) {
 }
 
 // Whether every classifier built steps over plain lines of `text` exactly
-// as far as the rule read byte by byte.
+// as far as the rule read byte by byte: the native ones the processor can
+// run, and on x86-64 the 32- and 64-byte ones on portable intrinsics too.
 bool EveryClassifierStepsAlike(std::string_view text) {
   const auto step = [&](auto classifier_step) {
     return classifier_step(text.data(), 0, text.size(), {' ', '%'});
@@ -125,6 +127,10 @@ bool EveryClassifierStepsAlike(std::string_view text) {
   if (qav::HostHasAvx512Bw()) {
     alike = alike && step(qav::StepOverPlainLinesAvx512) == bytewise;
   }
+#endif
+#if defined(QAV_PORTABLE_SCAN)
+  alike = alike && step(qav::StepOverPlainLinesAvx2Portable) == bytewise &&
+          step(qav::StepOverPlainLinesAvx512Portable) == bytewise;
 #endif
 #if defined(QAV_NEON_SCAN)
   if (qav::HostHasNeon()) {

@@ -38,6 +38,9 @@ HeaderLines ComposeHeader(const HeaderConfig& config, int directory,
 
 inline constexpr std::string_view kCreatingLine = "Creating & Updating  ";
 
+// The role a header file's failures name ("header DIR1.HED: ...").
+inline constexpr std::string_view kHeaderRole = "header";
+
 // Opens the header file of `directory` (creating it, or emptying it when
 // the first bytes are stored), shows "Creating & Updating  " and its name,
 // writes lines 1 to 6 each with CR LF and line 7 without, and closes it.

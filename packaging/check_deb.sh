@@ -2,7 +2,9 @@
 # Checks a built Debian package: lintian at error level (its debug symbol
 # package too), its contents listed, then installed with dpkg into a root of
 # its own, run against the built program (the same headers), its manual
-# pages and systemd units found and verified there, and removed with nothing
+# pages and systemd units found, verified and their sandbox rated there, and
+# its maintainer scripts run (systemd's units reloaded only where systemd
+# runs), and removed with nothing
 # left behind. Nothing installed on this machine is changed, a qav40 of any
 # version installed here included: the root has its own dpkg database,
 # which knows only this machine's record of the packages the package
@@ -35,7 +37,11 @@ mkdir -p "$admin/info" "$admin/updates" "$root/var/log"
 : > "$admin/status"
 cp /var/lib/dpkg/arch "$admin/arch" 2> /dev/null || true # the foreign ones
 # dpkg in the root, its log there too (dpkg writes the machine's otherwise).
-in_root() { dpkg --root="$root" --log="$root/var/log/dpkg.log" "$@"; }
+# The maintainer scripts run here, not chrooted into a root that has no
+# shell, with DPKG_ROOT naming the root, which they must leave alone.
+in_root() {
+  dpkg --root="$root" --log="$root/var/log/dpkg.log" --force-script-chrootless "$@"
+}
 
 # Each package named in Depends or Pre-Depends that is installed here, with
 # this machine's record of it and no files in the root.
@@ -83,7 +89,13 @@ said=$(cd "$work" && MANPATH=$root/usr/share/man \
   echo "$said" >&2; exit 1; }
 echo "systemd-analyze verify qav40@$instance: ${said:-no findings}"
 [[ -z $said ]]
+# The service's sandbox, as systemd rates it: 2.0 or less.
+said=$(systemd-analyze security --offline=true --threshold=20 --root="$root" \
+         "qav40@$instance.service" 2>&1) || { echo "$said" >&2; exit 1; }
+echo "systemd-analyze security qav40@$instance: ${said##*$'\n'}"
 
+# Removed, the package leaves nothing in the root; purged, dpkg forgets
+# it (a package with maintainer scripts is known until it is purged).
 in_root -r qav40
 left=0
 if ! diff "$work/before" <(tree) > "$work/left"; then
@@ -91,6 +103,7 @@ if ! diff "$work/before" <(tree) > "$work/left"; then
   cat "$work/left" >&2
   left=1
 fi
+in_root -P qav40
 known=$(dpkg-query --root="$root" -W -f='${db:Status-Abbrev}' qav40 2> /dev/null || true)
 if [[ $known == ?[^n]* ]]; then
   echo "qav40 is still known to dpkg in the root: $known" >&2

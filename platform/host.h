@@ -19,6 +19,12 @@ namespace qav {
 
 enum class StandardHandle { kInput, kOutput };
 
+// The lines a run writes on standard error.
+enum class ErrorLine {
+  kWarning,     // input the run may have misread
+  kDiagnostic,  // what a failure met
+};
+
 // Which colours of the SGR sequences the terminal shows.
 enum class TerminalColourRange {
   kTrueColour,  // 24-bit colour and the 16 colours
@@ -122,6 +128,10 @@ class Host {
   // refused look-up reports.
   virtual WritingPlace InspectWriting(std::string_view name) = 0;
 
+  // Whether a configured name reaches the file system as its bytes, rather
+  // than read as code page 437 text (Windows, whose names are Unicode).
+  virtual bool NamesAreBytes() const { return true; }
+
   // True when the standard handle was redirected (a file, a pipe, or a
   // device other than a terminal) when the run started.
   virtual bool IsRedirected(StandardHandle handle) = 0;
@@ -150,6 +160,23 @@ class Host {
   // falls between in a log that takes both streams, where the host reads
   // such a log as text with CR LF (Windows); LF elsewhere.
   virtual std::string_view DiagnosticLineEnd() const { return "\n"; }
+
+  // How a line of `kind` on standard error begins: where standard error is
+  // the stream of a system journal that reads a priority at a line's start,
+  // the priority it is kept at ("<4>" a warning, "<3>" a diagnostic); else
+  // nothing.
+  virtual std::string_view ErrorLinePrefix(ErrorLine /*kind*/) const {
+    return {};
+  }
+
+  // A sentence for the diagnostic of file `name` (a program file name),
+  // whose writing the host refused with `error_number`, where the host
+  // knows of a cause outside the file (a service manager's protections,
+  // with how to widen them); else empty.
+  virtual std::string WritingRefusalNote(std::string_view /*name*/,
+                                         int /*error_number*/) const {
+    return {};
+  }
 
   // Clears the terminal and homes its cursor: through standard output when
   // that is a terminal, else through the controlling terminal if there is

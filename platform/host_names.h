@@ -33,7 +33,25 @@ std::string CurrentFolder();
 // How the names given to the host become host paths: as file names of the
 // configuration (`HostPathOf`, then matched without regard to case), or
 // as host paths taken as given, byte for byte (a name on a command line).
-enum class NameRules { kConfigured, kAsGiven };
+// A file to read under `kConfigured` or `kGivenFiles` must be one that a
+// read comes to the end of; under `kAsGiven` it is opened as the system
+// opens it.
+enum class NameRules {
+  kConfigured,
+  kAsGiven,
+  kGivenFiles,  // host paths as given, of files a read comes to the end of
+};
+
+// Whether names under `rules` are host paths taken as given.
+constexpr bool TakesNamesAsGiven(NameRules rules) {
+  return rules != NameRules::kConfigured;
+}
+
+// Whether a name to read under `rules` must name a file that a read comes
+// to the end of: no device, no socket, no FIFO that no process writes to.
+constexpr bool ReadsOnlyFiles(NameRules rules) {
+  return rules != NameRules::kAsGiven;
+}
 
 // Gives the host folder mapped to a drive letter ("C"), or nothing.
 using DriveLookup = std::function<std::optional<std::string>(char letter)>;

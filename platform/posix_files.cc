@@ -138,9 +138,7 @@ int PosixHost::OpenUnderDiskName(const std::string& folder,
   TryUnderDiskName(folder_names_, folder, name, first, operation,
                    [&](const std::string& disk_name) {
                      const std::string path = JoinHostPath(folder, disk_name);
-                     fd = rules_ == NameRules::kConfigured
-                              ? OpenReadingOwnLinks(folder, disk_name, flags)
-                              : OpenRetrying(path, flags);
+                     fd = OpenReadingOwnLinks(folder, disk_name, flags);
                      if (fd >= 0) return true;
                      if (errno != ENOENT) {
                        RaiseRefusedRead(path, errno, operation);
@@ -180,7 +178,7 @@ PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
 
 FolderAndName PosixHost::Locate(std::string_view name,
                                 HostOperation operation) {
-  const HostPath host = rules_ == NameRules::kAsGiven
+  const HostPath host = TakesNamesAsGiven(rules_)
                             ? HostPath{LiteralHostPath(name), 0}
                             : HostPathOf(name, drives_);
   FolderAndName path = SplitHostPath(host.path);
@@ -193,11 +191,10 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForReading;
   const FolderAndName path = Locate(name, kOperation);
   const std::string& folder = path.folder;
-  // A file the configuration names is opened without waiting, so that a
-  // FIFO no process writes to is found at once instead of holding the run.
-  const bool configured = rules_ == NameRules::kConfigured;
-  const int fd = OpenUnderDiskName(
-      folder, path.name, O_RDONLY | (configured ? O_NONBLOCK : 0), kOperation);
+  // Opened without waiting, so that a FIFO no process writes to is found
+  // at once instead of holding the run.
+  const int fd =
+      OpenUnderDiskName(folder, path.name, O_RDONLY | O_NONBLOCK, kOperation);
   if (fd < 0) {
     // A missing file is "not found" only when its folder exists.
     RaiseMissing(kOperation, folder_names_.IsFolder(folder));
@@ -208,8 +205,11 @@ HostFile PosixHost::OpenForReading(std::string_view name) {
     ::close(fd);
     RaiseHostFailure(kOperation, EISDIR);
   }
-  if (!configured) return fd;
-  if (const std::optional<std::string_view> what = NotAFileKind(kind)) {
+  // A name taken as given under `kAsGiven` (the viewer's) may be a
+  // device: its reader caps what it takes.
+  const std::optional<std::string_view> what =
+      ReadsOnlyFiles(rules_) ? NotAFileKind(kind) : std::nullopt;
+  if (what) {
     ::close(fd);
     RaiseNotAFile(*what);
   }

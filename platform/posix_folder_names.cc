@@ -50,7 +50,7 @@ const std::string& FolderNames::MatchFolderCase(const std::string& folder,
 std::string FolderNames::MatchComponents(const std::string& folder,
                                          HostOperation operation,
                                          std::size_t literal) {
-  if (folder.empty() || rules_ == NameRules::kAsGiven ||
+  if (folder.empty() || TakesNamesAsGiven(rules_) ||
       Exists(folder, operation)) {
     return folder;
   }
@@ -125,7 +125,7 @@ std::optional<std::string> FolderNames::Find(const std::string& folder,
                                              std::string_view name) const {
   const std::optional<std::string_view> found = At(folder).names.Find(name);
   if (!found) return std::nullopt;
-  if (*found != name && rules_ == NameRules::kAsGiven) return std::nullopt;
+  if (*found != name && TakesNamesAsGiven(rules_)) return std::nullopt;
   return std::string(*found);
 }
 

@@ -24,7 +24,8 @@ namespace qav {
 
 class FolderNames final {
  public:
-  // With `NameRules::kAsGiven` nothing is matched without regard to case:
+  // With names taken as given (`TakesNamesAsGiven`) nothing is matched
+  // without regard to case:
   // folders are kept as given and only exact names are found.
   explicit FolderNames(NameRules rules = NameRules::kConfigured)
       : rules_(rules) {}

@@ -50,6 +50,8 @@ PosixHost::PosixHost(DriveLookup drives, NameRules rules)
       folder_names_(rules),
       stdin_redirected_(::isatty(STDIN_FILENO) == 0),
       stdout_redirected_(::isatty(STDOUT_FILENO) == 0),
+      error_is_journal_(StandardErrorIsJournal()),
+      service_run_(StartedByServiceManager()),
       run_as_{::geteuid(), ::getegid()},
       replacements_(folder_names_, run_as_) {
   // Bytes that a closed pipe on standard output does not take are lost,

@@ -24,6 +24,9 @@
 //                               and WaitForKey (termios)
 //   platform/posix_host.cc      OpenClosedStandardHandles, the constructor,
 //                               Today and CodeOffset (the load base)
+//   platform/posix_service.cc   a run the service manager started: the
+//                               journal's stream, the note on its
+//                               protections
 //
 // Names are configured ones unless the host is made to take them as given:
 // a drive letter must be mapped by QAV40_DRIVE_<X>, and a name that does
@@ -51,8 +54,9 @@ class PosixHost final : public Host {
  public:
   // Fixes whether standard input and output are redirected, and reads the
   // drive mapping from the environment. File names follow `rules`: with
-  // `NameRules::kAsGiven` a name is a host path taken as given (no drive
-  // letter, no backslash as a separator, no match without regard to case).
+  // `NameRules::kAsGiven` or `kGivenFiles` a name is a host path taken as
+  // given (no drive letter, no backslash as a separator, no match without
+  // regard to case).
   PosixHost();
   explicit PosixHost(DriveLookup drives,
                      NameRules rules = NameRules::kConfigured);
@@ -60,11 +64,13 @@ class PosixHost final : public Host {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
-  // A file the configuration names (`NameRules::kConfigured`) must be one
-  // that a read comes to the end of: a device or a socket is refused with
-  // 68 "Device unavailable", and so is a FIFO that no process has open for
-  // writing, found without waiting. A name taken as given opens whatever it
-  // names, as the system opens it.
+  // A file the configuration names (`NameRules::kConfigured`), or a file
+  // named as given under `kGivenFiles`, must be one that a read comes to
+  // the end of: a device or a socket is refused with 68 "Device
+  // unavailable", and so is a FIFO that no process has open for writing,
+  // found without waiting. A name taken as given under `kAsGiven` may name
+  // a device too. Either way its links and its folder's rules are those of
+  // `OpenReadingOwnLinks`.
   HostFile OpenForReading(std::string_view name) override;
   // Opens a file for writing so that it is replaced whole: the bytes go to
   // a new file under a temporary name in the same folder, which `Close`
@@ -95,6 +101,15 @@ class PosixHost final : public Host {
   void WriteStandardOutput(std::string_view bytes) override;
   void StoreStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
+  // Standard error is the journal's stream when JOURNAL_STREAM, as the
+  // service manager sets it, names its device and inode ("DEV:INODE").
+  std::string_view ErrorLinePrefix(ErrorLine kind) const override;
+  // In a run the service manager started (INVOCATION_ID set), a file that
+  // could not be written on a read-only file system may lie outside what
+  // the service's protections leave writable: the note says so and names
+  // the file's folder, as an absolute path, for a ReadWritePaths= line.
+  std::string WritingRefusalNote(std::string_view name,
+                                 int error_number) const override;
   void ClearTerminal() override;
   void WaitForKey(std::string_view after_key) override;
 
@@ -102,6 +117,12 @@ class PosixHost final : public Host {
   std::uint32_t CodeOffset(std::uintptr_t address) override;
 
  private:
+  // Whether JOURNAL_STREAM names standard error's device and inode.
+  static bool StandardErrorIsJournal();
+  // Whether INVOCATION_ID is set, as the service manager sets it for the
+  // process of a unit it starts.
+  static bool StartedByServiceManager();
+
   // What a name to write meets in its folder: the name on disk (the name
   // asked for when there is none), and its status when it exists.
   struct DiskEntry {
@@ -116,9 +137,8 @@ class PosixHost final : public Host {
   FolderAndName Locate(std::string_view name, HostOperation operation);
   // Opens `name` in `folder` (as matched) with `flags`: by the exact name,
   // or by the name the folder holds it under; -1 when it is missing.
-  // Names from QAV.CFG are opened through `OpenReadingOwnLinks`, names
-  // taken as given as the system opens them. Refusals other than a missing
-  // file raise the failure of `operation`.
+  // Names are opened through `OpenReadingOwnLinks`. Refusals other than a
+  // missing file raise the failure of `operation`.
   int OpenUnderDiskName(const std::string& folder, const std::string& name,
                         int flags, HostOperation operation);
   // The entry `name` meets in `folder` (as matched), by the status of the
@@ -150,14 +170,18 @@ class PosixHost final : public Host {
   int OpenFollowingOwnLinks(const std::string& folder, const std::string& name,
                             bool create);
   // Opens `name` in `folder` for reading, its links followed by the rule of
-  // `OpenFollowingOwnLinks`; -1 when it (or a link's target) is missing. A
-  // file with a second hard link, in a folder that others than its owner
-  // may write in, whose owner is not the folder's, is refused: someone who
-  // may write there can have given it that name. Raises every refusal
-  // (75 for one of these rules, with the reason) but the open's own: -1
-  // with errno as the open left it, ENOENT for a missing file, the refusal
-  // for the caller to raise. `flags` are those of the open (O_RDONLY and
-  // any more).
+  // `OpenFollowingOwnLinks`; -1 when it (or a link's target) is missing. It
+  // is opened from a descriptor of the folder it is found in, and refused
+  // by that folder's rules: a file with a second hard link, in a folder
+  // that others than its owner may write in or whose owner is neither the
+  // file's nor the runner (someone who may write there can have given it
+  // that name); a file that someone who may write in its folder could not
+  // read; a FIFO in a folder that others than its owner may write in, that
+  // is neither the folder owner's nor the runner's (its writer may never
+  // close it). Raises every refusal (75 for one of these rules, with the
+  // reason) but the open's own: -1 with errno as the open left it, ENOENT
+  // for a missing file, the refusal for the caller to raise. `flags` are
+  // those of the open (O_RDONLY and any more).
   int OpenReadingOwnLinks(const std::string& folder, const std::string& name,
                           int flags);
   // Why following `name` in `folder` meets a link that the rule of
@@ -171,6 +195,10 @@ class PosixHost final : public Host {
   FolderNames folder_names_;
   bool stdin_redirected_;
   bool stdout_redirected_;
+  // Fixed when the run starts, from the environment the service manager
+  // gives (posix_service.cc).
+  bool error_is_journal_;
+  bool service_run_;
   // Files open in place with no length to cut: no regular files (a device,
   // a pipe). A replacement, new and empty, has none either
   // (`PosixReplacements::Holds`).

@@ -80,41 +80,90 @@ int Taken(int fd, const LinkWalk& walk, bool made, HostOperation operation) {
                HostError{EACCES, reason});
 }
 
-// Whether a file read by its configured name, opened as `file` where
-// `walk` stands, may be read: a file with a second hard link could have
-// been given that name by anyone who may write in its folder, with the
-// file any user's, so it is read only in a folder that none but its owner
-// may write in, when that owner owns the file or is the user the run runs
-// as. Raises the refusal, with the file closed.
-void CheckHardLinks(int file, const LinkWalk& walk, const RunAs& run_as) {
+// Whether others than the owner of a folder of status `folder` may make,
+// rename and remove names in it.
+bool SharedFolder(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// A file with a second hard link could have been given its name by anyone
+// who may write in its folder, with the file any user's: it is read only
+// in a folder that none but its owner may write in, when that owner owns
+// the file or is the user the run runs as. Nothing where it may be read.
+std::optional<std::string> HardLinksRefusal(const struct stat& info,
+                                            const struct stat& folder,
+                                            const RunAs& run_as) {
+  if (S_ISDIR(info.st_mode) || info.st_nlink <= 1) return std::nullopt;
+  const std::string links =
+      "not read: it has " + std::to_string(info.st_nlink) + " hard links";
+  if (SharedFolder(folder)) {
+    return links + " in a folder that others than its owner may write in";
+  }
+  if (folder.st_uid != info.st_uid && folder.st_uid != run_as.user) {
+    return links + ", it is owned by user " + std::to_string(info.st_uid) +
+           ", and its folder by user " + std::to_string(folder.st_uid);
+  }
+  return std::nullopt;
+}
+
+// A file that someone who may write in its folder could not read is not
+// read: a name there may be theirs, given to a file they could not read (a
+// hard link that outlived the file's other name, once that was replaced),
+// and what is read goes into headers and warnings that others read.
+// Whoever may write in a folder that others may write in must be able to
+// read the file by its bit for others; in a folder its group may write in,
+// by that or by its group's bit where the file has the folder's group.
+std::optional<std::string> UnreadableRefusal(const struct stat& info,
+                                             const struct stat& folder) {
+  if (S_ISDIR(info.st_mode)) return std::nullopt;
+  const bool others_read = (info.st_mode & S_IROTH) != 0;
+  if ((folder.st_mode & S_IWOTH) != 0 && !others_read) {
+    return std::string(
+        "not read: others may write in its folder, and they may not read it");
+  }
+  const bool group_read =
+      info.st_gid == folder.st_gid && (info.st_mode & S_IRGRP) != 0;
+  if ((folder.st_mode & S_IWGRP) != 0 && !others_read && !group_read) {
+    return "not read: group " + std::to_string(folder.st_gid) +
+           " may write in its folder, and neither it nor others may read it";
+  }
+  return std::nullopt;
+}
+
+// A FIFO is read until every writer has closed it, which another user's
+// writer need never do: in a folder that others than its owner may write
+// in, a FIFO is read only when it is the folder owner's or the user's the
+// run runs as.
+std::optional<std::string> FifoRefusal(const struct stat& info,
+                                       const struct stat& folder,
+                                       const RunAs& run_as) {
+  if (!S_ISFIFO(info.st_mode) || !SharedFolder(folder) ||
+      info.st_uid == run_as.user || info.st_uid == folder.st_uid) {
+    return std::nullopt;
+  }
+  return "FIFO not read: it is owned by user " + std::to_string(info.st_uid) +
+         ", who is not the user the run runs as, in a folder of user " +
+         std::to_string(folder.st_uid) +
+         "'s that others than its owner may write in";
+}
+
+// Whether a file read by its name, opened as `file` from the folder
+// `folder` (a descriptor, or AT_FDCWD), may be read by the rules of a folder
+// others may write in. Raises the refusal, with the file closed.
+void CheckReadingRules(int file, int folder, const RunAs& run_as) {
   struct stat info;
-  if (::fstat(file, &info) != 0) {
+  struct stat folder_info;
+  if (::fstat(file, &info) != 0 ||
+      ::fstatat(folder, "", &folder_info, AT_EMPTY_PATH) != 0) {
     const int error_number = errno;
     ::close(file);
     RaiseHostFailure(HostOperation::kOpenForReading, error_number);
   }
-  if (S_ISDIR(info.st_mode) || info.st_nlink <= 1) return;
-  const std::string links =
-      "not read: it has " + std::to_string(info.st_nlink) + " hard links";
-  const Descriptor folder(OpenFolderOf(walk.folder.get(), walk.name));
-  struct stat folder_info;
-  struct stat named;
-  if (!folder.valid() || ::fstat(folder.get(), &folder_info) != 0 ||
-      ::fstatat(folder.get(), SplitLinkText(walk.name).name.c_str(), &named,
-                AT_SYMLINK_NOFOLLOW) != 0 ||
-      named.st_ino != info.st_ino || named.st_dev != info.st_dev) {
-    RaiseRefusedReading(file, links + ", and it left its folder meanwhile");
-  }
-  if ((folder_info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    RaiseRefusedReading(
-        file, links + " in a folder that others than its owner may write in");
-  }
-  if (folder_info.st_uid != info.st_uid && folder_info.st_uid != run_as.user) {
-    RaiseRefusedReading(file, links + ", it is owned by user " +
-                                  std::to_string(info.st_uid) +
-                                  ", and its folder by user " +
-                                  std::to_string(folder_info.st_uid));
-  }
+  std::optional<std::string> reason =
+      HardLinksRefusal(info, folder_info, run_as);
+  if (!reason) reason = UnreadableRefusal(info, folder_info);
+  if (!reason) reason = FifoRefusal(info, folder_info, run_as);
+  if (reason) RaiseRefusedReading(file, *reason);
 }
 
 }  // namespace
@@ -163,13 +212,23 @@ int PosixHost::OpenReadingOwnLinks(const std::string& folder,
   constexpr HostOperation kOperation = HostOperation::kOpenForReading;
   LinkWalk walk(JoinHostPath(folder, name));
   for (int steps = 0;;) {
+    // The file is opened from a descriptor of its folder (the walk's own
+    // where the name has no folder part), so that the folder whose rules it
+    // is read by is the one it was found in.
+    const FolderAndName split = SplitLinkText(walk.name);
+    Descriptor held;
+    if (!split.folder.empty()) {
+      held.Reset(OpenFolderOf(walk.folder.get(), walk.name));
+      if (!held.valid()) return -1;
+    }
+    const int holder = split.folder.empty() ? walk.folder.get() : held.get();
     int fd;
     do {
-      fd = ::openat(walk.folder.get(), walk.name.c_str(),
+      fd = ::openat(holder, split.name.c_str(),
                     flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-      CheckHardLinks(Taken(fd, walk, false, kOperation), walk, run_as_);
+      CheckReadingRules(Taken(fd, walk, false, kOperation), holder, run_as_);
       return fd;
     }
     // A link to a missing file is a missing file; any other refusal of the

@@ -35,13 +35,14 @@
 
 #include "platform/host.h"
 #include "platform/host_names.h"
+#include "platform/reparse_links.h"
 #include "platform/win32_replacement.h"
 
 namespace qav {
 
 // `name` as the full UTF-16 path the host opens, made full from the current
 // drive and folder: a program file name in code page 437 with a mapped
-// drive replaced by its folder, or with `NameRules::kAsGiven` a host path
+// drive replaced by its folder, or with names taken as given a host path
 // as given, in the 8-bit form of its UTF-16 (`NarrowFromWide`: a name on a
 // command line).
 // Raises 64 "Bad file name" for a name the host cannot take, and for a
@@ -62,23 +63,9 @@ unsigned long WriteInConsoleAttributes(void* console, std::string_view bytes);
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
 
-// What the link rule says of an existing file's name.
-enum class LinkVerdict {
-  kNoLink,    // the name is the file's own
-  kFollowed,  // a link (or another reparse point) written in place
-  kRefused,   // a link not followed: `reason` says why
-};
-
-struct LinkCheck {
-  LinkVerdict verdict = LinkVerdict::kNoLink;
-  std::string reason;
-};
-
 // Whether the existing file at `path` is reached through a link, and
-// whether it may be followed: only a link owned by the user the run runs
-// as, by an administrator or by the owner of its target is; one whose
-// owner the host does not give is not. A name that cannot be looked at is
-// no link (opening it reports why).
+// whether it may be followed: `CheckLinkWith` (reparse_links.h) on the
+// host's own calls.
 LinkCheck CheckLink(const std::wstring& path);
 
 // The owner rule of `CheckLink` on security identifiers (PSID; `runner`
@@ -118,6 +105,7 @@ class Win32Host final : public Host {
   void Release(HostFile file) noexcept override;
   PrefixPlace InspectPrefix(std::string_view prefix) override;
   WritingPlace InspectWriting(std::string_view name) override;
+  bool NamesAreBytes() const override { return false; }
 
   bool IsRedirected(StandardHandle handle) override;
   // True on a console: text is shown through the console's UTF-16 calls.

@@ -30,9 +30,8 @@ PrefixPlace Win32Host::InspectPrefix(std::string_view prefix) {
   // for every listing and header name.
   const std::wstring folder = FolderOf(PathOf(std::string(prefix) + "D"));
   // A drive letter that no QAV40_DRIVE_<X> maps is the real drive.
-  const bool hosts_drive =
-      StartsWithDriveLetter(prefix) &&
-      (rules_ == NameRules::kAsGiven || !drives_(prefix[0]));
+  const bool hosts_drive = StartsWithDriveLetter(prefix) &&
+                           (TakesNamesAsGiven(rules_) || !drives_(prefix[0]));
   return {.drive_mapped = true,
           .hosts_drive = hosts_drive,
           .folder = CodePageFromWide(437, folder),

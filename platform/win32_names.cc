@@ -2,12 +2,12 @@
 // Program file names as the Windows host's own paths.
 #include <windows.h>
 
-#include <array>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "failure/failure.h"
+#include "platform/device_names.h"
 #include "platform/host_names.h"
 #include "platform/host_paths.h"
 #include "platform/wide_text.h"
@@ -18,27 +18,6 @@ namespace qav {
 namespace {
 
 constexpr UINT kNameCodePage = 437;
-
-// The names the host keeps for its devices, in any folder and with any
-// extension: opening one of them opens the device, not a file.
-constexpr std::array<std::string_view, 8> kDeviceNames = {
-    "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$", "CONFIG$"};
-
-// Whether `component`, a last path component, names a device: one of the
-// names above, or COM or LPT and a digit 1 to 9, before any extension,
-// colon or trailing blanks.
-bool IsDeviceName(std::string_view component) {
-  std::string_view base = component.substr(0, component.find_first_of(".:"));
-  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  std::string upper;
-  for (const char c : base) upper += AsciiUpper(c);
-  for (const std::string_view device : kDeviceNames) {
-    if (upper == device) return true;
-  }
-  return upper.size() == 4 &&
-         (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-         upper[3] >= '1' && upper[3] <= '9';
-}
 
 std::wstring WideFrom(UINT code_page, const std::string& name) {
   std::optional<std::wstring> wide =
@@ -139,7 +118,7 @@ void RefuseLongComponent(const std::wstring& full) {
 
 std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
                           NameRules rules) {
-  const bool as_given = rules == NameRules::kAsGiven;
+  const bool as_given = TakesNamesAsGiven(rules);
   const std::string path =
       as_given ? LiteralHostPath(name) : DriveHostPathFor(name, drives);
   const std::string_view component =

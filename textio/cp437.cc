@@ -88,11 +88,45 @@ bool IsMultiByteUtf8(std::string_view text) {
 }
 
 bool HasCp437Form(char32_t code_point) {
-  if (code_point < 0x80) return true;
+  return Cp437ByteOf(code_point).has_value();
+}
+
+std::optional<char> Cp437ByteOf(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<char>(code_point);
   for (std::size_t byte = 0x80; byte < kCodePoints.size(); ++byte) {
-    if (kCodePoints[byte] == code_point) return true;
+    if (kCodePoints[byte] == code_point) {
+      return static_cast<char>(static_cast<unsigned char>(byte));
+    }
   }
-  return false;
+  return std::nullopt;
+}
+
+std::string_view PlainLikenessOf(char32_t code_point) {
+  switch (code_point) {
+    case 0x2010:  // hyphen
+    case 0x2011:  // non-breaking hyphen
+    case 0x2012:  // figure dash
+    case 0x2013:  // en dash
+    case 0x2014:  // em dash
+    case 0x2212:  // minus sign
+      return "-";
+    case 0x2018:  // left single quotation mark
+    case 0x2019:  // right single quotation mark
+    case 0x201A:  // single low-9 quotation mark
+      return "'";
+    case 0x201C:  // left double quotation mark
+    case 0x201D:  // right double quotation mark
+    case 0x201E:  // double low-9 quotation mark
+      return "\"";
+    case 0x2026:  // horizontal ellipsis
+      return "...";
+    case 0x00A0:  // no-break space: a run reads only 20h as a blank
+    case 0x2007:  // figure space
+    case 0x202F:  // narrow no-break space
+      return " ";
+    default:
+      return "";
+  }
 }
 
 void AppendShownAsUtf8(char byte, std::string& out) {

@@ -7,6 +7,7 @@
 #define QAV_TEXTIO_CP437_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,17 @@ bool IsMultiByteUtf8(std::string_view text);
 // Whether code page 437 has the character `code_point` as text is
 // converted into it: ASCII, and the characters of bytes 80h to FFh.
 bool HasCp437Form(char32_t code_point);
+
+// The plain text that stands in for `code_point` where code page 437 lacks
+// it, or has it but a run reads it otherwise, and a likeness is plain: "-"
+// for a dash, "\"" and "'" for curly quotes, "..." for an ellipsis, a blank
+// for a no-break space. Empty for every other character.
+std::string_view PlainLikenessOf(char32_t code_point);
+
+// The byte of code page 437 that text of `code_point` is converted into:
+// ASCII as it is, else the byte from 80h to FFh that shows it; nothing
+// where `HasCp437Form` is false.
+std::optional<char> Cp437ByteOf(char32_t code_point);
 
 }  // namespace qav
 

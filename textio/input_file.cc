@@ -49,6 +49,31 @@ struct HeadSink {
 
 }  // namespace
 
+bool HasUtf16ByteOrderMark(std::string_view first_bytes) {
+  return first_bytes.starts_with("\xFF\xFE") ||
+         first_bytes.starts_with("\xFE\xFF");
+}
+
+Utf16Form Utf16FormOf(std::string_view first_bytes) {
+  if (first_bytes.starts_with("\xFF\xFE")) return Utf16Form::kLittleEndian;
+  if (first_bytes.starts_with("\xFE\xFF")) return Utf16Form::kBigEndian;
+  constexpr std::size_t kPairsLookedAt = 256;
+  constexpr std::size_t kLeastPairs = 4;
+  const std::size_t pairs = std::min(first_bytes.size() / 2, kPairsLookedAt);
+  if (pairs < kLeastPairs) return Utf16Form::kNone;
+  std::size_t nul_second = 0;
+  std::size_t nul_first = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const bool first_nul = first_bytes[2 * i] == kNul;
+    const bool second_nul = first_bytes[2 * i + 1] == kNul;
+    if (second_nul && !first_nul) ++nul_second;
+    if (first_nul && !second_nul) ++nul_first;
+  }
+  if (4 * nul_second >= 3 * pairs) return Utf16Form::kLittleEndian;
+  if (4 * nul_first >= 3 * pairs) return Utf16Form::kBigEndian;
+  return Utf16Form::kNone;
+}
+
 void InputFile::LineInFailure::AddTo(FailureNumber /*number*/,
                                      FailureContext& context) const {
   if (context.error_number != 0 || context.line != 0) return;
@@ -125,8 +150,11 @@ bool InputFile::Fill() {
   filled_ = host_.ReadBlock(file_, buffer_, kReadBlockSize);
   position_ = 0;
   physical_end_ = filled_ == 0;
-  if (first && std::string_view(buffer_, filled_).starts_with(kByteOrderMark)) {
-    signs_.byte_order_mark = true;
+  if (first) {
+    const std::string_view start(buffer_, filled_);
+    signs_.byte_order_mark = start.starts_with(kByteOrderMark);
+    signs_.utf16 = Utf16FormOf(start);
+    signs_.utf16_byte_order_mark = HasUtf16ByteOrderMark(start);
   }
   return !physical_end_;
 }

@@ -39,14 +39,34 @@ class ReadBuffer final {
   char* bytes_;
 };
 
+// How a file's first bytes show it written in UTF-16, two bytes a
+// character, which a run reads byte by byte (dropping the NUL bytes of its
+// ASCII characters).
+enum class Utf16Form : std::uint8_t {
+  kNone,
+  kLittleEndian,  // FF FE first, or text with a NUL after each ASCII byte
+  kBigEndian,     // FE FF first, or text with a NUL before each ASCII byte
+};
+
+// The UTF-16 form that `first_bytes`, the start of a file, shows: its byte
+// order mark, or, without one, a NUL byte in the same place of each of at
+// least three quarters of its first 256 pairs of bytes, of which there are
+// at least 4, with the other byte not NUL.
+Utf16Form Utf16FormOf(std::string_view first_bytes);
+
+// Whether `first_bytes` begins with a UTF-16 byte order mark.
+bool HasUtf16ByteOrderMark(std::string_view first_bytes);
+
 // What reading a file has met of the signs that it was written otherwise
 // than a run reads it. Only the line reader's slower paths and the first
 // block read set them, so keeping them costs the plain lines nothing.
 struct InputSigns {
-  std::uint64_t lone_lf_bytes = 0;    // LF bytes read as line text
-  bool byte_order_mark = false;       // the file begins with EF BB BF
-  bool end_mark_byte = false;         // a 1Ah ended it
-  std::uint64_t end_mark_offset = 0;  // where that 1Ah stands
+  std::uint64_t lone_lf_bytes = 0;     // LF bytes read as line text
+  bool byte_order_mark = false;        // the file begins with EF BB BF
+  Utf16Form utf16 = Utf16Form::kNone;  // its first block is UTF-16
+  bool utf16_byte_order_mark = false;  // ... which begins with its mark
+  bool end_mark_byte = false;          // a 1Ah ended it
+  std::uint64_t end_mark_offset = 0;   // where that 1Ah stands
 };
 
 // The UTF-8 byte order mark.

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/byte_masks.h"
 #include "textio/text_limits.h"
@@ -65,6 +66,28 @@ inline const char* FindLineByte(const char* p, const char* end) {
     }
   }
   while (p < end && !IsLineByte(*p)) ++p;
+  return p;
+}
+
+// The first byte at or after `p` in [p, end) that is not a NUL, or `end`.
+// NUL bytes are dropped wherever they stand, so a run of them (a sparse
+// file reads as one) is passed over 64 bytes at a time; a lone NUL costs
+// one look at the byte after it.
+inline const char* SkipNulRun(const char* p, const char* end) {
+  constexpr std::ptrdiff_t kWord = sizeof(std::uint64_t);
+  constexpr std::ptrdiff_t kStep = 8 * kWord;
+  if (p < end && *p == kNul) ++p;
+  if (p == end || *p != kNul) return p;
+  for (; end - p >= kStep; p += kStep) {
+    std::uint64_t any = 0;
+    for (std::ptrdiff_t i = 0; i < kStep; i += kWord) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      any |= word;
+    }
+    if (any != 0) break;
+  }
+  while (p < end && *p == kNul) ++p;
   return p;
 }
 

@@ -2,7 +2,14 @@
 // The plain-chunk classifier of textio/line_scan.h with 32-byte vector
 // instructions. Built with them enabled; called only on a processor that
 // has them.
+#if defined(QAV_PORTABLE_INTRINSICS)
+// The tests' second build of this file, under a name of its own: the same
+// intrinsics in SIMDe's portable versions, which run on any processor.
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/x86/avx2.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 

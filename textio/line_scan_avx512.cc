@@ -3,7 +3,14 @@
 // instructions and mask registers (AVX-512BW): a chunk is one vector, and
 // each compare gives its bit per byte directly. Built with them enabled;
 // called only on a processor that has them.
+#if defined(QAV_PORTABLE_INTRINSICS)
+// The tests' second build of this file, under a name of its own: the same
+// intrinsics in SIMDe's portable versions, which run on any processor.
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/x86/avx512.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 

@@ -66,6 +66,21 @@ TEST(RequestForTest, OnlyALoneKnownOptionIsAnsweredAndAnUnknownOneRefused) {
       {{"--"}, kRefuse},
       {{"extra", "--chek"}, kRefuse},
       {{"--check", "--chek"}, kRefuse},
+      // --fix takes files, and its one option, wherever they stand.
+      {{"--fix", "QAV.CFG"}, kFix},
+      {{"--fix", "--windows-1252", "DIR1", "DIR2"}, kFix},
+      {{"DIR1", "--fix"}, kFix},
+      {{"--fix", "-h"}, kFix},
+      {{"--fix", "--", "--check"}, kFix},
+      {{"--fix"}, kRefuse},
+      {{"--fix", "--windows-1252"}, kRefuse},
+      {{"--fix", "--"}, kRefuse},
+      {{"--fix", "--check"}, kRefuse},
+      {{"--fix", "--help", "DIR1"}, kRefuse},
+      {{"--fix", "--chek", "DIR1"}, kRefuse},
+      {{"--fix", "-check"}, kRefuse},
+      {{"--windows-1252", "DIR1"}, kRefuse},
+      {{"--", "--fix", "DIR1"}, kRefuse},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
@@ -97,6 +112,13 @@ TEST(RefusalForTest, SaysWhyTheCommandLineIsRefused) {
       {{"-check"}, "qav40: unknown option '-check': did you mean --check?\n"},
       {{"-version"},
        "qav40: unknown option '-version': did you mean --version?\n"},
+      {{"--fix"}, "qav40: option '--fix' needs the files to fix\n"},
+      {{"--fix", "--windows-1252", "--"},
+       "qav40: option '--fix' needs the files to fix\n"},
+      {{"--fix", "DIR1", "--check"},
+       "qav40: option '--check' takes no other argument\n"},
+      {{"--windows-1252", "DIR1"},
+       "qav40: option '--windows-1252' goes only with --fix\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -108,13 +130,38 @@ TEST(RefusalForTest, SaysWhyTheCommandLineIsRefused) {
   }
 }
 
+TEST(FixRequestOfTest, TakesEveryArgumentButItsOptionsAsAFile) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    bool windows_1252;
+    std::vector<std::string_view> files;
+  } kCases[] = {
+      {{"--fix", "QAV.CFG", "DIR1"}, false, {"QAV.CFG", "DIR1"}},
+      {{"DIR1", "--windows-1252", "--fix", "-x"}, true, {"DIR1", "-x"}},
+      // After "--" every argument is a file, an option's name too.
+      {{"--fix", "--", "--windows-1252", "--"},
+       false,
+       {"--windows-1252", "--"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments[1]);
+    const FixRequest request = FixRequestOf(c.arguments);
+    EXPECT_EQ(request.windows_1252, c.windows_1252);
+    EXPECT_EQ(request.files, c.files);
+    EXPECT_EQ(NameRulesFor(c.arguments), NameRules::kGivenFiles);
+  }
+  EXPECT_EQ(NameRulesFor(std::vector<std::string_view>{"--check"}),
+            NameRules::kConfigured);
+}
+
 TEST(LoneOptionTest, UsageSaysWhatWhereExitStatusesAndTheManual) {
   const std::string usage = UsageText();
   for (std::string_view part :
        {"Usage: qav40 [--help | --version | --check]\n", "QAV.CFG",
         "DIR<n>.HED", "\n--check: a dry run that writes nothing",
+        "\n       qav40 --fix [--windows-1252] FILE...\n", "\n--fix: ",
         "\nExit status: 0 after a normal run, else the failure's number",
-        "; 2 for a refused command line", "\nManual: man qav40 ("}) {
+        "; 2 for a refused command line", "\nManual: "}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
 }

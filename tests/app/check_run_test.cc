@@ -302,7 +302,8 @@ TEST(CheckRunTest, FieldTextsAreTheHeadersOwn) {
   for (const std::string line : {
            "Directory 1: listing \"DIR1\" exists: entries 0, bytes 0",
            "    Files \" 0\", Bytes \" 0\"",
-           "    header \"DIR1.HED\": exists, would be rewritten",
+           "    header \"DIR1.HED\": exists, would be replaced whole: its 3 "
+           "bytes are not a header of this layout",
            "Directory 2: listing \"DIR2\" exists: entries 2, bytes 1000000.25",
            "    Files \" 2\", Bytes \" 1000000\" (fraction digits dropped to "
            "fit)",
@@ -701,6 +702,10 @@ TEST(CheckRunTest, ACountOfZeroSaysThatNoHeaderIsWrittenAndWhy) {
       {"O\r\n" + CleanRest(0),
        "line 1 holds the letter O where a digit 0 may be meant"},
       {"O1\r\n" + CleanRest(0),
+       "line 1 holds the letter O where a digit 0 may be meant"},
+      {"o\r\n" + CleanRest(0),
+       "line 1 holds the letter O where a digit 0 may be meant"},
+      {" o1\r\n" + CleanRest(0),
        "line 1 holds the letter O where a digit 0 may be meant"},
       {"two\r\n" + CleanRest(0), "line 1 does not begin with a number"},
       {"0\r\n" + CleanRest(0), "line 1 says 0"},

@@ -116,6 +116,72 @@ TEST(CheckTrapsTest, AFixNamesAnyPathExactly) {
       << warnings[0].text;
 }
 
+// The warning of each kind of trap, for the lines a run reads: what it
+// must say of them, as an editor shows the file.
+TEST(CheckTrapsTest, EachWarningSaysWhatAnEditorShows) {
+  const std::string dash = "\xE2\x80\x93";  // U+2013, which 437 lacks
+  const std::string e = "\xC3\xA9";
+  const std::vector<std::string> eleven(11, "caf" + e);
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;  // as a run reads them
+    TrapKind kind;
+    std::string says;
+  } kCases[] = {
+      {"LF alone, the last line without one",
+       {"A\nB"},
+       TrapKind::kLineEnds,
+       "read as one line where an editor shows 2 lines;"},
+      {"LF alone, the last line with one",
+       {"A\nB\nC\n"},
+       TrapKind::kLineEnds,
+       "read as one line where an editor shows 3 lines;"},
+      {"LF alone among CR LF",
+       {"A\nB", "C"},
+       TrapKind::kLineEnds,
+       "1 of its 3 lines end in LF alone"},
+      {"bytes that are no UTF-8 on two lines",
+       {"\x82 first", "caf" + e, "\x81 second"},
+       TrapKind::kUtf8,
+       "(the first in line 1)"},
+      {"UTF-8 on two lines",
+       {"a", "caf" + e, "b", "c", "caf" + e},
+       TrapKind::kUtf8,
+       "UTF-8 text in lines 2 and 5:"},
+      {"UTF-8 on three lines",
+       {"a", "caf" + e, "b", "c", e, "d", "f", "g", e},
+       TrapKind::kUtf8,
+       "UTF-8 text in lines 2, 5 and 9:"},
+      {"UTF-8 on eleven lines", eleven, TrapKind::kUtf8,
+       "UTF-8 text in lines 1, 2, 3, 4, 5, 6, 7, 8, 9 and 10, and 1 more:"},
+      {"a byte order mark and UTF-8",
+       {"\xEF\xBB\xBF"
+        "caf" +
+        e},
+       TrapKind::kUtf8,
+       "write the file in code page 437, once without its byte order mark"},
+      {"a character after an LF alone",
+       {"A\n" + dash + "B"},
+       TrapKind::kUtf8,
+       "line 2, column 1: U+2013"},
+      {"a character after a byte order mark",
+       {"\xEF\xBB\xBF" + dash},
+       TrapKind::kUtf8,
+       "line 1, column 1: U+2013"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    LineTraps traps;
+    for (const std::string& line : c.lines) CountLineTraps(line, traps);
+    std::string text;
+    for (const TrapWarning& warning : LineTrapWarnings(traps, "F")) {
+      if (warning.kind == c.kind) text = warning.text;
+    }
+    EXPECT_TRUE(text.find(c.says) != std::string::npos)
+        << "not saying: " << c.says << "\nthe warning: " << text;
+  }
+}
+
 TEST(CheckTrapsTest, AShellWordQuotesEveryQuote) {
   EXPECT_EQ(ShellQuoted("DIR1"), "'DIR1'");
   EXPECT_EQ(ShellQuoted("it's $(x)"), "'it'\\''s $(x)'");

@@ -34,7 +34,9 @@ std::vector<std::string> FaultEnvironment(const CallFault& fault,
   std::vector<std::string> environment = PreloadEnvironment(QAV_FAULT_SHIM);
   if (!fault.kind.empty()) {
     environment.push_back("QAV_FAULT_KIND=" + fault.kind);
-    environment.push_back("QAV_FAULT_AT=" + std::to_string(fault.nth));
+    environment.push_back("QAV_FAULT_AT=" + (fault.nth == kEveryCall
+                                                 ? std::string("every")
+                                                 : std::to_string(fault.nth)));
     environment.push_back("QAV_FAULT_ERRNO=" +
                           std::to_string(fault.error_number));
   }

@@ -32,6 +32,10 @@ std::vector<std::string> PreloadEnvironment(const std::string& library);
 // fails with `error_number`; with a `path`, only the calls on that path (as
 // the program names it in its folder) and on descriptors opened from it
 // count.
+// `nth` as `kEveryCall`: every call of the kind fails, as on a file system
+// that has none of that call.
+inline constexpr int kEveryCall = 0;
+
 struct CallFault {
   std::string kind;
   int nth = 1;

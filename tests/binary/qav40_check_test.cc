@@ -73,8 +73,9 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
          std::filesystem::create_directory(d / "DIR2.HED");
          d.Write("DIR1.HED", "an earlier header");
        },
-       "Headers a run would write: 1; a run would fail at directory 2, "
-       "writing \"DIR2.HED\": Path/File access error (75); no warnings\n",
+       "Headers a run would write: 1 (1 replaced whole); a run would fail at "
+       "directory 2, writing \"DIR2.HED\": Path/File access error (75); no "
+       "warnings\n",
        75},
       {"a header that is a FIFO no process reads",
        [](const ScratchDir& d) {
@@ -209,7 +210,8 @@ TEST(CheckProgramTest, AHeaderThatIsAMountPointIsWrittenInPlace) {
   const ChildRun check = RunRedirected(kProgram, dir.path(), {"--check"});
   EXPECT_EQ(check.exit_status, 0);
   EXPECT_NE(check.output.find(
-                "    header \"DIR1.HED\": exists, would be rewritten\n"),
+                "    header \"DIR1.HED\": exists, would be replaced whole: its "
+                "17 bytes are not a header of this layout\n"),
             std::string::npos)
       << check.output;
   EXPECT_TRUE(LastLine(check.output)

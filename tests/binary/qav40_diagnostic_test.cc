@@ -2,6 +2,7 @@
 // The built qav40's diagnostic line: one line on standard error for each
 // failure, naming the file, the line and the reason, written before the
 // report, which stays on standard output as it was.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -14,10 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/binary/binary_run.h"
@@ -249,52 +249,6 @@ TEST(DiagnosticTest, AClosedStandardErrorLosesOnlyTheDiagnostic) {
             ReportLine("File not found", "SSSS:OOOO"));
 }
 
-// fs.protected_hardlinks set to 0 while it is held, and put back as it was
-// when it goes: the kernel then lets any user give another user's file a
-// second name, as many systems keep it.
-class HardLinksUnprotected final {
- public:
-  HardLinksUnprotected() {
-    std::ifstream in(kSetting);
-    std::string value;
-    if (!(in >> value)) return;
-    if (value == "0" || Set("0")) old_ = value;
-  }
-  HardLinksUnprotected(const HardLinksUnprotected&) = delete;
-  HardLinksUnprotected& operator=(const HardLinksUnprotected&) = delete;
-  ~HardLinksUnprotected() {
-    if (old_ && *old_ != "0") Set(*old_);
-  }
-  bool held() const { return old_.has_value(); }
-
- private:
-  static bool Set(const std::string& value) {
-    std::ofstream out(kSetting);
-    out << value << '\n';
-    out.close();
-    return static_cast<bool>(out);
-  }
-  static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
-  std::optional<std::string> old_;
-};
-
-// Makes `name` a second name of `file` as user `user` would, in a process
-// of that user's: true when the kernel let it.
-bool HardLinkAs(uid_t user, gid_t group, const std::filesystem::path& file,
-                const std::filesystem::path& name) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool made = ::setgroups(0, nullptr) == 0 &&
-                      ::setresgid(group, group, group) == 0 &&
-                      ::setresuid(user, user, user) == 0 &&
-                      ::link(file.c_str(), name.c_str()) == 0;
-    ::_exit(made ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child &&
-         WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A shared file area as a nightly job run as root meets it: QAV.CFG names
 // C:\AREA\LISTS\, the disk has area/lists with the real listing, and
 // `area` is world-writable, so another user can make LISTS, which the name
@@ -304,6 +258,119 @@ bool HardLinkAs(uid_t user, gid_t group, const std::filesystem::path& file,
 // it into a header or into --check's report. Each refused file fails the
 // run with 75 before anything of its directory is written, and --check
 // says the same and shows nothing of the file.
+// "DEV:INODE" of `path`, as the service manager names the journal's stream
+// in JOURNAL_STREAM.
+std::string DeviceAndInode(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) ADD_FAILURE() << path;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// A run whose standard error is the file `errors`, with `environment`;
+// standard error as that file holds it after the run.
+std::string ErrorsIntoFile(const ScratchDir& dir,
+                           const std::filesystem::path& errors,
+                           const std::vector<std::string>& environment) {
+  std::vector<std::string> words = {"/bin/sh", "-c",
+                                    "exec \"$@\" 2>> \"$QAV_ERRORS\"", "sh"};
+  for (const std::string& word : EmulatorWords()) words.push_back(word);
+  words.push_back(kProgram);
+  ChildRequest request(words, dir.path());
+  request.built_program = false;
+  request.environment = environment;
+  request.environment.push_back("QAV_ERRORS=" + errors.string());
+  const ChildRun run = RunChild(request);
+  EXPECT_EQ(run.exit_status, 53);
+  std::ifstream in(errors, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where standard error is the journal's stream, each line there begins
+// with the priority the journal keeps it at: a warning at warning
+// priority, a diagnostic at error priority. Anywhere else the lines are as
+// they always are: the variable must name standard error itself.
+TEST(DiagnosticTest, LinesToTheJournalCarryTheirPriority) {
+  const std::string warning =
+      "qav40: warning: listing DIR1: its lines end in LF alone";
+  const std::string diagnostic =
+      "qav40: listing DIR2: No such file or directory\n";
+  const struct {
+    const char* what;
+    std::string (*stream)(const ScratchDir&);  // JOURNAL_STREAM, or none
+    const char* warning_start;
+    const char* diagnostic_start;
+  } kCases[] = {
+      {"standard error's own device and inode",
+       [](const ScratchDir& d) { return DeviceAndInode(d / "errors"); }, "<4>",
+       "<3>"},
+      {"another file's",
+       [](const ScratchDir& d) { return DeviceAndInode(d / "QAV.CFG"); }, "",
+       ""},
+      {"its device with another inode",
+       [](const ScratchDir& d) {
+         const std::string own = DeviceAndInode(d / "errors");
+         return own.substr(0, own.find(':')) + ":1";
+       },
+       "", ""},
+      {"not a device and inode",
+       [](const ScratchDir&) { return std::string("journal"); }, "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("QAV.CFG", Config(2));
+    dir.Write("DIR1",
+              "ONE.ZIP         100  01-02-93  One\n"
+              "TWO.ZIP         200  01-02-93  Two\n");
+    dir.Write("errors", "");
+    const std::string errors = ErrorsIntoFile(
+        dir, dir / "errors", {"JOURNAL_STREAM=" + c.stream(dir)});
+    const std::size_t end = errors.find('\n');
+    ASSERT_NE(end, std::string::npos) << errors;
+    EXPECT_TRUE(errors.starts_with(c.warning_start + warning)) << errors;
+    EXPECT_EQ(errors.substr(end + 1), c.diagnostic_start + diagnostic);
+  }
+}
+
+// A header that a run the service manager started could not write on a
+// read-only file system: its diagnostic says that the service's
+// protections may be the cause and names the folder to let it write in.
+// Run by hand, the diagnostic is the system's reason alone.
+TEST(DiagnosticTest, AReadOnlyHeaderOfAServiceRunPointsAtItsProtections) {
+  ScratchDir dir;
+  dir.Write("QAV.CFG", Config(1, "out/"));
+  std::filesystem::create_directory(dir / "out");
+  dir.Write("out/DIR1", kListing);
+  dir.Write("out/DIR1.HED", "old header");
+  const binary::CallFault read_only{"access,open", 1, EROFS, "out/DIR1.HED"};
+  const std::string reason =
+      "qav40: header out/DIR1.HED: Read-only file system";
+  const struct {
+    const char* what;
+    std::vector<std::string> environment;
+    std::string diagnostic;
+  } kCases[] = {
+      {"under the service manager",
+       {"INVOCATION_ID=0123456789abcdef0123456789abcdef"},
+       reason +
+           "; the service's protections may be the cause, as they leave "
+           "only its file area writable: widen them with systemctl edit "
+           "on the service, adding ReadWritePaths=" +
+           (dir.path() / "out").string() + " under [Service]\n"},
+      {"by hand", {"INVOCATION_ID="}, reason + "\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> environment = binary::FaultEnvironment(read_only);
+    environment.insert(environment.end(), c.environment.begin(),
+                       c.environment.end());
+    const ChildRun run =
+        RunChild(binary::ProgramRequest(dir.path(), environment));
+    EXPECT_EQ(run.exit_status, 70);
+    EXPECT_EQ(run.errors, c.diagnostic);
+  }
+}
+
 TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
   const passwd* nobody = ::getpwnam("nobody");
@@ -322,26 +389,53 @@ TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
       ASSERT_EQ(::lchown((area / "LISTS" / name).c_str(), user, group), 0);
     };
   };
+  // Without the attacker's LISTS the run reads root's lists, of mode
+  // `mode` and group `lists_group`.
+  const auto shared_lists = [](const std::filesystem::path& area, mode_t mode,
+                               gid_t lists_group) {
+    std::filesystem::remove_all(area / "LISTS");
+    ASSERT_EQ(::chown((area / "lists").c_str(), 0, lists_group), 0);
+    ASSERT_EQ(::chmod((area / "lists").c_str(), mode), 0);
+    std::filesystem::remove(area / "lists/DIR1");
+  };
+  // A second name of root's file given in root's lists, which outlives the
+  // other once root replaces the file by rename (as a password file is):
+  // then the listing has one name and is a file only root may read. The
+  // superuser makes the link here, whom fs.protected_hardlinks never
+  // restricts: where it is 0, anyone who may write in the folder can.
+  const auto outlived_second_name = [&](mode_t mode,
+                                        gid_t lists_group) -> Arrange {
+    return [&, mode, lists_group](const std::filesystem::path& area) {
+      shared_lists(area, mode, lists_group);
+      const std::filesystem::path file = area.parent_path() / "secret";
+      std::filesystem::create_hard_link(file, area / "lists/DIR1");
+      std::filesystem::copy_file(file, area.parent_path() / "secret.new");
+      ASSERT_EQ(::chmod((area.parent_path() / "secret.new").c_str(), 0600), 0);
+      std::filesystem::rename(area.parent_path() / "secret.new", file);
+    };
+  };
+  // The writer a case holds open on a FIFO for all of its runs, as a
+  // process that never closes it would; -1 for none.
+  int writer = -1;
   const struct {
     const char* what;
     Arrange arrange;  // on the area, after the attacker's LISTS is made
-    bool hard_link;   // needs fs.protected_hardlinks=0
     int status;
     std::string console;
     std::string diagnostic;  // "" for none
   } kCases[] = {
       {"header link in the substituted folder to a file of root's",
-       planted_link("secret", "DIR1.HED"), false, 75, "",
+       planted_link("secret", "DIR1.HED"), 75, "",
        "qav40: header C:\\AREA\\LISTS\\DIR1.HED: symbolic link not "
        "followed: it is owned by user 65534, who is not the user the run runs "
        "as, and what it names is owned by user 0\n"},
       {"dangling header link into a folder of root's",
-       planted_link("rootonly/NEW", "DIR1.HED"), false, 75, "",
+       planted_link("rootonly/NEW", "DIR1.HED"), 75, "",
        "qav40: header C:\\AREA\\LISTS\\DIR1.HED: symbolic link not "
        "followed: it is owned by user 65534, who is not the user the run runs "
        "as, and the folder it would create its file in is owned by user 0\n"},
-      {"listing link to a file of root's", planted_link("secret", "DIR1"),
-       false, 75, "",
+      {"listing link to a file of root's", planted_link("secret", "DIR1"), 75,
+       "",
        "qav40: listing C:\\AREA\\LISTS\\DIR1: symbolic link not followed: "
        "it is owned by user 65534, who is not the user the run runs as, and "
        "what it names is owned by user 0\n"},
@@ -349,24 +443,47 @@ TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
        "the attacker's that only they may write in",
        [&](const std::filesystem::path& area) {
          std::filesystem::remove(area / "LISTS/DIR1");
-         ASSERT_TRUE(HardLinkAs(user, group, area.parent_path() / "secret",
-                                area / "LISTS/DIR1"));
+         std::filesystem::create_hard_link(area.parent_path() / "secret",
+                                           area / "LISTS/DIR1");
        },
-       true, 75, "",
+       75, "",
        "qav40: listing C:\\AREA\\LISTS\\DIR1: not read: it has 2 hard "
        "links, it is owned by user 0, and its folder by user 65534\n"},
       {"listing that is a second name of a file of root's, in a folder of "
        "root's that others may write in",
        [&](const std::filesystem::path& area) {
-         std::filesystem::remove_all(area / "LISTS");
-         ASSERT_EQ(::chmod((area / "lists").c_str(), 01777), 0);
-         std::filesystem::remove(area / "lists/DIR1");
-         ASSERT_TRUE(HardLinkAs(user, group, area.parent_path() / "secret",
-                                area / "lists/DIR1"));
+         shared_lists(area, 01777, 0);
+         std::filesystem::create_hard_link(area.parent_path() / "secret",
+                                           area / "lists/DIR1");
        },
-       true, 75, "",
+       75, "",
        "qav40: listing C:\\AREA\\LISTS\\DIR1: not read: it has 2 hard "
        "links in a folder that others than its owner may write in\n"},
+      {"listing that outlived its second name, in a folder of root's that "
+       "others may write in",
+       outlived_second_name(01777, 0), 75, "",
+       "qav40: listing C:\\AREA\\LISTS\\DIR1: not read: others may write "
+       "in its folder, and they may not read it\n"},
+      {"listing that outlived its second name, in a folder of root's that "
+       "its group may write in",
+       outlived_second_name(0770, group), 75, "",
+       "qav40: listing C:\\AREA\\LISTS\\DIR1: not read: group 65534 may "
+       "write in its folder, and neither it nor others may read it\n"},
+      {"listing that is a FIFO of the attacker's with a writer that never "
+       "closes it, in a folder of root's that others may write in",
+       [&](const std::filesystem::path& area) {
+         shared_lists(area, 01777, 0);
+         const std::filesystem::path fifo = area / "lists/DIR1";
+         ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+         ASSERT_EQ(::lchown(fifo.c_str(), user, group), 0);
+         // Open for reading and writing, it is open for writing at once.
+         writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+         ASSERT_GE(writer, 0);
+       },
+       75, "",
+       "qav40: listing C:\\AREA\\LISTS\\DIR1: FIFO not read: it is owned "
+       "by user 65534, who is not the user the run runs as, in a folder of "
+       "user 0's that others than its owner may write in\n"},
       // Followed: a link of the user's own, to the user's own file.
       {"links of the attacker's to the attacker's own files",
        [&](const std::filesystem::path& area) {
@@ -374,17 +491,10 @@ TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
          planted_link("area/LISTS/real", "DIR1")(area);
          planted_link("area/LISTS/made", "DIR1.HED")(area);
        },
-       false, 0, Created("C:\\AREA\\LISTS\\DIR1.HED"), ""},
+       0, Created("C:\\AREA\\LISTS\\DIR1.HED"), ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    std::optional<HardLinksUnprotected> unprotected;
-    if (c.hard_link) unprotected.emplace();
-    if (c.hard_link && !unprotected->held()) {
-      std::cout << "[  SKIPPED ] " << c.what
-                << ": fs.protected_hardlinks cannot be set to 0 here\n";
-      continue;
-    }
     ScratchDir dir;
     const std::filesystem::path area = dir.path() / "area";
     dir.Write("QAV.CFG", Config(1, "C:\\AREA\\LISTS\\"));
@@ -416,9 +526,13 @@ TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
     const auto before = state();
     const std::vector<std::string> drive = {"QAV40_DRIVE_C=" +
                                             dir.path().string()};
+    // A run that waits for the writer fails in seconds.
+    constexpr int kTimeLimitMs = 10'000;
     ChildRequest check(binary::ProgramRequest(dir.path(), drive));
     check.command.push_back("--check");
+    check.time_limit_ms = kTimeLimitMs;
     const ChildRun checked = RunChild(check);
+    EXPECT_FALSE(checked.timed_out);
     EXPECT_EQ(checked.exit_status, c.status) << checked.output;
     EXPECT_EQ(checked.output.find("TOPSECRET"), std::string::npos);
     EXPECT_EQ(checked.output.find("31337"), std::string::npos);
@@ -428,7 +542,11 @@ TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
           << checked.output;
     }
     EXPECT_EQ(state(), before) << "--check wrote nothing";
-    const ChildRun run = RunChild(binary::ProgramRequest(dir.path(), drive));
+    ChildRequest request(binary::ProgramRequest(dir.path(), drive));
+    request.time_limit_ms = kTimeLimitMs;
+    const ChildRun run = RunChild(request);
+    EXPECT_FALSE(run.timed_out);
+    if (writer >= 0) ::close(std::exchange(writer, -1));
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(run.errors, c.diagnostic);
     if (c.status != 0) {

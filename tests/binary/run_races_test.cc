@@ -4,6 +4,7 @@
 // Neither may ever see or leave anything but a complete header.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "tests/binary/binary_run.h"
@@ -216,6 +219,98 @@ TEST(RunRacesTest, ASweepLeavesTheFileOfALiveRunInAnotherProcessNamespace) {
   EXPECT_EQ(first_run.exit_status, 0) << first_run.output << first_run.errors;
   EXPECT_EQ(ReadFileBytes(folder.path() / HeaderName(1)), clean[1]);
   EXPECT_EQ(TemporaryFileIn(folder.path()), "");
+}
+
+// What another process changes at one step of a run, made by the fault
+// shim's hook right after the call that step makes: a run's checks hold
+// against what is there at the next step, not what was there at the last.
+// As root, with the user nobody as the other user, who owns the folder
+// "theirs" and may change what is in it at any moment.
+TEST(RunRacesTest, ANameChangedBetweenTwoStepsIsTakenAsItIsThen) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t other = nobody->pw_uid;
+  const std::vector<std::string> clean = CleanHeaders(1);
+  using Arrange = std::function<void(const std::filesystem::path&)>;
+  const auto own = [](const std::filesystem::path& path, uid_t user) {
+    ASSERT_EQ(::lchown(path.c_str(), user, user), 0) << path;
+  };
+  const auto link = [&](const std::string& text,
+                        const std::filesystem::path& path, uid_t user) {
+    std::filesystem::create_symlink(text, path);
+    own(path, user);
+  };
+  const struct {
+    const char* what;
+    Arrange arrange;          // in the run folder, given its listing
+    const char* hook_call;    // QAV_HOOK_CALL
+    std::string hook_action;  // QAV_HOOK_ACTION
+    int status;
+    const char* untouched;  // a file of root's that keeps "precious"
+  } kCases[] = {
+      // The walk checks each link as it steps onto it: nobody's chain
+      // DIR1.HED -> theirs/NEXT -> T, whose second link nobody swaps for a
+      // link of root's to root's file after the first step looked at it.
+      {"the second link of another user's chain swapped",
+       [&](const std::filesystem::path& d) {
+         WriteFileBytes(d / "theirs/T", "theirs");
+         own(d / "theirs/T", other);
+         link("T", d / "theirs/NEXT", other);
+         link((d / "victim").string(), d / "theirs/ROOTLINK", 0);
+         link("theirs/NEXT", d / "DIR1.HED", other);
+       },
+       "stat NEXT", "rename theirs/ROOTLINK theirs/NEXT", 75, "victim"},
+      // What a link of another user's names is checked again once opened:
+      // nobody puts root's file in the place of the target, after the
+      // look-up, before the open.
+      {"the target of another user's link replaced",
+       [&](const std::filesystem::path& d) {
+         WriteFileBytes(d / "theirs/T", "theirs");
+         own(d / "theirs/T", other);
+         WriteFileBytes(d / "theirs/ROOTS", "precious");
+         link("theirs/T", d / "DIR1.HED", other);
+       },
+       "stat T", "rename theirs/ROOTS theirs/T", 75, "theirs/T"},
+      // A sweep of another run removes the new temporary file before this
+      // run locked it: the file is made afresh, and the header replaced.
+      {"the new temporary file removed before its lock",
+       [&](const std::filesystem::path& d) {
+         WriteFileBytes(d / "DIR1.HED", EarlierDayHeader(clean[1]));
+       },
+       "open .DIR1.HED.qav40-", "unlink", 0, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir folder;
+    WriteRunFolder(QAV_EXAMPLES_DIR, folder.path(), 1);
+    std::filesystem::create_directory(folder.path() / "theirs");
+    own(folder.path() / "theirs", other);
+    WriteFileBytes(folder.path() / "victim", "precious");
+    c.arrange(folder.path());
+    const std::filesystem::path log = folder.path().string() + ".log";
+    std::vector<std::string> environment = FaultEnvironment({}, log);
+    environment.push_back(std::string("QAV_HOOK_CALL=") + c.hook_call);
+    environment.push_back("QAV_HOOK_ACTION=" + c.hook_action);
+    const ChildRun run = RunChild(ProgramRequest(folder.path(), environment));
+    const std::string calls = ReadFileBytes(log);
+    std::filesystem::remove(log);
+    EXPECT_NE(calls.find("hook\n"), std::string::npos) << "the step was met";
+    EXPECT_EQ(run.exit_status, c.status) << run.output << run.errors;
+    EXPECT_EQ(ReadFileBytes(folder.path() / "victim"), "precious");
+    if (c.untouched != nullptr) {
+      EXPECT_EQ(ReadFileBytes(folder.path() / c.untouched), "precious");
+      continue;
+    }
+    EXPECT_EQ(ReadFileBytes(folder.path() / "DIR1.HED"), clean[1]);
+    std::set<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"DIR1", "DIR1.HED", "QAV.CFG",
+                                            "theirs", "victim"}));
+  }
 }
 
 }  // namespace

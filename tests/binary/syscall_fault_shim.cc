@@ -13,7 +13,8 @@
 //                    "chmod", "chown", "xattr", "access", "fsync",
 //                    "flock")
 //   QAV_FAULT_AT     which occurrence of that kind fails (of each kind
-//                    named), counted from 1
+//                    named), counted from 1, or "every": each of them, as
+//                    on a file system that has none of that call
 //   QAV_FAULT_ERRNO  the errno it fails with, as a number
 //   QAV_FAULT_PATH   if set, only the calls on this path, as the program
 //                    names it in the run folder ("DIR1.HED", "SUB/DIR1"),
@@ -24,6 +25,13 @@
 //                      +fd <n> / -fd <n>    a descriptor opened / closed
 //                      +dir <id> / -dir <id>
 //                      exit                 the process reached exit()
+//   QAV_HOOK_CALL    "<kind> <prefix>": right after the first call of that
+//                    kind ("open" or "stat") whose path's last part begins
+//                    with <prefix>, whatever folder it is looked up from,
+//                    the shim does QAV_HOOK_ACTION, as another process
+//                    would at that moment: a race made at one step
+//   QAV_HOOK_ACTION  "rename <from> <to>" (paths from the run folder), or
+//                    "unlink": removes what the call's path names
 // A failed call does nothing, except close and closedir: as the kernel
 // does, they release the descriptor and then report the error.
 #undef _FORTIFY_SOURCE
@@ -53,6 +61,11 @@ struct Settings {
   bool ready = false;
   char kind[256] = "";
   long at = 0;
+  bool every = false;  // every occurrence fails
+  char hook_kind[16] = "";
+  char hook_prefix[256] = "";
+  char hook_action[8200] = "";
+  bool hook_done = false;
   int error_number = 0;
   int log_fd = -1;
   char folder[4096] = "";
@@ -83,7 +96,20 @@ void Setup() {
   if (const char* kind = getenv("QAV_FAULT_KIND")) {
     snprintf(settings.kind, sizeof settings.kind, "%s", kind);
   }
-  if (const char* at = getenv("QAV_FAULT_AT")) settings.at = atol(at);
+  if (const char* at = getenv("QAV_FAULT_AT")) {
+    settings.at = atol(at);
+    settings.every = strcmp(at, "every") == 0;
+  }
+  if (const char* hook = getenv("QAV_HOOK_CALL")) {
+    // Sizes one less than the fields, for their NULs.
+    if (sscanf(hook, "%15s %255s", settings.hook_kind, settings.hook_prefix) !=
+        2) {
+      settings.hook_kind[0] = '\0';
+    }
+  }
+  if (const char* action = getenv("QAV_HOOK_ACTION")) {
+    snprintf(settings.hook_action, sizeof settings.hook_action, "%s", action);
+  }
   if (const char* error = getenv("QAV_FAULT_ERRNO")) {
     settings.error_number = atoi(error);
   }
@@ -175,7 +201,7 @@ bool Counted(const char* kind, const char* function, const char* flags,
   snprintf(line, sizeof line, "call %s %ld %s %s %s\n", kind, occurrence,
            function, flags[0] != '\0' ? flags : "-", what);
   LogText(line);
-  if (occurrence != settings.at || !KindChosen(kind)) {
+  if ((!settings.every && occurrence != settings.at) || !KindChosen(kind)) {
     return false;
   }
   snprintf(line, sizeof line, "fail %s %ld %d\n", kind, occurrence,
@@ -188,6 +214,33 @@ bool CountedFd(const char* kind, const char* function, int fd) {
   char what[32];
   snprintf(what, sizeof what, "fd:%d", fd);
   return Counted(kind, function, "", what);
+}
+
+// Does the hook's action once, right after the first call of `kind` on
+// `path` (looked up from `dir_fd`) that it names. Straight to the kernel,
+// so that nothing of it is counted.
+void AfterCall(const char* kind, int dir_fd, const char* path) {
+  if (settings.hook_done || settings.hook_kind[0] == '\0' || path == nullptr ||
+      strcmp(kind, settings.hook_kind) != 0) {
+    return;
+  }
+  const char* slash = strrchr(path, '/');
+  const char* last = slash == nullptr ? path : slash + 1;
+  if (strncmp(last, settings.hook_prefix, strlen(settings.hook_prefix)) != 0) {
+    return;
+  }
+  settings.hook_done = true;
+  const int saved = errno;
+  char from[4096];
+  char to[4096];
+  if (strcmp(settings.hook_action, "unlink") == 0) {
+    syscall(SYS_unlinkat, dir_fd, path, 0);
+  } else if (sscanf(settings.hook_action, "rename %4095s %4095s", from, to) ==
+             2) {
+    syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
+  }
+  LogText("hook\n");
+  errno = saved;
 }
 
 int Fail() {
@@ -234,6 +287,7 @@ int OpenCommon(Function real, const char* function, int dir_fd,
   if (in_folder && Counted("open", function, flag_text, path)) return Fail();
   const int fd = real(dir_fd, path, flags, mode);
   NoteOpened(fd, in_folder);
+  if (fd >= 0) AfterCall("open", dir_fd, path);
   return fd;
 }
 
@@ -375,28 +429,36 @@ int fstat64(int fd, struct stat64* info) {
 int stat(const char* path, struct stat* info) {
   static auto real = NEXT(stat);
   if (PathFails("stat", "stat", AT_FDCWD, path)) return Fail();
-  return real(path, info);
+  const int result = real(path, info);
+  AfterCall("stat", AT_FDCWD, path);
+  return result;
 }
 
 #if QAV_SHIM_DEFINES_64_TWINS
 int stat64(const char* path, struct stat64* info) {
   static auto real = NEXT(stat64);
   if (PathFails("stat", "stat64", AT_FDCWD, path)) return Fail();
-  return real(path, info);
+  const int result = real(path, info);
+  AfterCall("stat", AT_FDCWD, path);
+  return result;
 }
 #endif
 
 int lstat(const char* path, struct stat* info) {
   static auto real = NEXT(lstat);
   if (PathFails("stat", "lstat", AT_FDCWD, path)) return Fail();
-  return real(path, info);
+  const int result = real(path, info);
+  AfterCall("stat", AT_FDCWD, path);
+  return result;
 }
 
 #if QAV_SHIM_DEFINES_64_TWINS
 int lstat64(const char* path, struct stat64* info) {
   static auto real = NEXT(lstat64);
   if (PathFails("stat", "lstat64", AT_FDCWD, path)) return Fail();
-  return real(path, info);
+  const int result = real(path, info);
+  AfterCall("stat", AT_FDCWD, path);
+  return result;
 }
 #endif
 
@@ -407,7 +469,9 @@ int fstatat(int dir_fd, const char* path, struct stat* info, int flags) {
             : PathFails("stat", "fstatat", dir_fd, path)) {
     return Fail();
   }
-  return real(dir_fd, path, info, flags);
+  const int result = real(dir_fd, path, info, flags);
+  if (!on_fd) AfterCall("stat", dir_fd, path);
+  return result;
 }
 
 #if QAV_SHIM_DEFINES_64_TWINS
@@ -418,7 +482,9 @@ int fstatat64(int dir_fd, const char* path, struct stat64* info, int flags) {
             : PathFails("stat", "fstatat64", dir_fd, path)) {
     return Fail();
   }
-  return real(dir_fd, path, info, flags);
+  const int result = real(dir_fd, path, info, flags);
+  if (!on_fd) AfterCall("stat", dir_fd, path);
+  return result;
 }
 #endif
 
@@ -430,7 +496,9 @@ int statx(int dir_fd, const char* path, int flags, unsigned int mask,
             : PathFails("stat", "statx", dir_fd, path)) {
     return Fail();
   }
-  return real(dir_fd, path, flags, mask, info);
+  const int result = real(dir_fd, path, flags, mask, info);
+  if (!on_fd) AfterCall("stat", dir_fd, path);
+  return result;
 }
 
 int access(const char* path, int mode) {

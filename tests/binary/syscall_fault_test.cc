@@ -25,7 +25,6 @@
 
 #include "failure/failure.h"
 #include "platform/host_errors.h"
-#include "platform/posix_replacement_rules.h"
 #include "platform/temporary_names.h"
 #include "tests/binary/binary_run.h"
 
@@ -105,6 +104,12 @@ std::string ErrnoName(int error_number) {
       return "EWOULDBLOCK";
     case ENOLCK:
       return "ENOLCK";
+    case EPERM:
+      return "EPERM";
+    case ENAMETOOLONG:
+      return "ENAMETOOLONG";
+    case EEXIST:
+      return "EEXIST";
   }
   return std::to_string(error_number);
 }
@@ -113,20 +118,22 @@ bool Has(const std::string& flags, char flag) {
   return flags.find(flag) != std::string::npos;
 }
 
-// The errnos of ENOENT, EACCES, EISDIR, ENOSPC, EIO, EROFS, EMFILE and EBUSY
-// that `call` can return, and for a lock the ways it is refused. EIO can
-// come from every call, since each may need the storage (a directory
-// block, an inode, data); the others follow the call's own failure list.
+// The errnos of ENOENT, EACCES, EISDIR, ENOSPC, EIO, EROFS, EMFILE, EBUSY,
+// ENAMETOOLONG, EPERM and EEXIST that `call` can return, and for a lock the
+// ways it is refused. EIO can come from every call, since each may need
+// the storage (a directory block, an inode, data); the others follow the
+// call's own failure list.
 std::vector<int> ErrnosFor(const Call& call) {
   const std::string& kind = call.kind;
   std::vector<int> errnos;
   if (kind == "open" || kind == "mkstemp") {
     const bool writes = kind == "mkstemp" || Has(call.flags, 'w');
     const bool creates = kind == "mkstemp" || Has(call.flags, 'c');
-    errnos = {ENOENT, EACCES, EIO, EMFILE};
+    errnos = {ENOENT, EACCES, EIO, EMFILE, ENAMETOOLONG};
     if (writes) errnos.insert(errnos.end(), {EISDIR, EROFS});
     if (creates) errnos.push_back(ENOSPC);
-    if (Has(call.flags, 'x')) errnos.push_back(EBUSY);
+    if (Has(call.flags, 'x'))
+      errnos.insert(errnos.end(), {EBUSY, EPERM, EEXIST});
   } else if (kind == "read") {
     errnos = {EISDIR, EIO};
   } else if (kind == "write" || kind == "close" || kind == "fsync") {
@@ -436,6 +443,37 @@ struct Case {
   int error_number;
 };
 
+// What a run meets where the creation of a header's temporary file is
+// refused.
+enum class TemporaryRefusal {
+  kInPlace,       // the header is written under its own name, not renamed
+  kEndsNormally,  // in place, or under another temporary name
+  kReported,      // the run ends with the failure of the refusal
+};
+
+// The refusals of the temporary name that the header's own name need not
+// meet (the folder takes no new name from the run, the longer name is too
+// long, the name is taken) send the header to be written in place; any
+// other ends the run.
+TemporaryRefusal TemporaryRefusalOf(int error_number) {
+  // clang-format off
+  static const std::map<int, TemporaryRefusal> kRefusals = {
+      {EACCES,       TemporaryRefusal::kInPlace},
+      {EPERM,        TemporaryRefusal::kInPlace},
+      {ENAMETOOLONG, TemporaryRefusal::kInPlace},
+      {EEXIST,       TemporaryRefusal::kEndsNormally},
+  };
+  // clang-format on
+  const auto found = kRefusals.find(error_number);
+  return found == kRefusals.end() ? TemporaryRefusal::kReported : found->second;
+}
+
+// Whether `call` creates the temporary file of a header.
+bool CreatesTemporaryFile(const Call& call) {
+  return call.kind == "open" && Has(call.flags, 'x') &&
+         HeaderOfFile(call.what) != 0 && FileName(call.what).starts_with('.');
+}
+
 // Why the run may get past `error_number` at `call` and end normally, or
 // nullptr when it must end with a report. These are the only calls whose
 // failure the program gets past; the console is not on the run folder and
@@ -456,9 +494,8 @@ const char* WhyMayEndNormally(const Scenario& scenario, const Call& call,
   // run goes on without it, as where the file system has no locks.
   if (call.kind == "flock") return "the temporary file goes on unlocked";
   // A temporary name the folder refuses: the header is written in place.
-  if (call.kind == "open" && HeaderOfFile(call.what) != 0 &&
-      FileName(call.what).starts_with('.') &&
-      RefusesTemporaryName(error_number)) {
+  if (CreatesTemporaryFile(call) &&
+      TemporaryRefusalOf(error_number) != TemporaryRefusal::kReported) {
     return "a refused temporary name sends it in place";
   }
   // Closing the folder's listing once it is read through loses nothing.
@@ -529,6 +566,13 @@ std::pair<int, int> RunMatrix(const Scenario& scenario) {
           Renames(outcome.log) != Renames(scenario.clean_log)) {
         problems.push_back("a header written in place as its lock failed");
       }
+      if (CreatesTemporaryFile(call) &&
+          TemporaryRefusalOf(cases[c].error_number) ==
+              TemporaryRefusal::kInPlace &&
+          (!normal_end ||
+           Renames(outcome.log) + 1 != Renames(scenario.clean_log))) {
+        problems.push_back("the header was not written in place");
+      }
       for (int fd : outcome.log.open_fds) {
         problems.push_back("descriptor " + std::to_string(fd) + " left open");
       }
@@ -587,6 +631,28 @@ TEST(SyscallFaultMatrixTest, NoHeadersYet) {
 
 TEST(SyscallFaultMatrixTest, OverHeadersOfAnEarlierDay) {
   RunScenario("headers of an earlier day", true);
+}
+
+// On a file system without locks every lock of a temporary file is
+// refused (ENOLCK): each header is still replaced whole, renamed into
+// place, as where a lock is held.
+TEST(SyscallFaultMatrixTest, WithoutLocksEveryHeaderIsStillRenamedIntoPlace) {
+  for (const bool earlier_headers : {false, true}) {
+    const Scenario scenario = MakeScenario("no locks", earlier_headers);
+    SCOPED_TRACE(earlier_headers ? "over headers of an earlier day"
+                                 : "no headers yet");
+    const Outcome outcome =
+        RunWithShim(scenario, {"flock", kEveryCall, ENOLCK, {}});
+    EXPECT_TRUE(outcome.log.failed);
+    std::vector<std::string> problems;
+    bool normal_end = false;
+    CheckEnding(scenario, outcome.result, normal_end, problems);
+    EXPECT_TRUE(normal_end) << outcome.result.output;
+    CheckFolder(scenario, 0, normal_end, outcome.after, problems);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(Renames(outcome.log), kDirectories);
+    EXPECT_TRUE(outcome.log.open_fds.empty());
+  }
 }
 
 // The shim itself: the chosen call fails with the chosen errno, the program

@@ -13,7 +13,8 @@
 # that run each. A program named *.exe is taken to be one for Windows, run
 # under Wine: where it names the folder it runs in, in that host's form, the
 # Unix form of the folder is compared in its place, and its diagnostic
-# lines, ended in CR LF there, are compared as ended in LF.
+# lines, ended in CR LF there, are compared as ended in LF, and the usage's
+# line that names the manual is not compared.
 # --mask-refusals (or QAV_MASK_REFUSALS=1): the host's own words for a
 # refusal, after "qav40: NAME: " in a diagnostic and in the dry run's quote
 # of it, are compared as "(the host's reason)"; each host has its texts.
@@ -102,6 +103,11 @@ run() {  # run SIDE FOLDER ARGUMENTS...: one run, its results beside the folder
       "$folder/../out" "$folder/../err"
     # Windows ends a diagnostic line in CR LF, as the report's lines.
     sed -i 's/\r$//' "$folder/../err"
+  fi
+  # The usage names the manual where each host keeps it: a man page, or on
+  # Windows the text page beside the program.
+  if on_windows; then
+    sed -i 's/^Manual: .*/Manual: (where the host keeps it)/' "$folder/../out" "$folder/../err"
   fi
   if ((mask_refusals)); then
     sed -i -E 's/^( *qav40: [^:]+: ).*/\1(the host'"'"'s reason)/' \

@@ -166,6 +166,28 @@ TEST(ListingScanTest, TheScanMeetsASizeColumnTrapWhereTheRulesFindOne) {
   EXPECT_LT(traps, 19000);
 }
 
+// UTF-8 text before the size column moves it: a character of more than
+// one byte that begins in any of columns 1 to 14, and only valid UTF-8.
+TEST(ListingScanTest, Utf8BeforeTheSizeColumnIsAnyCharacterUpToColumn14) {
+  const struct {
+    std::string line;
+    bool utf8;
+  } kCases[] = {
+      {"\xC3\x9C.ZIP         100", true},      // column 1
+      {"ABCDEFGHIJKL\xC3\x9C 100", true},      // column 13
+      {"ABCDEFGHIJKLM\xC3\x9C  100", true},    // column 14
+      {"ABCDEFGHIJKLM\xE2\x80\x93", true},     // column 14, three bytes
+      {"ABCDEFGHIJKLMN\xC3\x9C", false},       // column 15: the column's
+      {"ABCDEFGHIJKLM\xC3", false},            // cut short
+      {"\x9A.ZIP\xC3\x9C        100", false},  // code page 437 text
+      {"PLAIN.ZIP         100", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    EXPECT_EQ(HasUtf8BeforeSizeColumn(c.line), c.utf8);
+  }
+}
+
 TEST(ListingScanTest, TheScanKeepsTheSignsOfLineEndsAndMarks) {
   const struct {
     const char* what;
@@ -183,6 +205,11 @@ TEST(ListingScanTest, TheScanKeepsTheSignsOfLineEndsAndMarks) {
       {"a 1Ah before line ends and NULs only",
        EntryLine("A", "1") + "\x1A\r\n\r\n" + std::string(1, '\0'), 0, false,
        0},
+      {"a 1Ah, then lines and runs of NULs",
+       EntryLine("A", "1") + "\x1A" + std::string(200, '\0') + "\r\n" +
+           std::string(100, '\0') + "x\r" + std::string(70, '\0') + "\ny\r\n" +
+           std::string(130, '\0'),
+       0, false, 2},
       {"a 1Ah within a line, lines after it",
        "A             1\x1A"
        "B             2\r\n\r\nC\nD\r\n",

@@ -41,6 +41,10 @@ check "the package holds the systemd timer" \
   test -f "$work/root/usr/lib/systemd/system/qav40@.timer"
 check "its service runs /usr/bin/qav40, whatever prefix the build has" \
   grep -qx 'ExecStart=/usr/bin/qav40' "$work/root/usr/lib/systemd/system/qav40@.service"
+dpkg-deb -e "$deb" "$work/control"
+check "the package's postinst and postrm are the ones that reload systemd's units" \
+  bash -c 'cmp "$1/postinst" "$2/postinst" && cmp "$1/postrm" "$2/postrm"' _ \
+  "$work/control" "$(dirname "$0")/../../packaging/debian"
 check "the programs are stripped" \
   bash -c 'file "$1" "$2" | grep -c ", stripped" | grep -qx 2' _ \
   "$work/root/usr/bin/qav40" "$work/root/usr/bin/qav40-view"

@@ -19,7 +19,8 @@ chmod +x "$work/bin/qav40"
 sed -n '/^\.SH EXAMPLES/,/^\.SH /p' "$page" |
   sed -n '/^\.EX/,/^\.EE/p' |
   sed -e 's/^\.EX$/==/' -e '/^\.EE$/d' \
-      -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' > "$work/blocks"
+      -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(->/\xe2\x86\x92/g' \
+      -e 's/\\e/\\/g' > "$work/blocks"
 
 status=0 checked=0
 run_block() {  # run_block FILE: the commands of a block and what they print

@@ -72,8 +72,12 @@ check "systemd-analyze verify refuses the folder that is not UTF-8" \
 
 # What each unit promises (the keys as systemd reads them).
 service_keys=(Type=oneshot WorkingDirectory=%f StandardInput=null
-              Documentation=man:qav40\(1\) NoNewPrivileges=yes PrivateTmp=yes
-              ProtectSystem=full ProtectHome=read-only)
+              Documentation=man:qav40\(1\) NoNewPrivileges=yes
+              ProtectSystem=strict ReadWritePaths=%f PrivateNetwork=yes
+              PrivateDevices=yes RestrictAddressFamilies=AF_UNIX
+              SystemCallFilter=@system-service ProtectClock=yes
+              ProtectKernelTunables=yes ProtectKernelModules=yes
+              "CapabilityBoundingSet=CAP_CHOWN CAP_FOWNER CAP_DAC_OVERRIDE CAP_DAC_READ_SEARCH")
 timer_keys=(OnCalendar=daily Persistent=true Documentation=man:qav40\(1\)
             WantedBy=timers.target)
 for key in "${service_keys[@]}"; do
@@ -82,6 +86,22 @@ done
 for key in "${timer_keys[@]}"; do
   check "the timer has $key" grep -qxF "$key" "$system/qav40@.timer"
 done
+check "the service has a start timeout" \
+  grep -Eqx 'TimeoutStartSec=[1-9][0-9]*(min|h)' "$system/qav40@.service"
+check "the service has a memory limit" \
+  grep -Eqx 'MemoryMax=[1-9][0-9]*M' "$system/qav40@.service"
+# Neither a private /tmp nor a private home: a file area there must work.
+check "the service keeps /tmp and /home as they are" \
+  bash -c '! grep -Eq "^(PrivateTmp=yes|ProtectHome=(yes|tmpfs))" "$1"' _ "$system/qav40@.service"
+# systemd's own rating of the sandbox, for the template and an instance.
+security() {
+  local said
+  said=$(systemd-analyze security --offline=true --threshold=20 --root="$root" "$@" 2>&1) || {
+    echo "$said" | tail -n 3; return 1; }
+  echo "$said" | tail -n 1
+}
+check "systemd-analyze security rates the service 2.0 or less" \
+  security "qav40@$(systemd-escape --path /srv/file-area).service"
 check "the timer's start is delayed at random by a few minutes at most" \
   grep -Eqx 'RandomizedDelaySec=([1-9]|[1-5][0-9])min' "$system/qav40@.timer"
 exit $status

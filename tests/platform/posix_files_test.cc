@@ -29,6 +29,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/posix_file_kinds.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/watchdog.h"
 #include "textio/line_files.h"
 
 namespace qav {
@@ -133,6 +134,8 @@ TEST_F(PosixFilesTest, RefusedOpensForReadingCarryTheHostsReason) {
 // a socket, a FIFO that no process writes to) is refused at once, saying
 // what it is, whether named by itself or through a link.
 TEST_F(PosixFilesTest, ANameToReadThatIsNoFileIsRefusedAtOnce) {
+  const Watchdog watchdog(kFifoTestLimit,
+                          "an open of a FIFO that no process writes");
   const std::string fifo =
       "a FIFO that no process has open for writing: "
       "not waited for";
@@ -171,6 +174,7 @@ TEST_F(PosixFilesTest, ANameToReadThatIsNoFileIsRefusedAtOnce) {
 // A FIFO that a process has open for writing is read to its end, whether
 // its bytes were written before it was opened or after.
 TEST_F(PosixFilesTest, AFifoListingThatAProcessWritesIsRead) {
+  const Watchdog watchdog(kFifoTestLimit, "a read of a FIFO");
   for (const bool written_first : {true, false}) {
     SCOPED_TRACE(written_first ? "written before the open"
                                : "written after the open");
@@ -222,6 +226,7 @@ TEST_F(PosixFilesTest, StoringOnAFullDeviceIsDiskFull) {
 // waits for one (the refusal without a reader is in posix_inspect_test),
 // but what is stored waits for a slow reader: far more than a pipe holds.
 TEST_F(PosixFilesTest, AFifoHeaderIsWrittenToItsReader) {
+  const Watchdog watchdog(kFifoTestLimit, "a FIFO header's open or store");
   ASSERT_EQ(::mkfifo((dir_ / "DIR1.HED").c_str(), 0666), 0);
   const int reader =
       ::open((dir_ / "DIR1.HED").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -359,21 +364,44 @@ pid_t EndedProcess() {
   return child;
 }
 
+// The set-user-id, set-group-id and sticky bits are permission bits too.
 TEST_F(PosixFilesTest,
        AReplacedHeaderKeepsItsPermissionBitsAndANewOneTakesTheUmask) {
-  dir_.Write("DIR1.HED", "old");
-  std::filesystem::permissions(dir_.path() / "DIR1.HED",
-                               std::filesystem::perms(0604));
-  const ino_t old_inode = InodeOf(dir_.path() / "DIR1.HED");
-  WriteWhole(dir_ / "DIR1.HED", "new");
-  WriteWhole(dir_ / "DIR2.HED", "created");
-  EXPECT_EQ(dir_.Read("DIR1.HED"), "new\r\n");
-  EXPECT_EQ(ModeOf(dir_.path() / "DIR1.HED"), 0604);
-  EXPECT_EQ(ModeOf(dir_.path() / "DIR2.HED"), 0666 & ~CurrentUmask());
-  EXPECT_NE(InodeOf(dir_.path() / "DIR1.HED"), old_inode)
-      << "replaced, not written in place";
-  EXPECT_EQ(NamesIn(dir_.path()),
-            (std::set<std::string>{"DIR1.HED", "DIR2.HED"}));
+  for (const mode_t mode : {0604, 04755, 02775, 01644}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(dir_.path() / "DIR2.HED");
+    dir_.Write("DIR1.HED", "old");
+    ASSERT_EQ(::chmod((dir_ / "DIR1.HED").c_str(), mode), 0);
+    ASSERT_EQ(ModeOf(dir_.path() / "DIR1.HED"), mode);
+    const ino_t old_inode = InodeOf(dir_.path() / "DIR1.HED");
+    WriteWhole(dir_ / "DIR1.HED", "new");
+    WriteWhole(dir_ / "DIR2.HED", "created");
+    EXPECT_EQ(dir_.Read("DIR1.HED"), "new\r\n");
+    EXPECT_EQ(ModeOf(dir_.path() / "DIR1.HED"), mode);
+    EXPECT_EQ(ModeOf(dir_.path() / "DIR2.HED"), 0666 & ~CurrentUmask());
+    EXPECT_NE(InodeOf(dir_.path() / "DIR1.HED"), old_inode)
+        << "replaced, not written in place";
+    EXPECT_EQ(NamesIn(dir_.path()),
+              (std::set<std::string>{"DIR1.HED", "DIR2.HED"}));
+  }
+}
+
+// A header name that the file system takes, while its temporary name,
+// longer by the mark and the process id, is too long: the header is
+// written in place, or created under its own name.
+TEST_F(PosixFilesTest, AHeaderWhoseTemporaryNameIsTooLongIsWrittenInPlace) {
+  // A path prefix of 240 letters with no separator after it begins the
+  // header's own name.
+  const std::string old_name = std::string(240, 'L') + "DIR1.HED";
+  const std::string new_name = std::string(240, 'L') + "DIR2.HED";
+  dir_.Write(old_name, "old and longer");
+  const ino_t old_inode = InodeOf(dir_.path() / old_name);
+  WriteWhole(dir_ / old_name, "new");
+  WriteWhole(dir_ / new_name, "created");
+  EXPECT_EQ(dir_.Read(old_name), "new\r\n");
+  EXPECT_EQ(InodeOf(dir_.path() / old_name), old_inode) << "written in place";
+  EXPECT_EQ(dir_.Read(new_name), "created\r\n");
+  EXPECT_EQ(NamesIn(dir_.path()), (std::set<std::string>{old_name, new_name}));
 }
 
 // A header with a second name, or behind a link, is written in place, so
@@ -407,56 +435,6 @@ void Own(const std::filesystem::path& path, uid_t user, gid_t group,
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
-// For its lifetime hard links to another user's files may be made, as the
-// kernel's own default allows; put back as it was at its end. Only the
-// superuser can set it, and not in every container.
-class UnprotectedHardLinks final {
- public:
-  UnprotectedHardLinks() {
-    const std::string value = ReadFileBytes(kSetting);
-    if (value.empty() || ::geteuid() != 0) return;
-    saved_ = value;
-    set_ = Write("0\n");
-  }
-  UnprotectedHardLinks(const UnprotectedHardLinks&) = delete;
-  UnprotectedHardLinks& operator=(const UnprotectedHardLinks&) = delete;
-  ~UnprotectedHardLinks() {
-    if (set_) Write(saved_);
-  }
-
-  bool set() const { return set_; }
-
- private:
-  static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
-
-  static bool Write(const std::string& value) {
-    const int fd = ::open(kSetting, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, value.data(), value.size()) ==
-                         static_cast<ssize_t>(value.size());
-    return ::close(fd) == 0 && written;
-  }
-
-  std::string saved_;
-  bool set_ = false;
-};
-
-// Makes the hard link `to` of `from` as `user` would, in a process of its
-// own: 0, or the errno of the refusal.
-int LinkAs(uid_t user, const std::filesystem::path& from,
-           const std::filesystem::path& to) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool linked = ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 &&
-                        ::setuid(user) == 0 &&
-                        ::link(from.c_str(), to.c_str()) == 0;
-    ::_exit(linked ? 0 : errno);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 constexpr uid_t kOtherUser = 4000;
 
 // A user who may write in a folder hard-links a file only the superuser
@@ -469,7 +447,7 @@ TEST_F(PosixFilesTest, AHardLinkAnotherUserMayHaveMadeIsNeverWrittenThrough) {
   struct Case {
     const char* what;
     mode_t folder_mode;
-    uid_t folder_owner;  // who makes the link
+    uid_t folder_owner;  // who may have made the link
     bool written_through;
   };
   // clang-format off
@@ -492,13 +470,9 @@ TEST_F(PosixFilesTest, AHardLinkAnotherUserMayHaveMadeIsNeverWrittenThrough) {
         dir_.path() / ("area" + std::to_string(++n));
     std::filesystem::create_directory(folder);
     Own(folder, c.folder_owner, c.folder_owner, c.folder_mode);
-    {
-      const UnprotectedHardLinks unprotected;
-      if (!unprotected.set()) {
-        GTEST_SKIP() << "fs.protected_hardlinks cannot be set to 0 here";
-      }
-      ASSERT_EQ(LinkAs(c.folder_owner, secret, folder / "DIR1.HED"), 0);
-    }
+    // Made by the superuser, whom fs.protected_hardlinks never restricts:
+    // where it is 0 the folder's owner could make the same link.
+    std::filesystem::create_hard_link(secret, folder / "DIR1.HED");
     WriteWhole((folder / "DIR1.HED").string(), "new");
     EXPECT_EQ(ReadFileBytes(folder / "DIR1.HED"), "new\r\n");
     EXPECT_EQ(dir_.Read("secret"), c.written_through ? "new\r\n" : "root only");
@@ -509,6 +483,57 @@ TEST_F(PosixFilesTest, AHardLinkAnotherUserMayHaveMadeIsNeverWrittenThrough) {
     EXPECT_EQ(header.st_uid, 0u);
     EXPECT_EQ(StatusOf(secret).st_nlink, 1u);
     EXPECT_EQ(NamesIn(folder), std::set<std::string>{"DIR1.HED"});
+  }
+}
+
+// A listing with a second hard link is read only where no one but the
+// file's owner or the runner could have given it that name: in a folder
+// that none but its owner may write, whose owner owns the file or runs the
+// run. Each file may be read by everyone who may write its folder.
+TEST_F(PosixFilesTest, AHardLinkedListingIsReadOnlyWhereNoOneElseMadeTheLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t file_owner;
+    bool read;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"another user's file in the runner's own folder", 0755, 0,          kOtherUser, true},
+      {"a user's file in that user's own folder",        0755, kOtherUser, kOtherUser, true},
+      {"the runner's file in its own folder",            0700, 0,          0,          true},
+      {"in a folder its group may write",                0770, 0,          0,          false},
+      {"in a folder its group may write, others read",   0775, 0,          0,          false},
+      {"in a folder all may write",                      0777, 0,          0,          false},
+      {"a user's file in another user's folder",         0755, kOtherUser, 4001,       false},
+      {"the runner's file in another user's folder",     0755, kOtherUser, 0,          false},
+  };
+  // clang-format on
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder =
+        dir_.path() / ("area" + std::to_string(++n));
+    std::filesystem::create_directory(folder);
+    WriteFileBytes(folder / "DIR1", "listed\r\n");
+    std::filesystem::create_hard_link(folder / "DIR1", folder / "OTHER");
+    Own(folder / "DIR1", c.file_owner, c.file_owner, 0644);
+    Own(folder, c.folder_owner, c.folder_owner, c.folder_mode);
+    const std::string name = (folder / "DIR1").string();
+    const std::optional<Failure> failure =
+        RaisedBy([&] { EXPECT_EQ(ReadWhole(name), "listed|"); });
+    if (c.read) {
+      EXPECT_FALSE(failure) << failure->context().reason;
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), FailureNumber::kPathFileAccessError);
+    EXPECT_TRUE(
+        failure->context().reason.starts_with("not read: it has 2 hard links"))
+        << failure->context().reason;
+    files_.CloseAll();
   }
 }
 
@@ -532,6 +557,89 @@ TEST_F(PosixFilesTest, AHardLinkThatCannotBeReplacedIsRefused) {
             "so it is not written in place, and it cannot be replaced whole");
   EXPECT_EQ(dir_.Read("secret"), "not the run's");
   EXPECT_EQ(StatusOf(folder / "DIR1.HED").st_nlink, 2u);
+}
+
+// A listing is read by the rules of the folder it is found in: none that
+// someone who may write in the folder could not read (such a name may be
+// theirs, given to a file they could not read), and in a folder others
+// than its owner may write in, no FIFO but the runner's or the folder
+// owner's (its writer might never close it). The group that may write is
+// the folder's; its bit on the listing counts where the listing has that
+// group.
+TEST_F(PosixFilesTest, AListingIsReadByTheRulesOfItsFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  constexpr gid_t kGroup = 4000;
+  constexpr const char* kOthers =
+      "not read: others may write in its folder, and they may not read it";
+  constexpr const char* kTheGroup =
+      "not read: group 4000 may write in its folder, and neither it nor "
+      "others may read it";
+  constexpr const char* kFifo =
+      "FIFO not read: it is owned by user 4000, who is not the user the run "
+      "runs as, in a folder of user 0's that others than its owner may "
+      "write in";
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    bool fifo;
+    uid_t owner;  // the listing's
+    gid_t group;
+    mode_t mode;
+    const char* refusal;  // nullptr: read
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"sticky shared, only its owner may read", 01777, 0, false, 0, 0,      0600, kOthers},
+      {"sticky shared, all may read",            01777, 0, false, 0, 0,      0644, nullptr},
+      {"all may write, the group may read",      0777,  0, false, 0, kGroup, 0640, kOthers},
+      {"the group writes, the group reads",      0770,  0, false, 0, kGroup, 0640, nullptr},
+      {"the group writes, another group reads",  0770,  0, false, 0, 0,      0640, kTheGroup},
+      {"the group writes, others read",          0770,  0, false, 0, 0,      0604, nullptr},
+      {"the group writes, only the owner reads", 0770,  0, false, 0, kGroup, 0600, kTheGroup},
+      {"only its owner writes",                  0755,  0, false, 0, 0,      0600, nullptr},
+      {"another user's FIFO, shared folder",     01777, 0, true,  kOtherUser, 0, 0644, kFifo},
+      {"another user's FIFO, the group writes",  0770,  0, true,  kOtherUser, 0, 0644, kFifo},
+      {"the runner's FIFO, shared folder",       01777, 0, true,  0, 0,      0644, nullptr},
+      {"the folder owner's FIFO, shared folder", 01777, kOtherUser, true, kOtherUser, 0, 0644, nullptr},
+      {"another user's FIFO, only its owner writes", 0755, 0, true, kOtherUser, 0, 0644, nullptr},
+  };
+  // clang-format on
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder =
+        dir_.path() / ("area" + std::to_string(++n));
+    std::filesystem::create_directory(folder);
+    Own(folder, c.folder_owner, kGroup, c.folder_mode);
+    const std::filesystem::path listing = folder / "DIR1";
+    int writer = -1;
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(listing.c_str(), 0600), 0);
+      // Open for reading and writing, it is open for writing at once.
+      writer = ::open(listing.c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(::write(writer, "x\r\n", 3), 3);
+    } else {
+      dir_.Write(listing.lexically_relative(dir_.path()).string(), "x\r\n");
+    }
+    Own(listing, c.owner, c.group, c.mode);
+    const std::optional<Failure> failure = RaisedBy([&] {
+      files_.OpenInput(kInputFileNumber, listing.string());
+      // Closed by its writer once open, a FIFO reads to its end.
+      if (writer >= 0) ::close(std::exchange(writer, -1));
+      EXPECT_EQ(files_.ReadLine(kInputFileNumber), "x");
+      files_.CloseFile(kInputFileNumber);
+    });
+    if (writer >= 0) ::close(writer);
+    if (c.refusal == nullptr) {
+      EXPECT_FALSE(failure) << failure->context().reason;
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), FailureNumber::kPathFileAccessError);
+    EXPECT_EQ(failure->context().reason, c.refusal);
+  }
 }
 
 // The bytes of a POSIX access list as the system keeps it in its extended

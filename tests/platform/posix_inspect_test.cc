@@ -16,6 +16,7 @@
 #include "tests/support/failures.h"
 #include "tests/support/posix_file_kinds.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace qav {
 namespace {
@@ -112,6 +113,8 @@ TEST_F(PosixInspectTest, WritingOutlookIsWhatTheOpenThenMeets) {
 TEST_F(PosixInspectTest,
        LinksOfOthersAreFollowedOnlyWhereTheirOwnerCouldWrite) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links away";
+  const Watchdog watchdog(kFifoTestLimit,
+                          "an open of a FIFO that no process reads");
   const passwd* nobody = ::getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
   const uid_t other = nobody->pw_uid;

@@ -17,6 +17,7 @@
 #include "platform/temporary_names.h"
 #include "tests/support/failures.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace qav {
 namespace {
@@ -157,6 +158,21 @@ TEST_F(Win32HostTest, TheTemporaryFileIsHiddenAndAFailureLeavesTheOldHeader) {
   std::filesystem::remove(dir_.path() / ".PLAIN");
   host_.Release(file);
   EXPECT_EQ(dir_.Read("DIR1.HED"), kOld);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
+}
+
+// An old header that another program removes while the new one is
+// written is no failure: the new file takes the name at the close.
+TEST_F(Win32HostTest, AHeaderRemovedWhileItsReplacementIsWrittenIsCreated) {
+  dir_.Write("DIR1.HED", kOld);
+  const HostFile file = host_.OpenForWriting(Name("DIR1.HED"));
+  host_.CutToZeroLength(file);
+  host_.StoreBlock(file, kNew.data(), kNew.size());
+  ASSERT_NE(::DeleteFileW((dir_.path() / "DIR1.HED").wstring().c_str()), 0);
+  const std::optional<FailureNumber> failure =
+      FailureOf([&] { host_.Close(file); });
+  EXPECT_EQ(failure, std::nullopt);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"DIR1.HED"}));
 }
 
@@ -438,6 +454,7 @@ TEST(Win32LinkRuleTest, ALinkIsFollowedForTheRunnerAnAdministratorOrItsOwner) {
 
 // A listing that is a named pipe ends when its writer goes.
 TEST_F(Win32HostTest, APipeIsReadToWhereItsWriterCloses) {
+  const Watchdog watchdog(kFifoTestLimit, "a read of a named pipe");
   const std::string name =
       "\\\\.\\pipe\\qav40-test-" + std::to_string(::GetCurrentProcessId());
   const std::wstring wide(name.begin(), name.end());

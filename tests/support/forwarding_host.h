@@ -40,6 +40,7 @@ class ForwardingHost : public Host {
   WritingPlace InspectWriting(std::string_view name) override {
     return target_.InspectWriting(name);
   }
+  bool NamesAreBytes() const override { return target_.NamesAreBytes(); }
   bool IsRedirected(StandardHandle handle) override {
     return target_.IsRedirected(handle);
   }
@@ -58,6 +59,13 @@ class ForwardingHost : public Host {
   }
   std::string_view DiagnosticLineEnd() const override {
     return target_.DiagnosticLineEnd();
+  }
+  std::string_view ErrorLinePrefix(ErrorLine kind) const override {
+    return target_.ErrorLinePrefix(kind);
+  }
+  std::string WritingRefusalNote(std::string_view name,
+                                 int error_number) const override {
+    return target_.WritingRefusalNote(name, error_number);
   }
   void ClearTerminal() override { target_.ClearTerminal(); }
   void WaitForKey(std::string_view after_key) override {

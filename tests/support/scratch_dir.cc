@@ -12,6 +12,15 @@
 
 namespace qav {
 
+std::filesystem::path FromStartFolder(const std::filesystem::path& path) {
+  // Read at the first call, which the test binary's main makes before any
+  // test changes the working folder.
+  static const std::filesystem::path start = std::filesystem::current_path();
+  if (path.is_absolute()) return path;
+  if (path.has_root_directory()) return start.root_name() / path;
+  return start / path;
+}
+
 ScratchDir::ScratchDir() {
   std::random_device seed;
   std::mt19937_64 random(seed());
@@ -58,7 +67,9 @@ void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
 
 namespace qav {
 
-std::filesystem::path FixturesDir() { return QAV_FIXTURES_DIR; }
+std::filesystem::path FixturesDir() {
+  return FromStartFolder(QAV_FIXTURES_DIR);
+}
 
 std::string ReadFixture(const std::string& name) {
   const std::filesystem::path path = FixturesDir() / name;

@@ -30,6 +30,12 @@ class ScratchDir final {
   std::filesystem::path path_;
 };
 
+// `path`, a path of the build (a program, the fixtures), as it names a
+// file from the folder the test binary started in, whatever folder a test
+// works in: on Windows a path of the build under Wine has no drive of its
+// own, so it takes that folder's. The first call fixes that folder.
+std::filesystem::path FromStartFolder(const std::filesystem::path& path);
+
 // The bytes of a file, exactly.
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);

@@ -148,6 +148,46 @@ TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
   }
 }
 
+// A file's first bytes show UTF-16 by its byte order mark, or by a NUL in
+// the same place of nearly every pair of bytes.
+TEST(InputFileTest, TheFirstBytesShowAUtf16File) {
+  using enum Utf16Form;
+  const struct {
+    std::string bytes;
+    Utf16Form form;
+    bool mark;
+  } kCases[] = {
+      {"\xFF\xFE"
+       "1\0\r\0",
+       kLittleEndian, true},
+      {"\xFE\xFF\0"
+       "1",
+       kBigEndian, true},
+      {std::string("3\0\r\0\n\0O\0n\0e\0", 12), kLittleEndian, false},
+      {std::string("\0"
+                   "3\0\r\0\n\0O\0n\0e",
+                   12),
+       kBigEndian, false},
+      {std::string("3\0\r\0", 4), kNone, false},  // too few pairs to tell
+      {"A.ZIP         100\r\n", kNone, false},
+      {std::string("A\0B\0CD\r\nEF\0\0", 14), kNone, false},
+      {"\xEF\xBB\xBF"
+       "3\r\n",
+       kNone, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(Utf16FormOf(c.bytes), c.form);
+    EXPECT_EQ(HasUtf16ByteOrderMark(c.bytes), c.mark);
+    FakeHost host;
+    host.files["F"] = c.bytes + "\r\n";
+    InputFile file(host, host.OpenForReading("F"),
+                   std::make_unique<ReadBuffer>());
+    file.AtEnd();
+    EXPECT_EQ(file.signs().utf16, c.form);
+  }
+}
+
 // A host that counts the bytes read again at an offset.
 class CountingRereads final : public ForwardingHost {
  public:
@@ -180,6 +220,49 @@ TEST(InputFileTest, NumberingLinesInOrderRereadsTheFileOnce) {
   EXPECT_EQ(host.reread, starts.back());
   EXPECT_EQ(file.LineNumberAt(starts[10]), 11);
   EXPECT_EQ(host.reread, starts.back() + starts[10]);
+}
+
+// The lines after a 1Ah that ended the file, which a run does not read,
+// counted as an editor shows them: the last one with no line end too, and
+// after a 1Ah that is the last byte of a full block the lines of the
+// blocks after it.
+TEST(InputFileTest, LinesAfterTheEndMarkAreCountedAsAnEditorShowsThem) {
+  // Lines that fill a read block but for its last byte.
+  std::string full_block;
+  while (full_block.size() + 100 < kReadBlockSize) {
+    full_block += std::string(98, 'x') + "\r\n";
+  }
+  full_block += std::string(kReadBlockSize - 3 - full_block.size(), 'x');
+  full_block += "\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::int64_t lines_after;
+  } kCases[] = {
+      {"a last line with no line end", "A\r\n\x1AX", 1},
+      {"lines with and without ends",
+       "A\r\n\x1A"
+       "B\r\nC\nD",
+       3},
+      {"line ends, NULs and marks only", std::string("A\x1A\r\n\0\x1A\r\n", 8),
+       0},
+      {"the last byte of the file", "A\r\n\x1A", 0},
+      {"the last byte of a full block",
+       full_block + "\x1A"
+                    "B\r\nC\r\n",
+       2},
+      {"the last byte of a full file", full_block + "\x1A", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.files["F"] = c.bytes;
+    LineFiles files(host);
+    files.OpenInput(kInputFileNumber, "F");
+    while (!files.AtEnd(kInputFileNumber)) files.ReadLine(kInputFileNumber);
+    EXPECT_EQ(files.LinesAfterEndMark(kInputFileNumber), c.lines_after);
+    files.CloseFile(kInputFileNumber);
+  }
 }
 
 // What a scan that passes over empty, blank-led and "%"-led lines visits.
@@ -339,6 +422,66 @@ TEST(InputFileTest, LinesLongerThanABlockSpanBlocks) {
   EXPECT_TRUE(files.AtEnd(kInputFileNumber));
   EXPECT_EQ(Scan(host.files["F"], 1000),
             (Lines{"A", std::string(21, 'q'), "B"}));
+}
+
+// Runs of NUL bytes are dropped a block at a time: whatever their length
+// and place (at a line start, inside a line, between a CR and its LF,
+// between a stray LF and a CR, before a 1Ah or the end, in a passed-over
+// line, as a line of their own) and wherever the read blocks cut them, the
+// file reads and scans as the byte-at-a-time reference reads it, and a
+// diagnostic numbers its lines alike.
+TEST(InputFileTest, NulRunsAreDroppedWhereverBlocksCutThem) {
+  const std::vector<std::string> texts = {
+      "ENTRY.ZIP  1\r\n@ENTRY.ZIP  2\r\n",
+      "ENTRY@.ZIP  1\r\n",
+      "ENTRY.ZIP  1\r@\nNEXT\r\n",
+      "ENTRY\n@\rSAME LINE\r\nNEXT\r\n",
+      "ENTRY.ZIP  1\r\nLAST@\x1A"
+      "AFTER\r\n",
+      "ENTRY.ZIP  1\r\nLAST@",
+      "ENTRY\r\n   continued@ line\r\n% note@\r\nNEXT\r\n",
+      "ENTRY\r\n@\r\nNEXT\r\n",
+  };
+  for (const std::string& text : texts) {
+    for (const std::size_t run :
+         {1, 2, 7, 8, 9, 63, 64, 65, 66, 127, 128, 129, 200, 1000, 70000}) {
+      std::string bytes = text;
+      std::size_t at;
+      while ((at = bytes.find('@')) != std::string::npos) {
+        bytes.replace(at, 1, std::string(run, '\0'));
+      }
+      const Lines expected = ReferenceLines(bytes);
+      for (const std::size_t block : {1, 5, 64, 66, 100, 1 << 20}) {
+        SCOPED_TRACE(::testing::PrintToString(text) + ", run " +
+                     std::to_string(run) + ", block " + std::to_string(block));
+        ASSERT_EQ(ReadAll(bytes, block), expected);
+        ASSERT_EQ(Scan(bytes, block), ReferenceScan(bytes));
+        ASSERT_EQ(LineNumbersAtStarts(bytes, block), Places(expected.size()));
+      }
+    }
+  }
+}
+
+// NUL bytes take no text room: a line with the most text there is room for
+// is read whole however many NUL bytes it holds, and one byte more of text
+// is refused.
+TEST(InputFileTest, NulRunsTakeNoTextRoom) {
+  const std::string nuls(100000, '\0');
+  const std::string half(kMaxTextBytes / 2, 'x');
+  const std::string longest =
+      half + std::string(kMaxTextBytes - half.size(), 'y');
+  EXPECT_EQ(
+      ReadAll(nuls + half + nuls + longest.substr(half.size()) + nuls + "\r\nz",
+              4096),
+      (Lines{longest, "z"}));
+  EXPECT_EQ(Scan(" " + nuls + longest.substr(1) + "\r\nEntry\r\n", 4096),
+            Lines{"Entry"});
+  FakeHost host;
+  host.files["F"] = nuls + longest + nuls + "y\r\n";
+  LineFiles files(host);
+  files.OpenInput(kInputFileNumber, "F");
+  EXPECT_FAILURE(files.ReadLine(kInputFileNumber),
+                 FailureNumber::kOutOfStringSpace);
 }
 
 TEST(InputFileTest, HeadKeepsTheFirstBytesWithoutNuls) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/byte_masks.h"
+#include "tests/support/portable_line_scan.h"
 #include "tests/support/random_text.h"
 #include "tests/support/reference_line_reader.h"
 
@@ -36,7 +38,8 @@ bool StepsOverWholePassedOverLines(std::string_view bytes, std::size_t step) {
 }
 
 // Every classifier built must step exactly as far as the rule read byte by
-// byte.
+// byte: each native one the processor can run, and the 32- and 64-byte ones
+// on portable intrinsics wherever the tests are built for x86-64.
 std::size_t StepAndCompare(std::string_view bytes) {
   const std::size_t bytewise = StepOverPlainLinesWith<BytewisePlainChunk>(
       bytes.data(), 0, bytes.size(), {' ', '%'});
@@ -55,6 +58,14 @@ std::size_t StepAndCompare(std::string_view bytes) {
         StepOverPlainLinesAvx512(bytes.data(), 0, bytes.size(), {' ', '%'}),
         bytewise);
   }
+#endif
+#if defined(QAV_PORTABLE_SCAN)
+  EXPECT_EQ(
+      StepOverPlainLinesAvx2Portable(bytes.data(), 0, bytes.size(), {' ', '%'}),
+      bytewise);
+  EXPECT_EQ(StepOverPlainLinesAvx512Portable(bytes.data(), 0, bytes.size(),
+                                             {' ', '%'}),
+            bytewise);
 #endif
 #if defined(QAV_NEON_SCAN)
   if (HostHasNeon()) {
@@ -191,6 +202,29 @@ TEST(LineScanTest, ByteMaskAndLineByteSearchMatchTheBytes) {
           FindLineByte(text.data(), text.data() + text.size()) - text.data(),
           static_cast<std::ptrdiff_t>(at))
           << int{line_byte} << " at " << at;
+    }
+  }
+}
+
+// A run of NUL bytes of any length, at any offset from a block's start,
+// ends at the first byte that is not a NUL, whatever that byte is; a run
+// that fills the rest ends at the end.
+TEST(LineScanTest, SkipNulRunStopsAtTheFirstOtherByte) {
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t run = 0; run <= 3 * kPlainChunkBytes; ++run) {
+      for (const char after : {'\x01', '\x80', '\r', 'x'}) {
+        std::string bytes(offset + run + 70, after);
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), run,
+                    kNul);
+        const char* begin = bytes.data() + offset;
+        ASSERT_EQ(SkipNulRun(begin, bytes.data() + bytes.size()) - begin,
+                  static_cast<std::ptrdiff_t>(run))
+            << "offset " << offset << ", run " << run << ", then "
+            << int{after};
+        ASSERT_EQ(SkipNulRun(begin, begin + run) - begin,
+                  static_cast<std::ptrdiff_t>(run))
+            << "offset " << offset << ", run " << run << " to the end";
+      }
     }
   }
 }

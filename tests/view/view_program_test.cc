@@ -3,11 +3,15 @@
 // multiplexer, and its page in a headless browser.
 #include "view/view_program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -170,6 +174,66 @@ TEST(ViewProgramTest, NamesAreHostPathsTakenAsGiven) {
     EXPECT_EQ(found.exit_status, 0) << found.errors;
     EXPECT_EQ(found.output, "as given\n");
   }
+}
+
+// The viewer opens its inputs by the rules a run reads its listings by. As
+// root over a folder that others may write in (`qav40-view --html DIR*.HED`
+// into a page others read), another user's link to a file of root's, a
+// second name of one, a file only root may read, a FIFO that no process
+// writes to and another user's FIFO whose writer never closes it are each
+// refused at once, and the other files are shown.
+TEST(ViewProgramTest, PlantedInputsInASharedFolderShowNothingOfRoots) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t user = nobody->pw_uid;
+  ScratchDir dir;
+  const std::filesystem::path shared = dir.path() / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  for (const char* name : {"secret", "shared/DIR4.HED"}) {
+    dir.Write(name, "TOPSECRET\r\n");
+    ASSERT_EQ(::chmod((dir / name).c_str(), 0600), 0);
+  }
+  dir.Write("shared/DIR1.HED", "@X1Fone\r\n");
+  std::filesystem::create_symlink(dir / "secret", shared / "DIR2.HED");
+  ASSERT_EQ(::lchown((shared / "DIR2.HED").c_str(), user, user), 0);
+  std::filesystem::create_hard_link(dir / "secret", shared / "DIR3.HED");
+  ASSERT_EQ(::mkfifo((shared / "DIR5.HED").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((shared / "DIR6.HED").c_str(), 0644), 0);
+  ASSERT_EQ(::lchown((shared / "DIR6.HED").c_str(), user, user), 0);
+  // Open for reading and writing, it is open for writing at once; it stays
+  // open while the viewer runs.
+  const int writer = ::open((shared / "DIR6.HED").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  dir.Write("shared/DIR7.HED", "two\r\n");
+  // A viewer that waits fails in seconds.
+  const ViewRun run =
+      RunCommand(dir, "timeout 10 " + BuiltProgramWords(QAV_VIEW_PROGRAM) +
+                          "--html shared/DIR*.HED");
+  ::close(writer);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output.find("TOPSECRET"), std::string::npos);
+  EXPECT_NE(run.output.find("one"), std::string::npos);
+  EXPECT_NE(run.output.find("two"), std::string::npos);
+  const std::string owner = std::to_string(user);
+  EXPECT_EQ(run.errors,
+            "qav40-view: shared/DIR2.HED: symbolic link not followed: it is "
+            "owned by user " +
+                owner +
+                ", who is not the user the run runs as, and what it names is "
+                "owned by user 0\n"
+                "qav40-view: shared/DIR3.HED: not read: it has 2 hard links "
+                "in a folder that others than its owner may write in\n"
+                "qav40-view: shared/DIR4.HED: not read: others may write in "
+                "its folder, and they may not read it\n"
+                "qav40-view: shared/DIR5.HED: a FIFO that no process has open "
+                "for writing: not waited for\n"
+                "qav40-view: shared/DIR6.HED: FIFO not read: it is owned by "
+                "user " +
+                owner +
+                ", who is not the user the run runs as, in a folder of user "
+                "0's that others than its owner may write in\n");
 }
 
 // The ANSI form's title is the name after its last slash, cleaned of

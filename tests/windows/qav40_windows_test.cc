@@ -17,8 +17,8 @@
 namespace qav {
 namespace {
 
-const std::string kProgram = QAV40_PROGRAM;
-const std::filesystem::path kExamples = QAV_EXAMPLES_DIR;
+const std::string kProgram = FromStartFolder(QAV40_PROGRAM).string();
+const std::filesystem::path kExamples = FromStartFolder(QAV_EXAMPLES_DIR);
 
 std::string Config(int count, const std::string& path = "") {
   std::string bytes = std::to_string(count) + "\r\n";
@@ -58,10 +58,13 @@ TEST(WindowsProgramTest, TheExampleGivesItsHeadersAndConsoleLinesAsBytes) {
   for (const char* name : {"DIR1.HED", "DIR2.HED", "DIR3.HED"}) {
     const std::string missing =
         std::string("header \"") + name + "\": missing, would be created";
-    expected.replace(
-        expected.find(missing), missing.size(),
-        std::string("header \"") + name + "\": exists, would be rewritten");
+    expected.replace(expected.find(missing), missing.size(),
+                     std::string("header \"") + name +
+                         "\": exists, would be rewritten: unchanged");
   }
+  const std::string verdict = "Headers a run would write: 3;";
+  expected.replace(expected.find(verdict), verdict.size(),
+                   "Headers a run would write: 3 (3 unchanged);");
   EXPECT_EQ(check.exit_status, 0);
   EXPECT_EQ(check.output, expected);
 }
@@ -116,6 +119,25 @@ TEST(WindowsProgramTest, FailuresEndWithTheDiagnosticTheReportAndTheStatus) {
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     EXPECT_EQ(run.errors.find('\r'), run.errors.size() - 2) << run.errors;
   }
+}
+
+// A warning goes into a log between console lines and the diagnostic, and
+// ends in CR LF as they do: no line of standard error ends in LF alone.
+TEST(WindowsProgramTest, WarningLinesEndInCrLfAsEveryOtherLine) {
+  ScratchDir dir;
+  dir.Write("QAV.CFG", Config(2));
+  dir.Write("DIR1",
+            "UNPACK.ZIP     12345  01-02-93  Unpacks archives\n"
+            "NOTES.TXT        987  01-03-93  Notes\n");
+  const ChildRun run = RunRedirected(kProgram, dir.path());
+  EXPECT_EQ(run.exit_status, 53);
+  const std::string warning = "qav40: warning: listing DIR1: ";
+  ASSERT_TRUE(run.errors.starts_with(warning)) << run.errors;
+  const std::size_t end = run.errors.find('\n');
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(run.errors[end - 1], '\r') << run.errors;
+  EXPECT_EQ(run.errors.substr(end + 1),
+            "qav40: listing DIR2: File not found\r\n");
 }
 
 TEST(WindowsProgramTest, ListingsOnAFullDrivePathAndTheirHeaders) {
@@ -179,6 +201,12 @@ TEST(WindowsProgramTest, SlashQuestionMarkAnswersAndAnOptionWithMoreIsRefused) {
   const ChildRun usage = RunRedirected(kProgram, dir.path(), {"/?"});
   EXPECT_EQ(usage.exit_status, 0);
   EXPECT_TRUE(usage.output.starts_with("Usage: qav40 [--help")) << usage.output;
+  // The manual is the text page of the zip's folder, not a man page.
+  EXPECT_NE(usage.output.find("\nManual: qav40.txt (or qav40.html) beside "
+                              "qav40.exe\n"),
+            std::string::npos)
+      << usage.output;
+  EXPECT_EQ(usage.output.find("man qav40"), std::string::npos);
   const ChildRun refused =
       RunRedirected(kProgram, dir.path(), {"--check", "DIR1"});
   EXPECT_EQ(refused.exit_status, 2);
@@ -187,6 +215,47 @@ TEST(WindowsProgramTest, SlashQuestionMarkAnswersAndAnOptionWithMoreIsRefused) {
       "qav40: option '--check' takes no other argument\nUsage: qav40"))
       << refused.errors;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "DIR1.HED"));
+}
+
+// What Notepad saves: "Unicode" (UTF-16 LE with its mark) and UTF-8 with
+// LF line ends, in a folder whose name is no ASCII, named as the shell
+// gives it. Names are read as code page 437 here, so the path prefix is
+// converted like the rest.
+TEST(WindowsProgramTest, FixConvertsTheFilesItsCommandLineNames) {
+  using namespace std::literals;
+  ScratchDir dir;
+  const std::filesystem::path folder =
+      dir.path() / std::filesystem::path(u8"B\u00fccher");
+  std::filesystem::create_directory(folder);
+  const std::string config =
+      "\xFF\xFE"
+      "1\0\r\0\n\0"
+      "B\0\xFC\0\r\0\n\0"
+      "\xDC\0\\\0\r\0\n\0"s;
+  dir.Write("QAV.CFG", config);
+  WriteFileBytes(folder / "DIR1",
+                 "% \xC3\x9C"
+                 "ber\nA.ZIP   1\n");
+  const ChildRun run = RunRedirected(kProgram, dir.path(),
+                                     {"--fix", "QAV.CFG",
+                                      "B\xC3\xBC"
+                                      "cher\\DIR1"});
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(run.output,
+            "QAV.CFG: byte order mark dropped, 3 lines converted from UTF-16 "
+            "LE; the bytes before kept in QAV.CFG.orig\n"
+            "B\\xC3\\xBCcher\\DIR1: 2 line ends made CR LF, 1 line "
+            "converted from UTF-8; the bytes before kept in "
+            "B\\xC3\\xBCcher\\DIR1.orig\n");
+  EXPECT_EQ(dir.Read("QAV.CFG"), "1\r\nB\x81\r\n\x9A\\\r\n");
+  EXPECT_EQ(dir.Read("QAV.CFG.orig"), config);
+  EXPECT_EQ(ReadFileBytes(folder / "DIR1"),
+            "% \x9A"
+            "ber\r\nA.ZIP   1\r\n");
+  const ChildRun again =
+      RunRedirected(kProgram, dir.path(), {"--fix", "QAV.CFG"});
+  EXPECT_EQ(again.output,
+            "QAV.CFG: nothing changed: already as a run reads it\n");
 }
 
 }  // namespace

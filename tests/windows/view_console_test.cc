@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32_host.h"
+#include "tests/support/scratch_dir.h"
 #include "view/shown_text.h"
 #include "view/terminal_form.h"
 
@@ -149,8 +150,7 @@ TEST_F(ViewConsoleTest, ThePlainFormOfTheViewerShowsAsItsCharacters) {
     std::ofstream file(std::filesystem::path(name), std::ios::binary);
     file << "@X1F\xda\xc4\xbf\r\n\xb3\x01\xb3";
   }
-  std::wstring line = L"\"" +
-                      std::filesystem::path(QAV_VIEW_PROGRAM).wstring() +
+  std::wstring line = L"\"" + FromStartFolder(QAV_VIEW_PROGRAM).wstring() +
                       L"\" --plain \"" + name + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

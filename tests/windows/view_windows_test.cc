@@ -15,7 +15,7 @@
 namespace qav {
 namespace {
 
-const std::string kViewer = QAV_VIEW_PROGRAM;
+const std::string kViewer = FromStartFolder(QAV_VIEW_PROGRAM).string();
 
 // A name as a path: its bytes are UTF-8.
 std::filesystem::path PathOf(const std::filesystem::path& folder,

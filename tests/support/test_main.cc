@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The main of every test binary: each test runs in a fresh folder of its
+// own, its working folder for the test, so that a name that a fault turns
+// relative (or a test's own relative name) lands there, never in the build
+// tree where ctest starts the binary. A test that leaves anything in that
+// folder fails the binary, naming what it left.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+class ScratchWorkingFolder final : public ::testing::EmptyTestEventListener {
+ public:
+  bool clean() const { return clean_; }
+
+ private:
+  void OnTestStart(const ::testing::TestInfo& /*test*/) override {
+    std::error_code error;
+    started_in_ = std::filesystem::current_path(error);
+    folder_.emplace();
+    std::filesystem::current_path(folder_->path(), error);
+    if (error) {
+      std::fprintf(stderr, "cannot work in %s: %s\n",
+                   folder_->path().string().c_str(), error.message().c_str());
+      clean_ = false;
+    }
+  }
+
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    std::error_code error;
+    std::filesystem::current_path(started_in_, error);
+    std::string left;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder_->path(), error)) {
+      left += " " + entry.path().filename().string();
+    }
+    if (!left.empty()) {
+      std::fprintf(stderr,
+                   "%s.%s left files in its working folder, where no test "
+                   "writes:%s\n",
+                   test.test_suite_name(), test.name(), left.c_str());
+      clean_ = false;
+    }
+    folder_.reset();
+  }
+
+  std::filesystem::path started_in_;
+  std::optional<qav::ScratchDir> folder_;
+  bool clean_ = true;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  qav::FromStartFolder(".");  // fixes the folder the binary started in
+  auto* folder = new ScratchWorkingFolder;  // owned by the listeners
+  ::testing::UnitTest::GetInstance()->listeners().Append(folder);
+  const int status = RUN_ALL_TESTS();
+  if (status != 0) return status;
+  return folder->clean() ? 0 : 1;
+}
