@@ -28,6 +28,16 @@ inline int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// openat(2) of `name` in the folder `at`, as `OpenRetrying` opens.
+inline int OpenAtRetrying(int at, const std::string& name, int flags,
+                          mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(at, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // Takes back the O_NONBLOCK a file was opened with, so that reading and
 // writing it wait as they do for any file; false with errno set when the
 // host refuses.

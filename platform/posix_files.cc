@@ -47,13 +47,14 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
 #define STATX_ATTR_MOUNT_ROOT 0x2000
 #endif
 
-// Whether the entry `path` is the root of a mount, as a file mounted over
-// the name is: no new file can be renamed over it (EBUSY). A host that
-// cannot tell counts as saying no, and so does an entry gone since it was
-// looked up; any other refusal is a failure of `operation`.
-bool IsMountRoot(const std::string& path, HostOperation operation) {
+// Whether the entry `name` of the folder held as `at` is the root of a
+// mount, as a file mounted over the name is: no new file can be renamed
+// over it (EBUSY). A host that cannot tell counts as saying no, and so does
+// an entry gone since it was looked up; any other refusal is a failure of
+// `operation`.
+bool IsMountRoot(int at, const std::string& name, HostOperation operation) {
   struct statx info {};
-  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) != 0) {
+  if (::statx(at, name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) != 0) {
     if (errno == ENOSYS || errno == EINVAL || errno == ENOTSUP ||
         IsMissing(errno)) {
       return false;
@@ -150,29 +151,30 @@ int PosixHost::OpenUnderDiskName(const std::string& folder,
 
 PosixHost::DiskEntry PosixHost::FindEntry(const std::string& folder,
                                           const std::string& name, bool follow,
-                                          HostOperation operation) {
+                                          HostOperation operation, int at) {
   std::optional<std::string> first = name;
   if (folder_names_.HasRead(folder)) {
     first = folder_names_.Find(folder, name);
     if (!first) return {name};
   }
   DiskEntry entry{name};
-  TryUnderDiskName(folder_names_, folder, name, first, operation,
-                   [&](const std::string& disk_name) {
-                     DiskEntry found{disk_name, true};
-                     const std::string path = JoinHostPath(folder, disk_name);
-                     const int status =
-                         follow ? ::stat(path.c_str(), &found.info)
-                                : ::lstat(path.c_str(), &found.info);
-                     if (status == 0) {
-                       entry = std::move(found);
-                       return true;
-                     }
-                     // Missing, or a folder on the path is none: the read
-                     // tells which.
-                     if (!IsMissing(errno)) RaiseHostFailure(operation, errno);
-                     return false;
-                   });
+  TryUnderDiskName(
+      folder_names_, folder, name, first, operation,
+      [&](const std::string& disk_name) {
+        DiskEntry found{disk_name, true};
+        const std::string path =
+            at == AT_FDCWD ? JoinHostPath(folder, disk_name) : disk_name;
+        const int status = ::fstatat(at, path.c_str(), &found.info,
+                                     follow ? 0 : AT_SYMLINK_NOFOLLOW);
+        if (status == 0) {
+          entry = std::move(found);
+          return true;
+        }
+        // Missing, or a folder on the path is none: the read
+        // tells which.
+        if (!IsMissing(errno)) RaiseHostFailure(operation, errno);
+        return false;
+      });
   return entry;
 }
 
@@ -250,33 +252,44 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
   constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
   const FolderAndName path = Locate(name, kOperation);
   const std::string& folder = path.folder;
-  const DiskEntry entry = FindEntry(folder, path.name, false, kOperation);
+  // Every step from the look-up to the rename works in the folder held
+  // since its listing was read, whatever takes its name meanwhile.
+  const int at = folder_names_.Held(folder);
+  if (at < 0) {
+    if (IsMissing(errno)) RaiseMissing(kOperation, false);
+    RaiseHostFailure(kOperation, errno);
+  }
+  const DiskEntry entry = FindEntry(folder, path.name, false, kOperation, at);
   if (entry.exists) {
     // A file mounted over the name takes no new file in its place: it is
     // written in place, like every file a new one cannot stand in for.
-    if (IsMountRoot(JoinHostPath(folder, entry.name), kOperation)) {
-      return OpenInPlace(folder, entry.name, false);
+    if (IsMountRoot(at, entry.name, kOperation)) {
+      return OpenInPlace(at, folder, entry);
     }
     const std::optional<HostFile> replacement =
-        replacements_.ReplaceExisting(folder, entry.name, entry.info);
-    return replacement ? *replacement : OpenInPlace(folder, entry.name, false);
+        replacements_.ReplaceExisting(at, folder, entry.name, entry.info);
+    return replacement ? *replacement : OpenInPlace(at, folder, entry);
   }
   // Missing: the folder has been read, and tells whether it exists.
   if (!folder_names_.IsFolder(folder)) RaiseMissing(kOperation, false);
   const std::optional<HostFile> created =
-      replacements_.CreateNew(folder, entry.name);
+      replacements_.CreateNew(at, folder, entry.name);
   // A name the folder does not take in the temporary form is created as
   // it is, which refuses it for the reason the folder gives.
-  return created ? *created : OpenInPlace(folder, entry.name, true);
+  return created ? *created : OpenInPlace(at, folder, entry);
 }
 
-HostFile PosixHost::OpenInPlace(const std::string& folder,
-                                const std::string& name, bool missing) {
+HostFile PosixHost::OpenInPlace(int at, const std::string& folder,
+                                const DiskEntry& entry) {
   constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
+  const std::string& name = entry.name;
   std::string disk_name = name;
   int fd = -1;
-  if (!missing) {
-    fd = OpenFollowingOwnLinks(folder, name, false);
+  if (entry.exists) {
+    // What is opened must be the file looked up; a link is followed by the
+    // link rule instead.
+    fd = OpenFollowingOwnLinks(
+        at, name, false, S_ISLNK(entry.info.st_mode) ? nullptr : &entry.info);
     if (fd < 0) {
       // Missing now: it may have gone since the look-up, so the name is
       // looked up again.
@@ -286,12 +299,12 @@ HostFile PosixHost::OpenInPlace(const std::string& folder,
     }
   }
   if (fd < 0) {
-    fd = OpenFollowingOwnLinks(folder, disk_name, true);
+    fd = OpenFollowingOwnLinks(at, disk_name, true, nullptr);
     folder_names_.Add(folder, disk_name);
   }
   // Only a regular file has a length to cut; a device takes bytes as is.
   if (KindOfOpened(fd, kOperation) != S_IFREG) uncut_.insert(fd);
-  replacements_.SweepLeftovers(folder, disk_name);
+  replacements_.SweepLeftovers(at, folder, disk_name);
   return fd;
 }
 

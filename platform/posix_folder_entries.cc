@@ -12,6 +12,7 @@
 #include <new>
 
 #include "failure/failure.h"
+#include "platform/temporary_names.h"
 
 namespace qav {
 namespace {
@@ -31,7 +32,13 @@ void TakeEntries(const char* block, std::size_t size, FolderEntries& entries) {
   for (std::size_t at = 0; at < size;) {
     const auto* entry = reinterpret_cast<const dirent64*>(block + at);
     const char* name = entry->d_name;
-    entries.names.append(name, std::strlen(name) + 1);
+    const std::size_t length = std::strlen(name);
+    entries.names.append(name, length + 1);
+    const bool may_be_file =
+        entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN;
+    if (may_be_file && HasTemporaryForm(std::string_view(name, length))) {
+      entries.temporaries.emplace_back(name, length);
+    }
     ++entries.count;
     at += entry->d_reclen;
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/folded_names.h"
 
@@ -16,6 +17,11 @@ struct FolderEntries {
   bool opened = false;  // the folder could be opened for listing
   std::string names;    // each name followed by a NUL byte
   std::size_t count = 0;
+  // The names in the form of this program's temporary files that may be a
+  // run's file: a plain file, or one the listing does not tell the kind
+  // of. A link, a folder or a FIFO of that form is no run's, and is never
+  // looked at.
+  std::vector<std::string> temporaries;
 
   // Calls `visit(std::string_view name)` with each name in turn.
   template <typename Visit>

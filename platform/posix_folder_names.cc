@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/posix_folder_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "failure/failure.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_folder_entries.h"
-#include "platform/temporary_names.h"
 
 namespace qav {
 namespace {
@@ -89,9 +89,7 @@ bool FolderNames::ReadListing(const std::string& folder, Listing& listing,
   error_number = ReadFolderEntries(folder, entries);
   if (!entries.opened) return IsMissing(error_number);
   listing.is_folder = true;
-  entries.ForEach([&listing](std::string_view name) {
-    if (HasTemporaryForm(name)) listing.temporaries.emplace_back(name);
-  });
+  listing.temporaries = std::move(entries.temporaries);
   listing.names.InsertAll(std::move(entries.names), entries.count);
   return error_number == 0;
 }
@@ -136,6 +134,16 @@ bool FolderNames::IsFolder(const std::string& folder) const {
 void FolderNames::Add(const std::string& folder, const std::string& name) {
   auto listing = listings_.find(folder);
   if (listing != listings_.end()) listing->second.names.Insert(name);
+}
+
+int FolderNames::Held(const std::string& folder) {
+  if (const auto held = held_.find(folder); held != held_.end()) {
+    return held->second.get();
+  }
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                        O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  return held_.emplace(folder, Descriptor(fd)).first->second.get();
 }
 
 std::vector<std::string>& FolderNames::TemporaryNames(

@@ -19,6 +19,7 @@
 #include "platform/host_errors.h"
 #include "platform/host_names.h"
 #include "platform/host_paths.h"
+#include "platform/posix_link_walk.h"
 
 namespace qav {
 
@@ -70,10 +71,18 @@ class FolderNames final {
   // Records that the run created `name` in `folder`.
   void Add(const std::string& folder, const std::string& name);
 
+  // A descriptor (O_PATH) of `folder`, opened at the first ask and held for
+  // the rest of the run: the folder's identity is taken once, so that every
+  // later step on its files (a listing's read, a header's look-up, its
+  // temporary file, the rename) works in that one folder, whatever is put
+  // in its place under its name meanwhile. -1 with errno set when it cannot
+  // be opened, asked again the next time.
+  int Held(const std::string& folder);
+
   // The hidden names of `folder` in the form of this program's temporary
-  // files, as last read, less those taken away since. One listing of a
-  // folder serves both the matching of names and the removal of leftovers.
-  // REQUIRES: `HasRead(folder)`.
+  // files that may be a run's (posix_folder_entries.h), as last read, less
+  // those taken away since. One listing of a folder serves both the matching of
+  // names and the removal of leftovers. REQUIRES: `HasRead(folder)`.
   std::vector<std::string>& TemporaryNames(const std::string& folder);
 
  private:
@@ -96,6 +105,7 @@ class FolderNames final {
   NameRules rules_;
   std::unordered_map<std::string, Listing> listings_;
   std::map<std::string, std::string> matched_folders_;
+  std::unordered_map<std::string, Descriptor> held_;
 };
 
 }  // namespace qav

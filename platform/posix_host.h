@@ -11,7 +11,8 @@
 //                               (`PosixReplacements`; the rules that need
 //                               no system call in posix_replacement_rules)
 //   platform/posix_links.cc     the link rule: whose link is followed, one
-//                               link at a time (the walk: posix_link_walk)
+//                               link at a time (the walk: posix_link_walk);
+//                               the rules of the folder a file is read from
 //   platform/posix_inspect.cc   InspectPrefix, InspectWriting (status,
 //                               nothing opened)
 //   platform/posix_folder_names.cc  names matched without regard to case
@@ -34,6 +35,7 @@
 #ifndef QAV_PLATFORM_POSIX_HOST_H_
 #define QAV_PLATFORM_POSIX_HOST_H_
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -145,8 +147,10 @@ class PosixHost final : public Host {
   // link itself (`follow` false) or of what it names: the exact name is
   // looked at first, and the folder read only when it is missing; a name
   // the folder did not hold when it was read is missing without a look.
+  // The look-up is made in the folder held as `at` where that is given
+  // (not AT_FDCWD).
   DiskEntry FindEntry(const std::string& folder, const std::string& name,
-                      bool follow, HostOperation operation);
+                      bool follow, HostOperation operation, int at = AT_FDCWD);
 
   // Takes the first byte of the FIFO `fd`, opened without waiting, when a
   // process has written one, else finds out that a process has it open for
@@ -154,21 +158,25 @@ class PosixHost final : public Host {
   void AwaitWriter(int fd);
 
   // Opens the file in place, as a file not replaced whole: it is cut when
-  // its bytes are written. A file that has gone meanwhile is looked up
+  // its bytes are written. `entry` is what the look-up found of it in
+  // `folder`, held as `at`. A file that has gone meanwhile is looked up
   // again; one that is missing is created (a link to a missing file
   // creates that file).
-  HostFile OpenInPlace(const std::string& folder, const std::string& name,
-                       bool missing);
-  // Opens `name` in `folder` for writing in place, created when `create`
-  // (else -1 when it is missing). A symbolic link is followed one at a
-  // time, the last part of each looked at without following it, and only
-  // when `FollowsLink` allows it: a link that the run does not own leads
-  // only to a file its owner owns, or where there is none, into a folder
-  // its owner owns; what is opened is checked to be that file. A link to a
-  // missing file creates that file. A FIFO that no process reads refuses
-  // at once. Raises every refusal.
-  int OpenFollowingOwnLinks(const std::string& folder, const std::string& name,
-                            bool create);
+  HostFile OpenInPlace(int at, const std::string& folder,
+                       const DiskEntry& entry);
+  // Opens `name` in the folder held as `at` for writing in place, created
+  // when `create` (else -1 when it is missing). A symbolic link is followed
+  // one at a time, the last part of each looked at without following it,
+  // and only when `FollowsLink` allows it: a link that the run does not own
+  // leads only to a file its owner owns, or where there is none, into a
+  // folder its owner owns; what is opened is checked to be that file. A
+  // link to a missing file creates that file. A FIFO that no process reads
+  // refuses at once. What is opened must be `looked_up` (the same device
+  // and inode) when that is given, and a plain file with a second name
+  // must be one `MayWriteInPlace` allows, by its folder. Raises every
+  // refusal.
+  int OpenFollowingOwnLinks(int at, const std::string& name, bool create,
+                            const struct stat* looked_up);
   // Opens `name` in `folder` for reading, its links followed by the rule of
   // `OpenFollowingOwnLinks`; -1 when it (or a link's target) is missing. It
   // is opened from a descriptor of the folder it is found in, and refused

@@ -23,11 +23,13 @@ namespace qav {
 inline constexpr int kMostLinks = 40;
 
 // A descriptor closed with its holder; AT_FDCWD, the current folder, until
-// another is held.
+// another is held. A borrowed one (`Borrow`) is another holder's and is
+// never closed here.
 class Descriptor final {
  public:
   Descriptor() = default;
   explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept { Take(other); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { Reset(AT_FDCWD); }
@@ -35,16 +37,24 @@ class Descriptor final {
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0 || fd_ == AT_FDCWD; }
   void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = fd;
+    owned_ = true;
+  }
+  // Stands at `fd`, which its holder keeps open for longer than this.
+  void Borrow(int fd) {
+    Reset(fd);
+    owned_ = false;
   }
   void Take(Descriptor& other) {
     Reset(other.fd_);
+    owned_ = other.owned_;
     other.fd_ = AT_FDCWD;
   }
 
  private:
   int fd_ = AT_FDCWD;
+  bool owned_ = true;
 };
 
 // Why a link is not followed: it is owned by `link_owner`, who is not the
@@ -61,6 +71,11 @@ struct LinkRefusal {
 // from the current folder; after a link, `name` is one part.
 struct LinkWalk {
   explicit LinkWalk(std::string path) : name(std::move(path)) {}
+  // From `in_folder`, a name in the folder held as `at`, which outlives
+  // the walk.
+  LinkWalk(int at, std::string in_folder) : name(std::move(in_folder)) {
+    folder.Borrow(at);
+  }
 
   Descriptor folder;
   std::string name;

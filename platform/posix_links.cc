@@ -2,7 +2,9 @@
 // Opening a file through its symbolic links as PosixHost does, one link at
 // a time: a link is followed only when `FollowsLink` allows it, the owner
 // of what it names is checked again on what is opened, and a FIFO that no
-// process reads refuses a writer at once instead of holding the run.
+// process reads refuses a writer at once instead of holding the run. A file
+// to read is opened from its folder and read only by that folder's rules:
+// its hard links, who may read it, whose FIFO it is.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,9 +59,9 @@ int Blocking(int fd) {
 // The file `fd` just opened where `walk` stands, when the walk may take
 // it: one that a link of another user's names must be that user's (it may
 // have been put there since the link was looked at), unless the open made
-// it.
-int Taken(int fd, const LinkWalk& walk, bool made, HostOperation operation) {
-  struct stat info;
+// it. Its status in `info`.
+int Taken(int fd, const LinkWalk& walk, bool made, HostOperation operation,
+          struct stat& info) {
   if (::fstat(fd, &info) != 0) {
     const int error_number = errno;
     ::close(fd);
@@ -72,6 +74,39 @@ int Taken(int fd, const LinkWalk& walk, bool made, HostOperation operation) {
     RaiseRefusedLink(*refusal, operation);
   }
   return fd;
+}
+
+[[noreturn]] void RaiseNotWrittenInPlace(int file, const std::string& reason) {
+  ::close(file);
+  RaiseFailure(FailureFor(HostOperation::kOpenForWriting, EACCES),
+               HostError{EACCES, reason});
+}
+
+// Whether the file `file`, of status `info`, opened to be written in place
+// where `walk` stands, may be: it must be the file the header's look-up
+// found (`looked_up`, when that was no link), not one put in its place
+// since; and a plain file with a second name is written in place only
+// where `MayWriteInPlace` allows it, by its folder as it is now. Raises
+// the refusal, with the file closed.
+void CheckInPlace(int file, const struct stat& info, const LinkWalk& walk,
+                  const struct stat* looked_up, const RunAs& run_as) {
+  if (looked_up != nullptr &&
+      (info.st_ino != looked_up->st_ino || info.st_dev != looked_up->st_dev)) {
+    RaiseNotWrittenInPlace(file, ChangedSinceLookUpReason());
+  }
+  if (!S_ISREG(info.st_mode) || info.st_nlink <= 1) return;
+  // The hard-link rule, on what was opened: the folder's status is asked
+  // only for a file with a second name.
+  OldFile old{info.st_mode, info.st_nlink, info.st_uid,
+              info.st_gid,  S_IWOTH,       0};
+  struct stat folder_info;
+  if (::fstat(walk.folder.get(), &folder_info) == 0) {
+    old.folder_mode = folder_info.st_mode;
+    old.folder_owner = folder_info.st_uid;
+  }
+  if (!MayWriteInPlace(old, run_as)) {
+    RaiseNotWrittenInPlace(file, NotWrittenInPlaceReason(info.st_nlink));
+  }
 }
 
 [[noreturn]] void RaiseRefusedReading(int file, const std::string& reason) {
@@ -168,9 +203,10 @@ void CheckReadingRules(int file, int folder, const RunAs& run_as) {
 
 }  // namespace
 
-int PosixHost::OpenFollowingOwnLinks(const std::string& folder,
-                                     const std::string& name, bool create) {
-  LinkWalk walk(JoinHostPath(folder, name));
+int PosixHost::OpenFollowingOwnLinks(int at, const std::string& name,
+                                     bool create,
+                                     const struct stat* looked_up) {
+  LinkWalk walk(at, name);
   bool through_link = false;
   for (int steps = 0;;) {
     // A link to a missing file creates that file.
@@ -185,7 +221,12 @@ int PosixHost::OpenFollowingOwnLinks(const std::string& folder,
     do {
       fd = ::openat(walk.folder.get(), walk.name.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) return Blocking(Taken(fd, walk, made_new, operation));
+    if (fd >= 0) {
+      struct stat info;
+      Taken(fd, walk, made_new, operation, info);
+      CheckInPlace(fd, info, walk, looked_up, run_as_);
+      return Blocking(fd);
+    }
     if (++steps > kMostLinks) RaiseHostFailure(operation, ELOOP);
     // Made since the look-up: taken only as its owner allows.
     if (errno == EEXIST && made_new) {
@@ -210,7 +251,11 @@ int PosixHost::OpenFollowingOwnLinks(const std::string& folder,
 int PosixHost::OpenReadingOwnLinks(const std::string& folder,
                                    const std::string& name, int flags) {
   constexpr HostOperation kOperation = HostOperation::kOpenForReading;
-  LinkWalk walk(JoinHostPath(folder, name));
+  // The listing's read takes the folder's identity for the run: its header
+  // is written in this same folder.
+  const int at = folder_names_.Held(folder);
+  if (at < 0) return -1;
+  LinkWalk walk(at, name);
   for (int steps = 0;;) {
     // The file is opened from a descriptor of its folder (the walk's own
     // where the name has no folder part), so that the folder whose rules it
@@ -228,7 +273,9 @@ int PosixHost::OpenReadingOwnLinks(const std::string& folder,
                     flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-      CheckReadingRules(Taken(fd, walk, false, kOperation), holder, run_as_);
+      struct stat info;
+      CheckReadingRules(Taken(fd, walk, false, kOperation, info), holder,
+                        run_as_);
       return fd;
     }
     // A link to a missing file is a missing file; any other refusal of the

@@ -72,14 +72,26 @@ std::optional<Attributes> ReadAttributes(List list, Get get) {
   return attributes;
 }
 
-std::optional<Attributes> AttributesAt(const std::string& path) {
-  return ReadAttributes(
+// The extended attributes of `name` (not following a link) in the folder
+// held as `at`, read through the process's own view of its descriptors,
+// the one way to name a file's attributes relative to a folder's
+// descriptor. Nothing where that view is missing (no /proc).
+std::optional<Attributes> AttributesAt(int at, const std::string& name) {
+  const std::string folder = "/proc/self/fd/" + std::to_string(at);
+  const std::string path = folder + "/" + name;
+  bool missing = false;
+  std::optional<Attributes> attributes = ReadAttributes(
       [&](char* list, std::size_t size) {
-        return ::llistxattr(path.c_str(), list, size);
+        const ssize_t got = ::llistxattr(path.c_str(), list, size);
+        missing = got < 0 && errno == ENOENT;
+        return got;
       },
-      [&](const char* name, void* value, std::size_t size) {
-        return ::lgetxattr(path.c_str(), name, value, size);
+      [&](const char* attribute, void* value, std::size_t size) {
+        return ::lgetxattr(path.c_str(), attribute, value, size);
       });
+  // A missing file reads as having none; a missing view tells nothing.
+  if (missing && ::access(folder.c_str(), F_OK) != 0) return std::nullopt;
+  return attributes;
 }
 
 std::optional<Attributes> AttributesOf(int fd) {
@@ -92,11 +104,11 @@ std::optional<Attributes> AttributesOf(int fd) {
       });
 }
 
-// Gives the new file `fd` the extended attributes of the file at `path`
-// where they differ: whether any was changed, or nothing when one cannot
-// be carried over or the run may not set it.
-std::optional<bool> CarryAttributes(const std::string& path, int fd) {
-  const std::optional<Attributes> old = AttributesAt(path);
+// Gives the new file `fd` the extended attributes of the file `name` in
+// the folder held as `at` where they differ: whether any was changed, or
+// nothing when one cannot be carried over or the run may not set it.
+std::optional<bool> CarryAttributes(int at, const std::string& name, int fd) {
+  const std::optional<Attributes> old = AttributesAt(at, name);
   const std::optional<Attributes> made = old ? AttributesOf(fd) : std::nullopt;
   if (!made) return std::nullopt;
   const std::optional<std::vector<AttributeChange>> changes =
@@ -113,11 +125,12 @@ std::optional<bool> CarryAttributes(const std::string& path, int fd) {
 }
 
 // Gives the new file `fd`, whose status is `made`, what the user set up on
-// the old file `path`, whose status is `old`: its owner and group, its
-// extended attributes, then its permission bits (which a change of owner
-// may clear and an access list sets). False when any of them cannot be
-// given.
-bool CarryOver(int fd, const std::string& path, const struct stat& old,
+// the old file `name` in the folder held as `at`, whose status is `old`: its
+// owner and group, its extended attributes, then its permission bits (which
+// a change of owner may clear and an access list sets). The new file is in
+// that same folder, where it takes the old file's name. False when any of
+// them cannot be given.
+bool CarryOver(int fd, int at, const std::string& name, const struct stat& old,
                const struct stat& made) {
   // A new file takes the group of a folder marked so, not the run's.
   const bool owner_changes =
@@ -125,7 +138,7 @@ bool CarryOver(int fd, const std::string& path, const struct stat& old,
   if (owner_changes && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     return false;
   }
-  const std::optional<bool> attributes_changed = CarryAttributes(path, fd);
+  const std::optional<bool> attributes_changed = CarryAttributes(at, name, fd);
   if (!attributes_changed) return false;
   const mode_t mode = old.st_mode & 07777;
   const bool mode_changes =
@@ -142,14 +155,16 @@ bool CarryOver(int fd, const std::string& path, const struct stat& old,
 
 }  // namespace
 
-OldFile OldFileOf(const std::string& folder, const struct stat& info) {
+OldFile OldFileOf(const std::string& folder, const struct stat& info, int at) {
   OldFile old{info.st_mode, info.st_nlink, info.st_uid, info.st_gid};
   // Who may write the folder tells only about a file with a second name. A
   // folder whose status cannot be read counts as one that others write.
   if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
     struct stat folder_info;
     const bool known =
-        ::stat(folder.empty() ? "." : folder.c_str(), &folder_info) == 0;
+        at == AT_FDCWD
+            ? ::stat(folder.empty() ? "." : folder.c_str(), &folder_info) == 0
+            : ::fstat(at, &folder_info) == 0;
     old.folder_mode = known ? folder_info.st_mode : S_IWOTH;
     old.folder_owner = known ? folder_info.st_uid : 0;
   }
@@ -161,10 +176,9 @@ PosixReplacements::PosixReplacements(FolderNames& folder_names,
     : folder_names_(folder_names), run_as_(run_as), process_(::getpid()) {}
 
 std::optional<HostFile> PosixReplacements::ReplaceExisting(
-    const std::string& folder, const std::string& name,
+    int at, const std::string& folder, const std::string& name,
     const struct stat& info) {
-  const std::string path = JoinHostPath(folder, name);
-  const OldFile old = OldFileOf(folder, info);
+  const OldFile old = OldFileOf(folder, info, at);
   const bool in_place = MayWriteInPlace(old, run_as_);
   // Where the file cannot be replaced whole: written in place, if it may.
   const auto in_place_instead = [&]() -> std::optional<HostFile> {
@@ -174,29 +188,30 @@ std::optional<HostFile> PosixReplacements::ReplaceExisting(
   if (RewriteFor(old, run_as_) == Rewrite::kInPlace) return in_place_instead();
   // Refused for writing (read-only, a read-only file system, ...): the
   // open in place gives the refusal exactly as writing in place would.
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (::faccessat(at, name.c_str(), W_OK, AT_EACCESS) != 0) {
     if (!in_place) RaiseHostFailure(HostOperation::kOpenForWriting, errno);
     return std::nullopt;
   }
-  SweepLeftovers(folder, name);
+  SweepLeftovers(at, folder, name);
   struct stat made;
-  const int fd = CreateTemporary(folder, name, info.st_mode & 07777, made);
+  const int fd = CreateTemporary(at, folder, name, info.st_mode & 07777, made);
   if (fd < 0) {
     if (RefusesTemporaryName(-fd)) return in_place_instead();
     RaiseHostFailure(HostOperation::kCreate, -fd);
   }
-  if (CarryOver(fd, path, info, made)) return fd;
+  if (CarryOver(fd, at, name, info, made)) return fd;
   // What the user set up on the old file cannot be carried over.
   Release(fd);
   ::close(fd);
   return in_place_instead();
 }
 
-std::optional<HostFile> PosixReplacements::CreateNew(const std::string& folder,
+std::optional<HostFile> PosixReplacements::CreateNew(int at,
+                                                     const std::string& folder,
                                                      const std::string& name) {
-  SweepLeftovers(folder, name);
+  SweepLeftovers(at, folder, name);
   struct stat made;
-  const int fd = CreateTemporary(folder, name, 0666, made);
+  const int fd = CreateTemporary(at, folder, name, 0666, made);
   if (fd >= 0) {
     replacements_[fd].new_name = true;
     return fd;
@@ -205,35 +220,48 @@ std::optional<HostFile> PosixReplacements::CreateNew(const std::string& folder,
   RaiseHostFailure(HostOperation::kCreate, -fd);
 }
 
-int PosixReplacements::CreateTemporary(const std::string& folder,
+int PosixReplacements::CreateTemporary(int at, const std::string& folder,
                                        const std::string& name, mode_t mode,
                                        struct stat& made) {
-  const std::string target = JoinHostPath(folder, name);
-  const std::string temporary = TemporaryNameFor(
-      std::string_view(target), static_cast<std::uint32_t>(process_));
-  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  for (int attempt = 1;; ++attempt) {
-    int fd = OpenRetrying(temporary, flags, mode);
-    int error_number = fd < 0 ? errno : 0;
-    // Taken: by a run of this process id that has ended, or by a live one
-    // in another process namespace or on another host, which holds it.
-    if (fd < 0 && error_number == EEXIST && RemoveUnheld(temporary)) {
-      fd = OpenRetrying(temporary, flags, mode);
-      error_number = fd < 0 ? errno : 0;
-    }
-    if (fd < 0) return -error_number;
-    error_number = LockCreated(fd, made);
-    if (error_number == 0) {
-      replacements_[fd] = {{temporary, target}, folder, name};
+  // A name taken by what is no run's file (a link, a folder, a FIFO, a file
+  // a live run holds) is passed over for the next.
+  int error_number = EEXIST;
+  for (int attempt = 0; attempt < kTemporaryNameTries && error_number == EEXIST;
+       ++attempt) {
+    const std::string temporary = TemporaryNameFor(
+        std::string_view(name), static_cast<std::uint32_t>(process_), attempt);
+    const int fd = CreateUnder(at, temporary, mode, made, error_number);
+    if (fd >= 0) {
+      replacements_[fd] = {{temporary, name}, at, folder, name};
       return fd;
     }
+  }
+  return -error_number;
+}
+
+int PosixReplacements::CreateUnder(int at, const std::string& temporary,
+                                   mode_t mode, struct stat& made,
+                                   int& error_number) {
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  for (int attempt = 1;; ++attempt) {
+    int fd = OpenAtRetrying(at, temporary, flags, mode);
+    error_number = fd < 0 ? errno : 0;
+    // Taken: by a run of this process id that has ended, or by a live one
+    // in another process namespace or on another host, which holds it.
+    if (fd < 0 && error_number == EEXIST && RemoveUnheld(at, temporary)) {
+      fd = OpenAtRetrying(at, temporary, flags, mode);
+      error_number = fd < 0 ? errno : 0;
+    }
+    if (fd < 0) return -1;
+    error_number = LockCreated(fd, made);
+    if (error_number == 0) return fd;
     // Made by this run and not to be used: removed at once, unless a sweep
     // has removed it first and the name is no longer this file's.
-    RemoveIfNamed(temporary, fd);
+    RemoveIfNamed(at, temporary, fd);
     ::close(fd);
     // Taken by a sweep that met it before this run locked it: made afresh,
     // once.
-    if (error_number != EEXIST || attempt == 2) return -error_number;
+    if (error_number != EEXIST || attempt == 2) return -1;
   }
 }
 
@@ -253,22 +281,24 @@ int PosixReplacements::LockCreated(int fd, struct stat& made) {
   return made.st_nlink == 0 ? EEXIST : 0;
 }
 
-void PosixReplacements::RemoveIfNamed(const std::string& path, int fd) {
+void PosixReplacements::RemoveIfNamed(int at, const std::string& name, int fd) {
   struct stat named;
   struct stat held;
-  if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+  if (::fstat(fd, &held) == 0 &&
+      ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
       named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
-    ::unlink(path.c_str());
+    ::unlinkat(at, name.c_str(), 0);
   }
 }
 
-bool PosixReplacements::RemoveUnheld(const std::string& path) {
+bool PosixReplacements::RemoveUnheld(int at, const std::string& name) {
   // Only a plain file can be a leftover; nothing else is opened.
   struct stat named;
-  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+  if (::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(named.st_mode)) {
     return false;
   }
-  const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  const int fd = OpenAtRetrying(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat held;
   struct stat still;
@@ -278,13 +308,14 @@ bool PosixReplacements::RemoveUnheld(const std::string& path) {
   const bool unheld =
       ::fstat(fd, &held) == 0 && held.st_ino == named.st_ino &&
       held.st_dev == named.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::lstat(path.c_str(), &still) == 0 && still.st_ino == held.st_ino &&
-      still.st_dev == held.st_dev && ::unlink(path.c_str()) == 0;
+      ::fstatat(at, name.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+      still.st_ino == held.st_ino && still.st_dev == held.st_dev &&
+      ::unlinkat(at, name.c_str(), 0) == 0;
   ::close(fd);
   return unheld;
 }
 
-void PosixReplacements::SweepLeftovers(const std::string& folder,
+void PosixReplacements::SweepLeftovers(int at, const std::string& folder,
                                        const std::string& name) {
   if (unswept_.contains(folder)) return;
   // Housekeeping: a folder that cannot be listed keeps its leftovers.
@@ -301,15 +332,17 @@ void PosixReplacements::SweepLeftovers(const std::string& folder,
       return false;
     }
     // A leftover that cannot be removed, or that a live run holds, stays.
-    return RemoveUnheld(JoinHostPath(folder, entry));
+    return RemoveUnheld(at, entry);
   });
 }
 
 void PosixReplacements::PutInPlace(HostFile file,
                                    const Replacement& replacement) {
   // Removed while its lock is held, as every temporary name is.
+  const int at = replacement.at;
+  const char* const temporary = replacement.temporary.c_str();
   if (replacement.spoiled) {
-    ::unlink(replacement.temporary.c_str());
+    ::unlinkat(at, temporary, 0);
     ::close(file);
     return;
   }
@@ -318,15 +351,15 @@ void PosixReplacements::PutInPlace(HostFile file,
   const int lock = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
   if (::close(file) != 0 && errno != EINTR) {
     const int error_number = errno;
-    ::unlink(replacement.temporary.c_str());
+    ::unlinkat(at, temporary, 0);
     if (lock >= 0) ::close(lock);
     RaiseHostFailure(HostOperation::kReadStoreOrClose, error_number);
   }
-  // The one step that puts the new file in place of the old.
-  const int renamed =
-      ::rename(replacement.temporary.c_str(), replacement.target.c_str());
+  // The one step that puts the new file in place of the old, in the folder
+  // the old one was looked up in.
+  const int renamed = ::renameat(at, temporary, at, replacement.target.c_str());
   const int error_number = errno;
-  if (renamed != 0) ::unlink(replacement.temporary.c_str());
+  if (renamed != 0) ::unlinkat(at, temporary, 0);
   if (lock >= 0) ::close(lock);
   if (renamed != 0) RaiseRefusedReplacement(error_number);
   if (replacement.new_name) {
@@ -356,7 +389,7 @@ void PosixReplacements::Release(HostFile file) noexcept {
   const auto found = replacements_.find(file);
   // A temporary name is removed while its lock is held.
   if (found != replacements_.end()) {
-    ::unlink(found->second.temporary.c_str());
+    ::unlinkat(found->second.at, found->second.temporary.c_str(), 0);
     replacements_.erase(found);
   }
 }

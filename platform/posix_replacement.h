@@ -11,6 +11,7 @@
 #ifndef QAV_PLATFORM_POSIX_REPLACEMENT_H_
 #define QAV_PLATFORM_POSIX_REPLACEMENT_H_
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -27,8 +28,10 @@
 namespace qav {
 
 // What replacing the existing file of status `info` in `folder` must know
-// of it and of its folder.
-OldFile OldFileOf(const std::string& folder, const struct stat& info);
+// of it and of its folder: the folder held as `at`, or where that is
+// AT_FDCWD, the folder at the path `folder`.
+OldFile OldFileOf(const std::string& folder, const struct stat& info,
+                  int at = AT_FDCWD);
 
 class PosixReplacements final {
  public:
@@ -38,8 +41,11 @@ class PosixReplacements final {
   PosixReplacements(const PosixReplacements&) = delete;
   PosixReplacements& operator=(const PosixReplacements&) = delete;
 
-  // The file that replaces the existing file `name` in `folder` (as
-  // matched), whose status is `info`: created under the temporary name with
+  // Every file is made, renamed and removed in the folder held as `at` (its
+  // path `folder`, as matched), which outlives this.
+
+  // The file that replaces the existing file `name` in `folder`, whose
+  // status is `info`: created under a temporary name with
   // the old file's mode, owner, group, access list and security labels.
   // Nothing when the file is to be written in place: `RewriteFor` says so,
   // the old file may not be written, the folder refuses the temporary name,
@@ -47,21 +53,22 @@ class PosixReplacements final {
   // `MayWriteInPlace` forbids writing in place, each of those is raised as
   // a refusal instead. Raises any other refusal of the creation. Leftovers
   // of the name are swept first.
-  std::optional<HostFile> ReplaceExisting(const std::string& folder,
+  std::optional<HostFile> ReplaceExisting(int at, const std::string& folder,
                                           const std::string& name,
                                           const struct stat& info);
-  // The file that creates the missing file `name` in `folder` (as
-  // matched), under the temporary name. Nothing when the folder refuses
+  // The file that creates the missing file `name` in `folder`, under a
+  // temporary name. Nothing when the folder refuses
   // the temporary name but may take the name itself; raises any other
   // refusal. Leftovers of the name are swept first.
-  std::optional<HostFile> CreateNew(const std::string& folder,
+  std::optional<HostFile> CreateNew(int at, const std::string& folder,
                                     const std::string& name);
 
   // Removes the temporary names of `name` in `folder` left by runs that
   // have ended, found in the folder's one listing of the run: those whose
   // process is not alive here and whose lock no run holds. A folder that
   // cannot be listed keeps its leftovers, and is not tried again.
-  void SweepLeftovers(const std::string& folder, const std::string& name);
+  void SweepLeftovers(int at, const std::string& folder,
+                      const std::string& name);
 
   // Whether `file` is a replacement: new and empty when opened, with no
   // length to cut.
@@ -81,26 +88,35 @@ class PosixReplacements final {
   void Release(HostFile file) noexcept;
 
  private:
-  // A file being replaced whole, the file `name` in `folder`.
+  // A file being replaced whole, the file `name` in `folder`, held as `at`;
+  // `temporary` and `target` are names in it.
   struct Replacement : ReplacementRecord<std::string> {
+    int at = AT_FDCWD;
     std::string folder;
     std::string name;
   };
 
   // The temporary file for `name` in `folder`, created exclusively with
   // `mode` and locked where the file system has locks, its status in
-  // `made`; or the negated errno of the refusal, the file removed again.
-  int CreateTemporary(const std::string& folder, const std::string& name,
-                      mode_t mode, struct stat& made);
+  // `made`; or the negated errno of the refusal, the file removed again. A
+  // temporary name that is taken is passed over for the next, up to
+  // `kTemporaryNameTries` of them: EEXIST when every one is taken.
+  int CreateTemporary(int at, const std::string& folder,
+                      const std::string& name, mode_t mode, struct stat& made);
+  // The file `temporary` made as `CreateTemporary` makes it, or -1 with the
+  // refusal in `error_number`: EEXIST when the name is taken by what is no
+  // leftover to remove.
+  int CreateUnder(int at, const std::string& temporary, mode_t mode,
+                  struct stat& made, int& error_number);
   // Locks the temporary file just created for as long as it is open, so
   // that no sweep removes it, and reads its status into `made`: 0, EEXIST
   // when a sweep took it first, or the refusal of the look-up.
   static int LockCreated(int fd, struct stat& made);
-  // Removes `path` when it still names the open file `fd`.
-  static void RemoveIfNamed(const std::string& path, int fd);
-  // Removes the plain file at `path` when no run holds its lock; false
+  // Removes `name` in `at` when it still names the open file `fd`.
+  static void RemoveIfNamed(int at, const std::string& name, int fd);
+  // Removes the plain file `name` in `at` when no run holds its lock; false
   // when it is kept.
-  static bool RemoveUnheld(const std::string& path);
+  static bool RemoveUnheld(int at, const std::string& name);
   void PutInPlace(HostFile file, const Replacement& replacement);
 
   FolderNames& folder_names_;

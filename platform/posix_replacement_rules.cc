@@ -21,6 +21,11 @@ std::string NotWrittenInPlaceReason(nlink_t links) {
          "written in place, and it cannot be replaced whole";
 }
 
+std::string ChangedSinceLookUpReason() {
+  return "the file was replaced since it was looked up, so it is not written "
+         "in place";
+}
+
 Rewrite RewriteFor(const OldFile& old, const RunAs& run_as) {
   // A count of no links is a file that another run is replacing at this
   // moment: only a second name is something a user set up.
@@ -60,7 +65,7 @@ std::optional<std::vector<AttributeChange>> AttributeChanges(
 
 bool RefusesTemporaryName(int error_number) {
   return error_number == EACCES || error_number == EPERM ||
-         error_number == ENAMETOOLONG || error_number == EEXIST;
+         error_number == ENAMETOOLONG;
 }
 
 }  // namespace qav

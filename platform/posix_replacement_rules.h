@@ -60,6 +60,10 @@ bool MayWriteInPlace(const OldFile& old, const RunAs& run_as);
 // either: it is not written at all.
 std::string NotWrittenInPlaceReason(nlink_t links);
 
+// The words of the refusal of a file opened to be written in place that is
+// not the file the look-up found: another was put in its place since.
+std::string ChangedSinceLookUpReason();
+
 // How an existing file is rewritten.
 enum class Rewrite {
   kInPlace,  // opened and cut in place
@@ -101,6 +105,9 @@ std::optional<std::vector<AttributeChange>> AttributeChanges(
 // Whether creating the temporary name was refused for a reason that creating
 // the file under its own name need not meet: the folder refuses new names
 // to us, or the longer name is too long. The file is then written in place.
+// A name that is taken is none: it is passed over for another, and where
+// every one is taken the creation fails, so that names planted in a folder
+// never choose how a file is written.
 bool RefusesTemporaryName(int error_number);
 
 }  // namespace qav

@@ -33,13 +33,22 @@ std::basic_string<Char> TemporaryNamePrefix(std::basic_string_view<Char> path) {
   return prefix;
 }
 
-// The temporary name that process `process` writes `path` under: its
-// prefix and the process id: "DIR1.HED" becomes ".DIR1.HED.qav40-1234".
+// How many temporary names a run tries for one file, passing over those
+// that are taken, before it gives up.
+inline constexpr int kTemporaryNameTries = 8;
+
+// The temporary name that process `process` writes `path` under at its
+// `attempt`-th try (from 0): its prefix and the process id, and from the
+// second try on a dash and the try: "DIR1.HED" becomes
+// ".DIR1.HED.qav40-1234", then ".DIR1.HED.qav40-1234-1".
 template <typename Char>
 std::basic_string<Char> TemporaryNameFor(std::basic_string_view<Char> path,
-                                         std::uint32_t process) {
+                                         std::uint32_t process,
+                                         int attempt = 0) {
   std::basic_string<Char> temporary = TemporaryNamePrefix(path);
-  for (const char c : std::to_string(process)) temporary += Char(c);
+  std::string number = std::to_string(process);
+  if (attempt > 0) number += '-' + std::to_string(attempt);
+  for (const char c : number) temporary += Char(c);
   return temporary;
 }
 
@@ -73,13 +82,21 @@ std::optional<std::uint32_t> LeftoverProcessOf(
     }
   }
   // Decimal digits with no leading zero, and no more than a process id
-  // holds.
+  // holds; then, from a later try, a dash and the try.
   if (entry[prefix] == Char('0')) return std::nullopt;
   std::uint64_t process = 0;
-  for (std::size_t i = prefix; i < entry.size(); ++i) {
+  std::size_t i = prefix;
+  for (; i < entry.size() && entry[i] != Char('-'); ++i) {
     if (entry[i] < Char('0') || entry[i] > Char('9')) return std::nullopt;
     process = process * 10 + static_cast<std::uint64_t>(entry[i] - Char('0'));
     if (process > 0x7FFFFFFF) return std::nullopt;
+  }
+  if (i == prefix) return std::nullopt;
+  if (i < entry.size()) {
+    const bool a_later_try = entry.size() == i + 2 &&
+                             entry[i + 1] >= Char('1') &&
+                             entry[i + 1] < Char('0' + kTemporaryNameTries);
+    if (!a_later_try) return std::nullopt;
   }
   return static_cast<std::uint32_t>(process);
 }

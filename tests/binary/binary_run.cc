@@ -42,6 +42,9 @@ std::vector<std::string> FaultEnvironment(const CallFault& fault,
   }
   if (!fault.path.empty())
     environment.push_back("QAV_FAULT_PATH=" + fault.path);
+  if (!fault.swap.empty()) {
+    environment.push_back("QAV_FAULT_SWAP=" + fault.swap);
+  }
   if (!log.empty()) environment.push_back("QAV_FAULT_LOG=" + log);
   return environment;
 }

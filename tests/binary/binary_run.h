@@ -41,6 +41,9 @@ struct CallFault {
   int nth = 1;
   int error_number = 0;
   std::string path;
+  // Where given, the call does not fail: these renames ("a>b" pairs
+  // separated by ";", paths from the run folder) are made just before it.
+  std::string swap = {};
 };
 
 // The environment that preloads the fault shim with `fault` (none when

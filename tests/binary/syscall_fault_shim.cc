@@ -19,9 +19,14 @@
 //   QAV_FAULT_PATH   if set, only the calls on this path, as the program
 //                    names it in the run folder ("DIR1.HED", "SUB/DIR1"),
 //                    and on the descriptors opened from it are counted
+//   QAV_FAULT_SWAP   if set, the chosen call does not fail: just before it
+//                    is made, these renames are made, in order ("a>b" pairs
+//                    separated by ";", paths from the run folder), as
+//                    another user swapping files at that step would
 //   QAV_FAULT_LOG    a file to append the log lines to:
 //                      call <kind> <occurrence> <function> <flags> <path>
 //                      fail <kind> <occurrence> <errno>
+//                      swap <kind> <occurrence>
 //                      +fd <n> / -fd <n>    a descriptor opened / closed
 //                      +dir <id> / -dir <id>
 //                      exit                 the process reached exit()
@@ -71,10 +76,15 @@ struct Settings {
   char folder[4096] = "";
   std::size_t folder_length = 0;
   char path[4096] = "";  // the path filter, if any
+  char swap[4096] = "";  // the renames in place of a failure, if any
 };
 
 Settings settings;
 bool tracked_fd[kMaxTracked];
+// The name, from the run folder, of the folder each descriptor opened as a
+// folder there stands for ("" for none), whatever the path filter: a name
+// looked up under it is named from the run folder too, and filtered so.
+char folder_of_fd[kMaxTracked][512];
 // Occurrences so far, indexed like kKinds.
 constexpr const char* kKinds[] = {
     "open",   "read",   "write", "close",   "fstat",   "stat",     "ftruncate",
@@ -115,6 +125,9 @@ void Setup() {
   }
   if (const char* path = getenv("QAV_FAULT_PATH")) {
     snprintf(settings.path, sizeof settings.path, "%s", path);
+  }
+  if (const char* swap = getenv("QAV_FAULT_SWAP")) {
+    snprintf(settings.swap, sizeof settings.swap, "%s", swap);
   }
   if (const char* log = getenv("QAV_FAULT_LOG")) {
     const long fd = syscall(SYS_openat, AT_FDCWD, log,
@@ -162,10 +175,35 @@ bool InFolder(const char* path) {
 
 bool TrackedFd(int fd) { return fd >= 0 && fd < kMaxTracked && tracked_fd[fd]; }
 
+// `path`, looked up under `dir_fd`, as named from the run folder (in `out`
+// where it is composed), or nullptr when it lies outside the run folder or
+// under a descriptor of no folder known there.
+const char* NameAt(int dir_fd, const char* path, char* out, std::size_t size) {
+  if (path == nullptr) return nullptr;
+  if (path[0] == '/' || dir_fd == AT_FDCWD) return InFolderName(path);
+  if (dir_fd < 0 || dir_fd >= kMaxTracked || folder_of_fd[dir_fd][0] == '\0') {
+    return nullptr;
+  }
+  const char* folder = folder_of_fd[dir_fd];
+  while (path[0] == '.' && path[1] == '/') path += 2;
+  if (strcmp(folder, ".") == 0) {
+    snprintf(out, size, "%s", path);
+  } else if (strcmp(path, ".") == 0) {
+    snprintf(out, size, "%s", folder);
+  } else {
+    snprintf(out, size, "%s/%s", folder, path);
+  }
+  return out;
+}
+
 bool InFolderAt(int dir_fd, const char* path) {
-  if (path != nullptr && path[0] == '/') return InFolder(path);
-  if (dir_fd == AT_FDCWD) return InFolder(path);
-  // Names under a descriptor of the folder are not filtered by path.
+  char composed[4096];
+  const char* name = NameAt(dir_fd, path, composed, sizeof composed);
+  if (name != nullptr) {
+    return settings.path[0] == '\0' || strcmp(name, settings.path) == 0;
+  }
+  if (path == nullptr || path[0] == '/' || dir_fd == AT_FDCWD) return false;
+  // Names under another descriptor of the folder are not filtered by path.
   return settings.path[0] == '\0' && TrackedFd(dir_fd);
 }
 
@@ -190,6 +228,22 @@ int KindIndex(const char* kind) {
   return -1;
 }
 
+// Makes the renames of QAV_FAULT_SWAP straight through the kernel, so that
+// none is counted.
+void Swap() {
+  char pairs[sizeof settings.swap];
+  snprintf(pairs, sizeof pairs, "%s", settings.swap);
+  for (char* pair = pairs; pair != nullptr && *pair != '\0';) {
+    char* next = strchr(pair, ';');
+    if (next != nullptr) *next++ = '\0';
+    if (char* to = strchr(pair, '>')) {
+      *to++ = '\0';
+      syscall(SYS_renameat, AT_FDCWD, pair, AT_FDCWD, to);
+    }
+    pair = next;
+  }
+}
+
 // Counts a call of `kind` on the run folder, logs it and tells whether it
 // is the one to fail (with errno set for it).
 bool Counted(const char* kind, const char* function, const char* flags,
@@ -202,6 +256,12 @@ bool Counted(const char* kind, const char* function, const char* flags,
            function, flags[0] != '\0' ? flags : "-", what);
   LogText(line);
   if ((!settings.every && occurrence != settings.at) || !KindChosen(kind)) {
+    return false;
+  }
+  if (settings.swap[0] != '\0') {
+    snprintf(line, sizeof line, "swap %s %ld\n", kind, occurrence);
+    LogText(line);
+    Swap();
     return false;
   }
   snprintf(line, sizeof line, "fail %s %ld %d\n", kind, occurrence,
@@ -237,7 +297,7 @@ void AfterCall(const char* kind, int dir_fd, const char* path) {
     syscall(SYS_unlinkat, dir_fd, path, 0);
   } else if (sscanf(settings.hook_action, "rename %4095s %4095s", from, to) ==
              2) {
-    syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
+    syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0);
   }
   LogText("hook\n");
   errno = saved;
@@ -248,19 +308,26 @@ int Fail() {
   return -1;
 }
 
-void NoteOpened(int fd, bool in_folder) {
+void NoteOpened(int fd, bool in_folder, const char* folder = nullptr) {
   if (fd < 0) return;
   char line[48];
   snprintf(line, sizeof line, "+fd %d\n", fd);
   LogText(line);
-  if (fd < kMaxTracked) tracked_fd[fd] = in_folder;
+  if (fd < kMaxTracked) {
+    tracked_fd[fd] = in_folder;
+    snprintf(folder_of_fd[fd], sizeof folder_of_fd[fd], "%s",
+             folder != nullptr ? folder : "");
+  }
 }
 
 void NoteClosed(int fd) {
   char line[48];
   snprintf(line, sizeof line, "-fd %d\n", fd);
   LogText(line);
-  if (fd >= 0 && fd < kMaxTracked) tracked_fd[fd] = false;
+  if (fd >= 0 && fd < kMaxTracked) {
+    tracked_fd[fd] = false;
+    folder_of_fd[fd][0] = '\0';
+  }
 }
 
 // "r" read only, "w" write access, then "c" create, "x" exclusive,
@@ -282,11 +349,16 @@ template <typename Function>
 int OpenCommon(Function real, const char* function, int dir_fd,
                const char* path, int flags, mode_t mode) {
   const bool in_folder = InFolderAt(dir_fd, path);
+  char composed[4096];
+  const char* name = NameAt(dir_fd, path, composed, sizeof composed);
   char flag_text[8];
   OpenFlags(flags, flag_text);
-  if (in_folder && Counted("open", function, flag_text, path)) return Fail();
+  if (in_folder && Counted("open", function, flag_text, name ? name : path)) {
+    return Fail();
+  }
   const int fd = real(dir_fd, path, flags, mode);
-  NoteOpened(fd, in_folder);
+  const bool folder = (flags & (O_DIRECTORY | O_PATH)) != 0;
+  NoteOpened(fd, in_folder, folder ? name : nullptr);
   if (fd >= 0) AfterCall("open", dir_fd, path);
   return fd;
 }
@@ -299,7 +371,10 @@ int RealOpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
 // A path call of `kind` on the run folder: counted, and failed when chosen.
 bool PathFails(const char* kind, const char* function, int dir_fd,
                const char* path, const char* flags = "") {
-  return InFolderAt(dir_fd, path) && Counted(kind, function, flags, path);
+  if (!InFolderAt(dir_fd, path)) return false;
+  char composed[4096];
+  const char* name = NameAt(dir_fd, path, composed, sizeof composed);
+  return Counted(kind, function, flags, name != nullptr ? name : path);
 }
 
 bool FdFails(const char* kind, const char* function, int fd) {

@@ -41,6 +41,7 @@ struct Call {
   std::string flags;   // open: r/w, c create, x exclusive, t truncate, d folder
   std::string what;    // the path, or "fd:<n>"
   int opened_fd = -1;  // the descriptor this call opened, if any
+  bool on_folder = false;  // a close of a descriptor opened as a folder
 };
 
 struct RunLog {
@@ -51,6 +52,7 @@ struct RunLog {
 
 RunLog ParseLog(const std::string& text) {
   RunLog log;
+  std::set<int> folder_fds;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -61,6 +63,8 @@ RunLog ParseLog(const std::string& text) {
       Call call;
       words >> call.kind >> call.occurrence >> call.function >> call.flags;
       std::getline(words >> std::ws, call.what);
+      call.on_folder = call.kind == "close" && call.what.starts_with("fd:") &&
+                       folder_fds.contains(std::stoi(call.what.substr(3)));
       log.calls.push_back(call);
     } else if (tag == "fail") {
       log.failed = true;
@@ -69,11 +73,15 @@ RunLog ParseLog(const std::string& text) {
       words >> fd;
       if (tag == "-fd") {
         log.open_fds.erase(fd);
+        folder_fds.erase(fd);
         continue;
       }
       log.open_fds.insert(fd);
       if (!log.calls.empty() && log.calls.back().opened_fd < 0) {
         log.calls.back().opened_fd = fd;
+        if (log.calls.back().flags.find('d') != std::string::npos) {
+          folder_fds.insert(fd);
+        }
       }
     }
   }
@@ -498,8 +506,10 @@ const char* WhyMayEndNormally(const Scenario& scenario, const Call& call,
       TemporaryRefusalOf(error_number) != TemporaryRefusal::kReported) {
     return "a refused temporary name sends it in place";
   }
-  // Closing the folder's listing once it is read through loses nothing.
+  // Closing the folder's listing once it is read through loses nothing,
+  // nor does letting go of a folder held for the run, at its end.
   if (call.kind == "closedir") return "the listing is already read";
+  if (call.on_folder) return "a folder held for the run is let go";
   // With every header under its exact name the listing serves only the
   // sweep of leftover temporary files, which is housekeeping.
   if (scenario.headers_exist &&

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/posix_host.h"
+#include "platform/temporary_names.h"
 #include "tests/support/failures.h"
 #include "tests/support/posix_file_kinds.h"
 #include "tests/support/scratch_dir.h"
@@ -538,25 +539,24 @@ TEST_F(PosixFilesTest, AHardLinkedListingIsReadOnlyWhereNoOneElseMadeTheLink) {
 }
 
 // Where such a header cannot be replaced whole either (its temporary name
-// is taken), it is refused as access denied, and nothing is written.
+// is too long for the folder), it is refused as access denied, and nothing
+// is written.
 TEST_F(PosixFilesTest, AHardLinkThatCannotBeReplacedIsRefused) {
   dir_.Write("secret", "not the run's");
   const std::filesystem::path folder = dir_.path() / "area";
   std::filesystem::create_directory(folder);
   std::filesystem::permissions(folder, std::filesystem::perms(01777));
-  std::filesystem::create_hard_link(dir_.path() / "secret",
-                                    folder / "DIR1.HED");
-  std::filesystem::create_directory(
-      folder / (".DIR1.HED.qav40-" + std::to_string(::getpid())));
+  const std::string name = std::string(250, 'D') + ".HED";
+  std::filesystem::create_hard_link(dir_.path() / "secret", folder / name);
   const std::optional<Failure> failure =
-      RaisedBy([&] { host_.OpenForWriting((folder / "DIR1.HED").string()); });
+      RaisedBy([&] { host_.OpenForWriting((folder / name).string()); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->number(), FailureNumber::kPathFileAccessError);
   EXPECT_EQ(failure->context().reason,
             "the file has 2 names, one of which another user may have made, "
             "so it is not written in place, and it cannot be replaced whole");
   EXPECT_EQ(dir_.Read("secret"), "not the run's");
-  EXPECT_EQ(StatusOf(folder / "DIR1.HED").st_nlink, 2u);
+  EXPECT_EQ(StatusOf(folder / name).st_nlink, 2u);
 }
 
 // A listing is read by the rules of the folder it is found in: none that
@@ -899,26 +899,82 @@ TEST_F(PosixFilesTest, WritingAHeaderRemovesItsLeftoversOfEndedRunsOnly) {
   EXPECT_EQ(NamesIn(dir_.path()), expected);
 }
 
-// A name of the temporary form that is taken, by a folder or by the file
-// of a live run of the same process id (in another process namespace, or
-// on another host), is a reason to write in place, never a failure; the
-// live run's file stays.
-TEST_F(PosixFilesTest, ATakenTemporaryNameMakesTheHeaderBeWrittenInPlace) {
-  const std::string pid = std::to_string(::getpid());
-  dir_.Write("DIR1.HED", "old and longer");
-  std::filesystem::create_directory(dir_.path() / (".DIR1.HED.qav40-" + pid));
-  dir_.Write(".DIR2.HED.qav40-" + pid, "a live run's");
-  // Another open of the file is another run's as far as locks go.
-  const int live =
-      ::open((dir_ / (".DIR2.HED.qav40-" + pid)).c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(live, 0);
-  ASSERT_EQ(::flock(live, LOCK_EX), 0);
-  WriteWhole(dir_ / "DIR1.HED", "new");
-  WriteWhole(dir_ / "DIR2.HED", "created");
-  EXPECT_EQ(dir_.Read("DIR1.HED"), "new\r\n");
-  EXPECT_EQ(dir_.Read("DIR2.HED"), "created\r\n");
-  EXPECT_EQ(dir_.Read(".DIR2.HED.qav40-" + pid), "a live run's");
-  ::close(live);
+// A name of the temporary form that is taken by what is no run's file (a
+// link, a folder, a FIFO) or by the file of a live run of the same process
+// id (in another process namespace, or on another host) is passed over for
+// the next: the header is still replaced whole, by a new file, and what
+// took the name stays as it was, a link's target unwritten.
+TEST_F(PosixFilesTest, ATakenTemporaryNameIsPassedOverForTheNext) {
+  const std::string first = ".DIR1.HED.qav40-" + std::to_string(::getpid());
+  struct Case {
+    const char* what;
+    mode_t kind;
+  };
+  static constexpr Case kCases[] = {{"a link to another file", S_IFLNK},
+                                    {"a folder", S_IFDIR},
+                                    {"a FIFO", S_IFIFO},
+                                    {"a live run's file", S_IFREG}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("DIR1.HED", "old and longer");
+    dir.Write("other", "another file");
+    const std::filesystem::path taken = dir.path() / first;
+    int live = -1;
+    switch (c.kind) {
+      case S_IFLNK:
+        std::filesystem::create_symlink(dir.path() / "other", taken);
+        break;
+      case S_IFDIR:
+        std::filesystem::create_directory(taken);
+        break;
+      case S_IFIFO:
+        ASSERT_EQ(::mkfifo(taken.c_str(), 0666), 0);
+        break;
+      default:
+        // Another open of the file is another run's as far as locks go.
+        dir.Write(first, "a live run's");
+        live = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(live, 0);
+        ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    }
+    const ino_t old_inode = InodeOf(dir.path() / "DIR1.HED");
+    WriteWhole(dir / "DIR1.HED", "new");
+    EXPECT_EQ(dir.Read("DIR1.HED"), "new\r\n");
+    EXPECT_NE(InodeOf(dir.path() / "DIR1.HED"), old_inode) << "in place";
+    struct stat info;
+    ASSERT_EQ(::lstat(taken.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
+    EXPECT_EQ(dir.Read("other"), "another file");
+    if (live >= 0) {
+      EXPECT_EQ(dir.Read(first), "a live run's");
+      ::close(live);
+    }
+    EXPECT_EQ(NamesIn(dir.path()),
+              (std::set<std::string>{"DIR1.HED", "other", first}));
+  }
+}
+
+// Names planted for every temporary name a run tries cannot make it write
+// the header in place: the header's creation fails, as a refused creation
+// does, and the header and the links stay as they were.
+TEST_F(PosixFilesTest, EveryTemporaryNameTakenFailsTheHeaderAndWritesNothing) {
+  dir_.Write("DIR1.HED", "old header");
+  dir_.Write("target", "never written");
+  const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    std::filesystem::create_symlink(
+        dir_.path() / "target",
+        dir_.path() /
+            TemporaryNameFor(std::string_view("DIR1.HED"), pid, attempt));
+  }
+  const std::optional<Failure> failure =
+      RaisedBy([&] { host_.OpenForWriting(dir_ / "DIR1.HED"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number(), FailureFor(HostOperation::kCreate, EEXIST));
+  EXPECT_EQ(dir_.Read("DIR1.HED"), "old header");
+  EXPECT_EQ(dir_.Read("target"), "never written");
+  EXPECT_EQ(NamesIn(dir_.path()).size(), 2u + kTemporaryNameTries);
 }
 
 // A run holds a lock on its temporary file while it writes it; the sweep

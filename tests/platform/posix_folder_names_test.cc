@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -164,6 +165,23 @@ TEST_F(FolderNamesTest, HeaderCreatedEarlierInTheRunIsFoundAgain) {
   EXPECT_EQ(EntryCount(), 1u);
   EXPECT_EQ(dir_.Read("DIR1.HED"), "second");
   EXPECT_EQ(ReadWhole("Dir1.Hed"), "second");
+}
+
+// The sweep of leftovers looks only at what may be a run's file: a link, a
+// folder or a FIFO of the temporary form is none, and is not looked at
+// (asked whether its run lives) however many are planted.
+TEST_F(FolderNamesTest, OnlyPlainFilesOfTheTemporaryFormMayBeLeftovers) {
+  dir_.Write(".DIR1.HED.qav40-11", "a leftover");
+  dir_.Write("DIR1.HED", "header");
+  const std::filesystem::path folder = dir_.path();
+  std::filesystem::create_symlink(folder / "DIR1.HED",
+                                  folder / ".DIR1.HED.qav40-12");
+  std::filesystem::create_directory(folder / ".DIR1.HED.qav40-13");
+  ASSERT_EQ(::mkfifo((folder / ".DIR1.HED.qav40-14").c_str(), 0666), 0);
+  FolderNames names;
+  names.Read(folder.string(), HostOperation::kOpenForWriting);
+  EXPECT_EQ(names.TemporaryNames(folder.string()),
+            std::vector<std::string>{".DIR1.HED.qav40-11"});
 }
 
 // What another program changes after the folder was read never makes the

@@ -36,6 +36,10 @@ TYPED_TEST(TemporaryNamesTest, TemporaryNameIsHiddenBesideTheFileWithTheId) {
   EXPECT_EQ(name_for("/srv/lists/Dir1.hed", 7),
             In<Char>("/srv/lists/.Dir1.hed.qav40-7"));
   EXPECT_EQ(name_for("/DIR1.HED", 7), In<Char>("/.DIR1.HED.qav40-7"));
+  // A later try, where the first name is taken.
+  EXPECT_EQ(TemporaryNameFor(std::basic_string_view<Char>(In<Char>("DIR1.HED")),
+                             42, 3),
+            In<Char>(".DIR1.HED.qav40-42-3"));
   EXPECT_EQ(TemporaryNamePrefix(std::basic_string_view<Char>(In<Char>("a/B"))),
             In<Char>("a/.B.qav40-"));
   const std::basic_string<Char> made = name_for("a/DIR1.HED", 9);
@@ -62,6 +66,12 @@ TYPED_TEST(TemporaryNamesTest, OnlyTheFilesOwnTemporaryNamesAreLeftovers) {
       {".DIR1.HED.qav40-0",     std::nullopt},
       {".DIR1.HED.qav40-012",   std::nullopt},
       {".DIR1.HED.qav40--5",    std::nullopt},
+      {".DIR1.HED.qav40-1234-1", 1234},         // a later try
+      {".DIR1.HED.qav40-1234-7", 1234},         // the last
+      {".DIR1.HED.qav40-1234-8", std::nullopt}, // beyond the tries
+      {".DIR1.HED.qav40-1234-0", std::nullopt},
+      {".DIR1.HED.qav40-1234-",  std::nullopt},
+      {".DIR1.HED.qav40-1234-12", std::nullopt},
       {".DIR1.HED.qav40-2147483647", 2147483647},    // the largest id
       {".DIR1.HED.qav40-2147483648", std::nullopt},  // no process has it
       {".DIR1.HED.qav40-99999999999999999999", std::nullopt},

@@ -3,12 +3,14 @@
 // own, its working folder for the test, so that a name that a fault turns
 // relative (or a test's own relative name) lands there, never in the build
 // tree where ctest starts the binary. A test that leaves anything in that
-// folder fails the binary, naming what it left.
+// folder, or that makes a name in the folder ctest started the binary in,
+// fails the binary, naming what it left.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -21,9 +23,21 @@ class ScratchWorkingFolder final : public ::testing::EmptyTestEventListener {
   bool clean() const { return clean_; }
 
  private:
+  // The names in `folder`.
+  static std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder, error)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
   void OnTestStart(const ::testing::TestInfo& /*test*/) override {
     std::error_code error;
     started_in_ = std::filesystem::current_path(error);
+    names_there_ = NamesIn(started_in_);
     folder_.emplace();
     std::filesystem::current_path(folder_->path(), error);
     if (error) {
@@ -37,21 +51,27 @@ class ScratchWorkingFolder final : public ::testing::EmptyTestEventListener {
     std::error_code error;
     std::filesystem::current_path(started_in_, error);
     std::string left;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder_->path(), error)) {
-      left += " " + entry.path().filename().string();
+    for (const std::string& name : NamesIn(folder_->path())) {
+      left += " " + name;
     }
-    if (!left.empty()) {
+    std::string made;
+    for (const std::string& name : NamesIn(started_in_)) {
+      if (!names_there_.contains(name)) made += " " + name;
+    }
+    if (!left.empty() || !made.empty()) {
       std::fprintf(stderr,
-                   "%s.%s left files in its working folder, where no test "
-                   "writes:%s\n",
-                   test.test_suite_name(), test.name(), left.c_str());
+                   "%s.%s left files where no test writes: in its working "
+                   "folder:%s; beside the test binary:%s\n",
+                   test.test_suite_name(), test.name(),
+                   left.empty() ? " none" : left.c_str(),
+                   made.empty() ? " none" : made.c_str());
       clean_ = false;
     }
     folder_.reset();
   }
 
   std::filesystem::path started_in_;
+  std::set<std::string> names_there_;  // in `started_in_` at the start
   std::optional<qav::ScratchDir> folder_;
   bool clean_ = true;
 };
