@@ -48,10 +48,11 @@ std::string ReadWhole(Host& host, std::string_view path) {
   return bytes;
 }
 
-// Writes `bytes` as the whole of the file `path`, replaced the way a
-// header is.
-void WriteWhole(Host& host, std::string_view path, std::string_view bytes) {
-  OutputFile file(host, host.OpenForWriting(path));
+// Writes `bytes` as the whole of the new file `path`, given no more access
+// than the file `model`.
+void WriteNew(Host& host, std::string_view path, std::string_view model,
+              std::string_view bytes) {
+  OutputFile file(host, host.OpenNewForWriting(path, model));
   file.Write(bytes);
   file.Close();
 }
@@ -169,7 +170,7 @@ FixOutcome FixFile(Host& host, std::string_view path, bool windows_1252) {
   // complete, and a failure before its close leaves it as it was.
   OutputFile fixed(host, host.OpenForWriting(path));
   const std::string kept = KeptOriginalName(host, path);
-  WriteWhole(host, kept, bytes);
+  WriteNew(host, kept, path, bytes);
   fixed.Write(repair.bytes);
   fixed.Close();
   host.WriteStandardOutput(shown + ": " + ChangeList(repair) +

@@ -91,6 +91,24 @@ class Host {
   // contents' place only at a `Close` after every store succeeded.
   virtual HostFile OpenForWriting(std::string_view name) = 0;
 
+  // Opens the missing file `name` for writing as `OpenForWriting` creates
+  // one, giving it no more access than the existing file `model` has: its
+  // permission bits, where the host keeps them (a copy of a file readable
+  // by its owner alone is readable by its owner alone). Raises what
+  // `OpenForWriting` raises, and 75 where a file has the name. A host that
+  // keeps no permission bits creates it as `OpenForWriting` does.
+  virtual HostFile OpenNewForWriting(std::string_view name,
+                                     std::string_view /*model*/) {
+    const WritingOutlook outlook = InspectWriting(name).outlook;
+    if (outlook != WritingOutlook::kNewFile &&
+        outlook != WritingOutlook::kRefusingFolder &&
+        outlook != WritingOutlook::kMissingFolder) {
+      RaiseFailure(FailureNumber::kPathFileAccessError,
+                   "a file of that name is there, which is not written over");
+    }
+    return OpenForWriting(name);
+  }
+
   // Reads up to `size` bytes; 0 only at the physical end. Raises 70, 75 or
   // a hardware failure.
   virtual std::size_t ReadBlock(HostFile file, char* buffer,

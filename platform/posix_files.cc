@@ -249,6 +249,19 @@ void PosixHost::AwaitWriter(int fd) {
 }
 
 HostFile PosixHost::OpenForWriting(std::string_view name) {
+  return OpenWriting(name, std::nullopt);
+}
+
+HostFile PosixHost::OpenNewForWriting(std::string_view name,
+                                      std::string_view model) {
+  const FolderAndName like = Locate(model, HostOperation::kOpenForReading);
+  const DiskEntry kept =
+      FindEntry(like.folder, like.name, true, HostOperation::kOpenForReading);
+  return OpenWriting(name, kept.exists ? kept.info.st_mode & 0777 : 0666);
+}
+
+HostFile PosixHost::OpenWriting(std::string_view name,
+                                std::optional<mode_t> new_mode) {
   constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
   const FolderAndName path = Locate(name, kOperation);
   const std::string& folder = path.folder;
@@ -260,6 +273,10 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
     RaiseHostFailure(kOperation, errno);
   }
   const DiskEntry entry = FindEntry(folder, path.name, false, kOperation, at);
+  if (entry.exists && new_mode) {
+    RaiseFailure(FailureNumber::kPathFileAccessError,
+                 "a file of that name is there, which is not written over");
+  }
   if (entry.exists) {
     // A file mounted over the name takes no new file in its place: it is
     // written in place, like every file a new one cannot stand in for.
@@ -273,7 +290,7 @@ HostFile PosixHost::OpenForWriting(std::string_view name) {
   // Missing: the folder has been read, and tells whether it exists.
   if (!folder_names_.IsFolder(folder)) RaiseMissing(kOperation, false);
   const std::optional<HostFile> created =
-      replacements_.CreateNew(at, folder, entry.name);
+      replacements_.CreateNew(at, folder, entry.name, new_mode.value_or(0666));
   // A name the folder does not take in the temporary form is created as
   // it is, which refuses it for the reason the folder gives.
   return created ? *created : OpenInPlace(at, folder, entry);

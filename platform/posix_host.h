@@ -84,6 +84,11 @@ class PosixHost final : public Host {
   // the file for writing refuses, the same way. Leftover temporary names of the
   // file from runs that have ended are removed.
   HostFile OpenForWriting(std::string_view name) override;
+  // The new file is created with the permission bits of `model` (as
+  // followed through its links), less the umask; a name that is there is
+  // refused with 75.
+  HostFile OpenNewForWriting(std::string_view name,
+                             std::string_view model) override;
   std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
   std::size_t ReadBlockAt(HostFile file, std::uint64_t offset, char* buffer,
                           std::size_t size) noexcept override;
@@ -156,6 +161,10 @@ class PosixHost final : public Host {
   // process has written one, else finds out that a process has it open for
   // writing. Closes it and raises 68 when none has.
   void AwaitWriter(int fd);
+
+  // `OpenForWriting` of `name`; with `new_mode`, only where it is missing
+  // (else 75), created with those permission bits.
+  HostFile OpenWriting(std::string_view name, std::optional<mode_t> new_mode);
 
   // Opens the file in place, as a file not replaced whole: it is cut when
   // its bytes are written. `entry` is what the look-up found of it in

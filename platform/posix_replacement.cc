@@ -208,10 +208,11 @@ std::optional<HostFile> PosixReplacements::ReplaceExisting(
 
 std::optional<HostFile> PosixReplacements::CreateNew(int at,
                                                      const std::string& folder,
-                                                     const std::string& name) {
+                                                     const std::string& name,
+                                                     mode_t mode) {
   SweepLeftovers(at, folder, name);
   struct stat made;
-  const int fd = CreateTemporary(at, folder, name, 0666, made);
+  const int fd = CreateTemporary(at, folder, name, mode, made);
   if (fd >= 0) {
     replacements_[fd].new_name = true;
     return fd;

@@ -57,11 +57,13 @@ class PosixReplacements final {
                                           const std::string& name,
                                           const struct stat& info);
   // The file that creates the missing file `name` in `folder`, under a
-  // temporary name. Nothing when the folder refuses
-  // the temporary name but may take the name itself; raises any other
-  // refusal. Leftovers of the name are swept first.
+  // temporary name, with permission bits `mode` (less the umask). Nothing
+  // when the folder refuses the temporary name but may take the name
+  // itself; raises any other refusal. Leftovers of the name are swept
+  // first.
   std::optional<HostFile> CreateNew(int at, const std::string& folder,
-                                    const std::string& name);
+                                    const std::string& name,
+                                    mode_t mode = 0666);
 
   // Removes the temporary names of `name` in `folder` left by runs that
   // have ended, found in the folder's one listing of the run: those whose

@@ -19,7 +19,7 @@ enum class LineEnd { kNone, kCrLf, kLf, kCr };
 // its characters, in a UTF-16 file.
 struct TextLine {
   std::string_view bytes;
-  std::u32string characters;
+  std::u32string_view characters;
   LineEnd end = LineEnd::kNone;
 };
 

@@ -58,6 +58,8 @@ TEST(FixProgramTest, AFixedFileKeepsItsModeOwnerAndGroup) {
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
+  // The copy of the old bytes gives no more access than the file did.
+  EXPECT_EQ(StatusOf(dir / "DIR1.orig").st_mode & 0777, 0640U);
   // No temporary name is left behind.
   EXPECT_EQ(SnapshotOf(dir.path()).size(), 2U);
 }

@@ -215,6 +215,24 @@ TEST_F(PosixFilesTest, RefusedOpensForWriting) {
                  FailureNumber::kPathFileAccessError);
 }
 
+// A copy of a file readable by its owner alone is too; a name that is there
+// is never written over.
+TEST_F(PosixFilesTest, ANewFileGivesNoMoreAccessThanItsModel) {
+  dir_.Write("PRIVATE", "old");
+  ASSERT_EQ(::chmod((dir_ / "PRIVATE").c_str(), 0600), 0);
+  const HostFile file =
+      host_.OpenNewForWriting(dir_ / "COPY", dir_ / "PRIVATE");
+  host_.StoreBlock(file, "old", 3);
+  host_.Close(file);
+  EXPECT_EQ(dir_.Read("COPY"), "old");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir_ / "COPY").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600U);
+  EXPECT_FAILURE(host_.OpenNewForWriting(dir_ / "PRIVATE", dir_ / "COPY"),
+                 FailureNumber::kPathFileAccessError);
+  EXPECT_EQ(dir_.Read("PRIVATE"), "old");
+}
+
 TEST_F(PosixFilesTest, StoringOnAFullDeviceIsDiskFull) {
   std::filesystem::create_symlink("/dev/full", dir_.path() / "DIR1.HED");
   files_.OpenOutput(kOutputFileNumber, dir_ / "DIR1.HED");
@@ -568,6 +586,7 @@ TEST_F(PosixFilesTest, AHardLinkThatCannotBeReplacedIsRefused) {
 // group.
 TEST_F(PosixFilesTest, AListingIsReadByTheRulesOfItsFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const Watchdog watchdog(kFifoTestLimit, "an open or read of a FIFO listing");
   constexpr gid_t kGroup = 4000;
   constexpr const char* kOthers =
       "not read: others may write in its folder, and they may not read it";
@@ -905,6 +924,7 @@ TEST_F(PosixFilesTest, WritingAHeaderRemovesItsLeftoversOfEndedRunsOnly) {
 // the next: the header is still replaced whole, by a new file, and what
 // took the name stays as it was, a link's target unwritten.
 TEST_F(PosixFilesTest, ATakenTemporaryNameIsPassedOverForTheNext) {
+  const Watchdog watchdog(kFifoTestLimit, "an open of a FIFO temporary name");
   const std::string first = ".DIR1.HED.qav40-" + std::to_string(::getpid());
   struct Case {
     const char* what;

@@ -51,6 +51,14 @@ HostFile FaultyHost::OpenForWriting(std::string_view name) {
   return ForwardingHost::OpenForWriting(name);
 }
 
+HostFile FaultyHost::OpenNewForWriting(std::string_view name,
+                                       std::string_view model) {
+  if (Counts(FileOperation::kOpenForWriting)) {
+    Refuse(FileOperation::kOpenForWriting);
+  }
+  return ForwardingHost::OpenNewForWriting(name, model);
+}
+
 std::size_t FaultyHost::ReadBlock(HostFile file, char* buffer,
                                   std::size_t size) {
   if (Counts(FileOperation::kReadBlock)) Refuse(FileOperation::kReadBlock);

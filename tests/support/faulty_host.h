@@ -40,6 +40,9 @@ class FaultyHost final : public ForwardingHost {
 
   HostFile OpenForReading(std::string_view name) override;
   HostFile OpenForWriting(std::string_view name) override;
+  // Counted as an open for writing.
+  HostFile OpenNewForWriting(std::string_view name,
+                             std::string_view model) override;
   std::size_t ReadBlock(HostFile file, char* buffer, std::size_t size) override;
   void CutToZeroLength(HostFile file) override;
   void StoreBlock(HostFile file, const char* data, std::size_t size) override;

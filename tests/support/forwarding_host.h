@@ -41,6 +41,10 @@ class ForwardingHost : public Host {
     return target_.InspectWriting(name);
   }
   bool NamesAreBytes() const override { return target_.NamesAreBytes(); }
+  HostFile OpenNewForWriting(std::string_view name,
+                             std::string_view model) override {
+    return target_.OpenNewForWriting(name, model);
+  }
   bool IsRedirected(StandardHandle handle) override {
     return target_.IsRedirected(handle);
   }
