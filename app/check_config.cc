@@ -149,7 +149,7 @@ std::string PlaceText(const PrefixPlace& place) {
 HeaderConfig AddConfiguration(CheckReport& report, Host& host,
                               const ConfigFileRead& read) {
   const ConfigLines& lines = read.lines;
-  const std::size_t total = lines.size() + read.lines_past_room;
+  const std::uint64_t total = lines.size() + read.lines_past_room;
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
   AddTraps(report, host,
            ConfigurationTraps(read, HostPathLineOf(host, read.lines)),

@@ -107,7 +107,7 @@ void CountLineTraps(std::string_view line, LineTraps& traps, LineUse use) {
   ++traps.lines;
   const std::int64_t first_line = traps.next_editor_line;
   const auto lone_lf =
-      static_cast<std::size_t>(std::count(line.begin(), line.end(), kLf));
+      static_cast<std::uint64_t>(std::count(line.begin(), line.end(), kLf));
   traps.lone_lf_bytes += lone_lf;
   traps.next_editor_line += 1 + static_cast<std::int64_t>(lone_lf);
   traps.last_ends_in_lf = line.ends_with(kLf);
@@ -170,7 +170,7 @@ void ReadFileTraps(LineFiles& files, std::string_view name,
   } catch (const Failure& failure) {
     if (failure.number() == FailureNumber::kOutOfStringSpace) {
       traps.line_too_long = true;
-      traps.lone_lf_bytes = std::max<std::size_t>(
+      traps.lone_lf_bytes = std::max<std::uint64_t>(
           traps.lone_lf_bytes, files.SignsOf(number).lone_lf_bytes);
     }
     take_utf16();

@@ -14,7 +14,7 @@ namespace qav {
 namespace {
 
 // "1 line", "2 lines".
-std::string Counted(std::size_t count, std::string_view thing) {
+std::string Counted(std::uint64_t count, std::string_view thing) {
   return std::to_string(count) + " " + std::string(thing) +
          (count == 1 ? "" : "s");
 }
@@ -81,10 +81,10 @@ std::string LineEndWarning(const LineTraps& traps, std::string_view path,
   if (traps.lines == 1) {
     return "its lines end in LF alone, so it is read as one line where an "
            "editor shows " +
-           Counted(static_cast<std::size_t>(shown), "line") + fix;
+           Counted(static_cast<std::uint64_t>(shown), "line") + fix;
   }
   return std::to_string(traps.lone_lf_bytes) + " of its " +
-         Counted(static_cast<std::size_t>(shown), "line") +
+         Counted(static_cast<std::uint64_t>(shown), "line") +
          " end in LF alone among lines that end in CR LF, so a run reads "
          "each with the line after it, " +
          Counted(traps.lines, "line") + " in all" +
@@ -119,7 +119,7 @@ std::string EndMarkWarning(const LineTraps& traps, std::string_view path,
                            CommandShell shell) {
   return "a 1Ah byte (Ctrl-Z) ends the file for a run after line " +
          std::to_string(traps.EditorLines()) + ", so " +
-         Counted(static_cast<std::size_t>(traps.lines_after_end_mark), "line") +
+         Counted(static_cast<std::uint64_t>(traps.lines_after_end_mark), "line") +
          " after it " + (traps.lines_after_end_mark == 1 ? "is" : "are") +
          " not read; write the file without it: " + EndMarkFix(path, shell);
 }
