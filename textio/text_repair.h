@@ -50,7 +50,7 @@ inline constexpr std::size_t kNamedCharacters = 10;
 
 // Characters of one kind: how many, and the first `kNamedCharacters`.
 struct NamedCharacters {
-  std::uint64_t count = 0;
+  std::size_t count = 0;
   std::vector<CharacterAt> named;
   void Add(const CharacterAt& c) {
     if (count++ < kNamedCharacters) named.push_back(c);
