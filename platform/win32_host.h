@@ -63,6 +63,12 @@ unsigned long WriteInConsoleAttributes(void* console, std::string_view bytes);
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
 
+// The path the host gives for what `handle` (a HANDLE) holds open, links
+// resolved, or "" where it gives none (a device, a pipe).
+std::wstring FinalPathOf(void* handle);
+// The path the host gives for the folder `folder`, or "".
+std::wstring FinalFolderPathOf(const std::wstring& folder);
+
 // Whether the existing file at `path` is reached through a link, and
 // whether it may be followed: `CheckLinkWith` (reparse_links.h) on the
 // host's own calls.
@@ -137,8 +143,21 @@ class Win32Host final : public Host {
   unsigned long WriteOutput(std::string_view bytes) const;
   HostFile Add(OpenFile file);
   OpenFile& At(HostFile file);
-  // Opens `path` for writing in place, creating it when missing.
-  HostFile OpenInPlace(const std::wstring& path);
+  // Opens `path` for writing in place, creating it when missing. Unless
+  // that is `through_link`, what is opened must lie in the folder held for
+  // `path` (`CheckInHeldFolder`).
+  HostFile OpenInPlace(const std::wstring& path, bool through_link = false);
+  // The folder of `path` as the host gives it, taken at the first ask (the
+  // listing's read) and kept for the run: the one folder its header is
+  // written in. "" where the host cannot tell.
+  const std::wstring& HeldFolder(const std::wstring& path);
+  // Whether the file `handle`, opened to write `path`, lies in the folder
+  // `HeldFolder` took for it, not in one that a link put in its place
+  // meanwhile. Where the host cannot tell either, it does.
+  bool InHeldFolder(void* handle, const std::wstring& path);
+  // The replacement `file` (an open file) once it is made: given back when
+  // it lies in the folder held for `path`; else removed and refused.
+  HostFile InHeldFolderOrRefused(HostFile file, const std::wstring& path);
   // The host path of `name`, by the host's rules for names.
   std::wstring PathOf(std::string_view name) const;
 
@@ -148,6 +167,8 @@ class Win32Host final : public Host {
   bool stdout_redirected_;
   std::map<HostFile, OpenFile> files_;
   HostFile next_file_ = 3;
+  // `HeldFolder`'s folders, by their path as named.
+  std::map<std::wstring, std::wstring> held_folders_;
   Win32Replacements replacements_;
   // Set when `PrepareColourTerminal` changed the console mode of standard
   // output, which the host puts back when it ends.

@@ -402,6 +402,90 @@ TEST_F(Win32HostTest, LeftoversOfEndedRunsGoAndHeldOnesStay) {
                                                  "DIR1.HED"}));
 }
 
+// A name of the temporary form taken by a folder is passed over for the
+// next, and the sweep leaves a folder of the form alone; names planted for
+// every try fail the header, which stays as it was, never written in place.
+TEST_F(Win32HostTest, TakenTemporaryNamesArePassedOverNeverWrittenInPlace) {
+  const std::uint32_t pid = ::GetCurrentProcessId();
+  const auto temporary = [&](int attempt) {
+    return TemporaryNameFor(std::string_view("DIR1.HED"), pid, attempt);
+  };
+  dir_.Write("DIR1.HED", kOld);
+  std::filesystem::create_directory(dir_.path() / temporary(0));
+  std::filesystem::create_directory(dir_.path() / ".DIR1.HED.qav40-2147483647");
+  WriteWhole("DIR1.HED", kNew);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{
+                temporary(0), ".DIR1.HED.qav40-2147483647", "DIR1.HED"}));
+  for (int attempt = 1; attempt < kTemporaryNameTries; ++attempt) {
+    std::filesystem::create_directory(dir_.path() / temporary(attempt));
+  }
+  const std::optional<Failure> failure =
+      RaisedBy([&] { host_.OpenForWriting(Name("DIR1.HED")); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number(),
+            FailureFor(HostOperation::kCreate, ERROR_FILE_EXISTS));
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
+}
+
+// The folder a listing was read in is the one its header is written in: a
+// folder swapped for a link to another folder after the read leaves that
+// other folder as it was, and the header is refused. The link is a Unix
+// one the build made (QAV_SWAP_AREA: swap\LISTS, leading to vault), put in
+// the listing's place by renaming the folders that hold them.
+TEST(Win32FolderSwapTest, AFolderSwappedForALinkAfterTheListingIsNotWrittenIn) {
+#ifndef QAV_SWAP_AREA
+  GTEST_SKIP() << "the build made no link to swap in";
+#else
+  const std::filesystem::path area =
+      std::filesystem::path(QAV_SWAP_AREA).make_preferred();
+  const std::filesystem::path vault = area / "vault";
+  const std::filesystem::path header = area / "run" / "LISTS" / "DIR1.HED";
+  const auto rename = [&](const char* from, const char* to) {
+    return ::MoveFileW((area / from).wstring().c_str(),
+                       (area / to).wstring().c_str()) != 0;
+  };
+  // What an earlier run of the test may have left.
+  if (std::filesystem::exists(area / "run.old")) {
+    ASSERT_TRUE(rename("run", "swap"));
+    ASSERT_TRUE(rename("run.old", "run"));
+  }
+  std::filesystem::remove_all(area / "run");
+  for (const auto& entry : std::filesystem::directory_iterator(vault)) {
+    std::filesystem::remove_all(entry.path());
+  }
+  WriteFileBytes(vault / "DIR1.HED", "another folder's own");
+  std::filesystem::create_directories(area / "run" / "LISTS");
+  WriteFileBytes(area / "run" / "LISTS" / "DIR1", "listing");
+  WriteFileBytes(header, kOld);
+  Win32Host host(NoDrives);
+  host.Close(host.OpenForReading((area / "run" / "LISTS" / "DIR1").string()));
+  ASSERT_TRUE(rename("run", "run.old"));
+  ASSERT_TRUE(rename("swap", "run"));
+  ASSERT_EQ(ReadFileBytes(header), "another folder's own");
+  const std::optional<Failure> failure = RaisedBy([&] {
+    const HostFile file = host.OpenForWriting(header.string());
+    host.StoreBlock(file, kNew.data(), kNew.size());
+    host.Close(file);
+  });
+  ASSERT_TRUE(rename("run", "swap"));
+  ASSERT_TRUE(rename("run.old", "run"));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number(), FailureNumber::kPathFileAccessError);
+  EXPECT_EQ(failure->context().reason,
+            "the folder was replaced since its listing was read, so nothing "
+            "is written there");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(vault)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"DIR1.HED"});
+  EXPECT_EQ(ReadFileBytes(vault / "DIR1.HED"), "another folder's own");
+  EXPECT_EQ(ReadFileBytes(header), kOld);
+#endif
+}
+
 // A security identifier from its text, freed with its holder; null for
 // no text.
 class SidFromText final {
