@@ -146,7 +146,7 @@ std::string PlaceText(const PrefixPlace& place) {
 HeaderConfig AddConfiguration(CheckReport& report, Host& host,
                               const ConfigFileRead& read) {
   const ConfigLines& lines = read.lines;
-  const std::size_t total = lines.size() + read.lines_past_room;
+  const std::uint64_t total = lines.size() + read.lines_past_room;
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
   AddTraps(report, host, ConfigurationTraps(read), "", kConfigFileName);
   const std::int16_t count = AddCountLine(report, lines);

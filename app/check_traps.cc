@@ -11,7 +11,7 @@ namespace qav {
 namespace {
 
 // "1 line", "2 lines".
-std::string Counted(std::size_t count, std::string_view thing) {
+std::string Counted(std::uint64_t count, std::string_view thing) {
   return std::to_string(count) + " " + std::string(thing) +
          (count == 1 ? "" : "s");
 }
@@ -37,7 +37,7 @@ std::string CodePointName(char32_t code_point) {
 
 // "2", "2 and 5", "2, 5 and 9", then ", and N more" past those listed.
 std::string LineList(const std::vector<std::int64_t>& numbers,
-                     std::size_t total) {
+                     std::uint64_t total) {
   std::string list;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     if (i > 0) list += i + 1 == numbers.size() ? " and " : ", ";
@@ -145,10 +145,10 @@ std::string LineEndWarning(const LineTraps& traps, std::string_view path) {
   if (traps.lines == 1) {
     return "its lines end in LF alone, so it is read as one line where an "
            "editor shows " +
-           Counted(static_cast<std::size_t>(shown), "line") + fix;
+           Counted(static_cast<std::uint64_t>(shown), "line") + fix;
   }
   return std::to_string(traps.lone_lf_bytes) + " of its " +
-         Counted(static_cast<std::size_t>(shown), "line") +
+         Counted(static_cast<std::uint64_t>(shown), "line") +
          " end in LF alone among lines that end in CR LF, so a run reads "
          "each with the line after it, " +
          Counted(traps.lines, "line") + " in all" +
@@ -165,7 +165,8 @@ std::string ByteOrderMarkWarning(std::string_view path) {
 std::string EndMarkWarning(const LineTraps& traps, std::string_view path) {
   return "a 1Ah byte (Ctrl-Z) ends the file for a run after line " +
          std::to_string(traps.EditorLines()) + ", so " +
-         Counted(static_cast<std::size_t>(traps.lines_after_end_mark), "line") +
+         Counted(static_cast<std::uint64_t>(traps.lines_after_end_mark),
+                 "line") +
          " after it " + (traps.lines_after_end_mark == 1 ? "is" : "are") +
          " not read; write the file without it: " +
          Rewritten("tr -d '\\032' <", path);
@@ -280,7 +281,7 @@ void ReadListingTraps(LineFiles& files, std::string_view name,
   } catch (const Failure& failure) {
     if (failure.number() == FailureNumber::kOutOfStringSpace) {
       traps.line_too_long = true;
-      traps.lone_lf_bytes = std::max<std::size_t>(
+      traps.lone_lf_bytes = std::max<std::uint64_t>(
           traps.lone_lf_bytes, files.SignsOf(kInputFileNumber).lone_lf_bytes);
     }
     throw;

@@ -47,22 +47,23 @@ struct UncodedCharacter {
 // them. Line numbers are those an editor shows, which differ from the run's
 // where lines end in LF alone.
 struct LineTraps {
-  bool listing = false;           // a listing, else QAV.CFG
-  bool line_too_long = false;     // reading failed at a line past the room
-  std::size_t lines = 0;          // lines a run reads
-  std::size_t lone_lf_bytes = 0;  // LF bytes inside lines: ends without CR
-  bool last_ends_in_lf = false;   // the last line read ends with one
+  bool listing = false;        // a listing, else QAV.CFG
+  bool line_too_long = false;  // reading failed at a line past the room
+  // Counted in 64 bits, as a listing may hold more than 4 Gi of them.
+  std::uint64_t lines = 0;          // lines a run reads
+  std::uint64_t lone_lf_bytes = 0;  // LF bytes inside lines: ends without CR
+  bool last_ends_in_lf = false;     // the last line read ends with one
   std::int64_t next_editor_line = 1;
   bool byte_order_mark = false;  // line 1 begins with one
   // Entry lines with a misaligned size column; the first `kListedTraps`.
-  std::size_t misaligned = 0;
+  std::uint64_t misaligned = 0;
   std::vector<MisalignedLine> misaligned_lines;
   // Lines with UTF-8 text (in a listing: before the size column of an entry
   // line); the numbers of the first `kListedTraps`.
-  std::size_t utf8_lines = 0;
+  std::uint64_t utf8_lines = 0;
   std::vector<std::int64_t> utf8_line_numbers;
   // Its characters that code page 437 lacks; the first `kListedTraps`.
-  std::size_t uncoded = 0;
+  std::uint64_t uncoded = 0;
   std::vector<UncodedCharacter> uncoded_characters;
   // The first line with a byte that is no UTF-8 (code page 437 text): the
   // file cannot then be converted whole. 0 for none.

@@ -455,9 +455,11 @@ TEST_F(Win32HostTest, TakenTemporaryNamesArePassedOverNeverWrittenInPlace) {
   std::filesystem::create_directory(dir_.path() / ".DIR1.HED.qav40-2147483647");
   WriteWhole("DIR1.HED", kNew);
   EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
-  EXPECT_EQ(Entries(),
-            (std::vector<std::string>{
-                temporary(0), ".DIR1.HED.qav40-2147483647", "DIR1.HED"}));
+  // In the order `Entries` gives, whatever the process id's digits.
+  std::vector<std::string> kept = {temporary(0), ".DIR1.HED.qav40-2147483647",
+                                   "DIR1.HED"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(), kept);
   for (int attempt = 1; attempt < kTemporaryNameTries; ++attempt) {
     std::filesystem::create_directory(dir_.path() / temporary(attempt));
   }
