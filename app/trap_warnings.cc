@@ -119,7 +119,8 @@ std::string EndMarkWarning(const LineTraps& traps, std::string_view path,
                            CommandShell shell) {
   return "a 1Ah byte (Ctrl-Z) ends the file for a run after line " +
          std::to_string(traps.EditorLines()) + ", so " +
-         Counted(static_cast<std::uint64_t>(traps.lines_after_end_mark), "line") +
+         Counted(static_cast<std::uint64_t>(traps.lines_after_end_mark),
+                 "line") +
          " after it " + (traps.lines_after_end_mark == 1 ? "is" : "are") +
          " not read; write the file without it: " + EndMarkFix(path, shell);
 }
