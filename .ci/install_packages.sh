@@ -15,14 +15,19 @@ packages=(make cmake ninja-build g++ libgtest-dev clang-format clang-tidy-14
           libansilove-dev libpng-dev tmux chromium
           g++-mingw-w64-x86-64-posix wine wine64 googletest
           bsdextrautils unzip libxml2-utils dos2unix
-          g++-aarch64-linux-gnu qemu-user)
+          g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
 # The ARM64 build: the libraries it links and its tests run with, and the
 # fuzzer's runtime for its line-reading fuzz target.
 arm64_packages=(libc6:arm64 libstdc++6:arm64 libgtest-dev:arm64
                 libansilove-dev:arm64 libpng-dev:arm64 libclang-rt-14-dev:arm64)
+# The 32-bit ARM build (armhf): the same, for its tests and its package.
+armhf_packages=(libc6:armhf libstdc++6:armhf libgtest-dev:armhf
+                libansilove-dev:armhf libpng-dev:armhf)
 # (apt-get update below then lists them, as they are missing.)
-dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-packages+=("${arm64_packages[@]}")
+for arch in arm64 armhf; do
+  dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
+done
+packages+=("${arm64_packages[@]}" "${armhf_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

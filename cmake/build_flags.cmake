@@ -1,5 +1,15 @@
 # The two INTERFACE targets that carry the build's flags.
 
+# File offsets and dates are 64-bit for every target of a Linux build on a
+# 32-bit host (armhf), whose C library otherwise keeps both 32-bit: a
+# listing over 2 GiB could not be opened and the clock would end in
+# January 2038. A 64-bit host has them so already. Set for the whole tree,
+# the test shims included, so that each calls the C library's 64-bit entries
+# as the program does.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+
 add_library(qav_warnings INTERFACE)
 target_compile_options(qav_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wold-style-cast

@@ -10,11 +10,16 @@
 namespace qav {
 
 // The call site of the call that returns to `return_address`: one byte
-// back lands inside the call instruction, the line a reader wants.
+// back lands inside the call instruction, the line a reader wants. On
+// 32-bit ARM a return into Thumb code has bit 0 set, which is no part of
+// the instruction's address.
 inline std::uintptr_t CallSiteOf(void* return_address) {
-  return reinterpret_cast<std::uintptr_t>(
-             __builtin_extract_return_addr(return_address)) -
-         1;
+  auto address = reinterpret_cast<std::uintptr_t>(
+      __builtin_extract_return_addr(return_address));
+#if defined(__arm__)
+  address &= ~std::uintptr_t{1};
+#endif
+  return address - 1;
 }
 
 // The service call under way: one byte into the call instruction of the

@@ -133,7 +133,9 @@ bool EveryClassifierStepsAlike(std::string_view text) {
           step(qav::StepOverPlainLinesAvx512Portable) == bytewise;
 #endif
 #if defined(QAV_NEON_SCAN)
-  alike = alike && step(qav::StepOverPlainLinesNeon) == bytewise;
+  if (qav::HostHasNeon()) {
+    alike = alike && step(qav::StepOverPlainLinesNeon) == bytewise;
+  }
 #endif
   return alike;
 }

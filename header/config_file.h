@@ -115,7 +115,7 @@ using ConfigLines = std::vector<std::string>;
 // followed the last one it has room for.
 struct ConfigFileRead {
   ConfigLines lines;
-  std::size_t lines_past_room = 0;
+  std::uint64_t lines_past_room = 0;  // 64 bits: a file may hold 4 Gi
   // What reading met of the traps, and the lines after a 1Ah that ended
   // the file, which are not read.
   InputSigns signs;

@@ -13,6 +13,9 @@
 #include <emmintrin.h>
 #elif defined(__aarch64__)
 #include <arm_neon.h>
+#elif defined(__arm__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
 #endif
 
 namespace qav {
@@ -61,6 +64,19 @@ inline bool HostHasAvx2() {
 inline bool HostHasAvx512Bw() {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx512bw");
+#else
+  return false;
+#endif
+}
+
+// True when the processor has ARM's 16-byte vector instructions (NEON):
+// every AArch64 processor; on 32-bit ARM, whose baseline lacks them, as the
+// system tells of the processor the program runs on.
+inline bool HostHasNeon() {
+#if defined(__aarch64__)
+  return true;
+#elif defined(__arm__) && defined(__linux__)
+  return (::getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
 #else
   return false;
 #endif

@@ -54,7 +54,8 @@ std::size_t FoldedNames::SlotOf(std::string_view name,
                                 std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   const auto low_bits = static_cast<std::uint32_t>(hash);
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+  for (auto slot = static_cast<std::size_t>(hash & mask);;
+       slot = (slot + 1) & mask) {
     const Slot& held = slots_[slot];
     if (held.offset == 0) return slot;
     if (held.hash == low_bits && SameIgnoringCase(NameIn(held), name)) {
@@ -78,7 +79,8 @@ void FoldedNames::Rehash(std::size_t slots) {
 
 void FoldedNames::CheckRoomFor(std::size_t bytes) const {
   // Offsets are 32 bits: names of more than 4 GiB in one folder do not fit.
-  if (names_.size() + bytes + 1 > UINT32_MAX) {
+  // Added in 64 bits, which a 32-bit host's sizes cannot wrap.
+  if (std::uint64_t{names_.size()} + bytes + 1 > UINT32_MAX) {
     RaiseFailure(FailureNumber::kOutOfMemory,
                  "the names of one folder take more than 4 GiB");
   }

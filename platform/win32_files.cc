@@ -26,6 +26,14 @@ constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
   RaiseHostFailure(operation, static_cast<int>(::GetLastError()));
 }
 
+// What a file written in a folder swapped since it was held meets.
+[[noreturn]] void RaiseFolderSwapped() {
+  RaiseFailure(FailureFor(HostOperation::kOpenForWriting, ERROR_ACCESS_DENIED),
+               HostError{ERROR_ACCESS_DENIED,
+                         "the folder was replaced since its listing was "
+                         "read, so nothing is written there"});
+}
+
 // One call's worth of a block: the calls take a 32-bit count.
 DWORD ChunkOf(std::size_t size) {
   return static_cast<DWORD>(std::min<std::size_t>(size, 0x7FFFFFFF));
@@ -49,10 +57,40 @@ HostFile Win32Host::OpenForReading(std::string_view name) {
   if (handle == INVALID_HANDLE_VALUE) {
     RaiseLastError(HostOperation::kOpenForReading);
   }
+  // The listing's read takes its folder's identity for the run.
+  if (rules_ == NameRules::kConfigured) HeldFolder(path);
   return Add({handle});
 }
 
-HostFile Win32Host::OpenInPlace(const std::wstring& path) {
+const std::wstring& Win32Host::HeldFolder(const std::wstring& path) {
+  const std::wstring folder = FolderOf(path);
+  auto held = held_folders_.find(folder);
+  if (held == held_folders_.end()) {
+    held = held_folders_.emplace(folder, FinalFolderPathOf(folder)).first;
+  }
+  return held->second;
+}
+
+bool Win32Host::InHeldFolder(void* handle, const std::wstring& path) {
+  std::wstring expected = HeldFolder(path);
+  const std::wstring found = FinalPathOf(handle);
+  if (expected.empty() || found.empty()) return true;
+  if (expected.back() != L'\\') expected += L'\\';
+  const std::size_t name_at = found.rfind(L'\\') + 1;
+  return name_at == expected.size() &&
+         ::CompareStringOrdinal(found.data(), static_cast<int>(name_at),
+                                expected.data(), static_cast<int>(name_at),
+                                TRUE) == CSTR_EQUAL;
+}
+
+HostFile Win32Host::InHeldFolderOrRefused(HostFile file,
+                                          const std::wstring& path) {
+  if (InHeldFolder(At(file).handle, path)) return file;
+  Release(file);
+  RaiseFolderSwapped();
+}
+
+HostFile Win32Host::OpenInPlace(const std::wstring& path, bool through_link) {
   HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, kSharing, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -62,39 +100,34 @@ HostFile Win32Host::OpenInPlace(const std::wstring& path) {
   const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
   const bool uncut = created || ::GetFileType(handle) != FILE_TYPE_DISK;
   const HostFile file = Add({handle, uncut});
+  if (!through_link && !InHeldFolder(handle, path)) {
+    Release(file);
+    RaiseFolderSwapped();
+  }
   replacements_.SweepLeftovers(path);
   return file;
 }
 
 HostFile Win32Host::OpenForWriting(std::string_view name) {
-  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
   const std::wstring path = PathOf(name);
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = ::GetLastError();
-    // A missing folder is "path not found".
-    if (error != ERROR_FILE_NOT_FOUND) {
-      RaiseHostFailure(kOperation, static_cast<int>(error));
+  const WritingLookUp found = LookUpWriting(path);
+  switch (found.place.outlook) {
+    case WritingOutlook::kNewFile: {
+      const std::optional<void*> created = replacements_.CreateNew(path);
+      return created ? InHeldFolderOrRefused(Add({*created}), path)
+                     : OpenInPlace(path);
     }
-    const std::optional<void*> created = replacements_.CreateNew(path);
-    return created ? Add({*created}) : OpenInPlace(path);
-  }
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
-      0) {
-    // Refused as the open refuses it, whoever runs (a file system that
-    // lets the superuser write it, as under Wine, too).
-    RaiseHostFailure(kOperation, ERROR_ACCESS_DENIED);
-  }
-  const LinkCheck link = CheckLink(path);
-  if (link.verdict == LinkVerdict::kRefused) {
-    RaiseFailure(FailureFor(kOperation, ERROR_ACCESS_DENIED),
-                 HostError{ERROR_ACCESS_DENIED, link.reason});
+    case WritingOutlook::kExistingFile:
+      break;
+    default:
+      RaiseRefusal(found.place);
   }
   // A link is never replaced through: its target is written in place.
-  if (link.verdict == LinkVerdict::kFollowed) return OpenInPlace(path);
+  if (found.link == LinkVerdict::kFollowed) return OpenInPlace(path, true);
   const std::optional<void*> replacement =
-      replacements_.ReplaceExisting(path, attributes);
-  return replacement ? Add({*replacement}) : OpenInPlace(path);
+      replacements_.ReplaceExisting(path, found.attributes);
+  return replacement ? InHeldFolderOrRefused(Add({*replacement}), path)
+                     : OpenInPlace(path);
 }
 
 std::size_t Win32Host::ReadBlock(HostFile file, char* buffer,
@@ -162,6 +195,15 @@ void Win32Host::Close(HostFile file) {
   const auto found = files_.find(file);
   if (found == files_.end()) return;
   HANDLE handle = found->second.handle;
+  // Checked again just before it is put in place: a replacement that no
+  // longer lies in its folder is removed, and the old file stays.
+  if (const ReplacementRecord<std::wstring>* replacement =
+          replacements_.RecordOf(handle);
+      replacement != nullptr && !replacement->spoiled &&
+      !InHeldFolder(handle, replacement->target)) {
+    Release(file);
+    RaiseFolderSwapped();
+  }
   files_.erase(found);
   if (replacements_.PutInPlace(handle)) return;
   if (::CloseHandle(handle) == 0) {

@@ -10,8 +10,8 @@
 //                               at the close, leftovers of ended runs
 //                               (`Win32Replacements`)
 //   platform/win32_links.cc     the link rule: whose link is followed
-//   platform/win32_inspect.cc   InspectPrefix, InspectWriting (attributes,
-//                               nothing opened)
+//   platform/win32_inspect.cc   InspectPrefix, InspectWriting, DiskPathOf
+//                               (attributes, nothing opened)
 //   platform/win32_names.cc     program file names to host paths: code page
 //                               437 to UTF-16, mapped drives, device names
 //   platform/win32_errors.cc    the refused request's GetLastError code to
@@ -63,6 +63,12 @@ unsigned long WriteInConsoleAttributes(void* console, std::string_view bytes);
 // The folder part of a full path, with its last separator ("C:\" keeps it).
 std::wstring FolderOf(const std::wstring& path);
 
+// The path the host gives for what `handle` (a HANDLE) holds open, links
+// resolved, or "" where it gives none (a device, a pipe).
+std::wstring FinalPathOf(void* handle);
+// The path the host gives for the folder `folder`, or "".
+std::wstring FinalFolderPathOf(const std::wstring& folder);
+
 // Whether the existing file at `path` is reached through a link, and
 // whether it may be followed: `CheckLinkWith` (reparse_links.h) on the
 // host's own calls.
@@ -105,6 +111,10 @@ class Win32Host final : public Host {
   void Release(HostFile file) noexcept override;
   PrefixPlace InspectPrefix(std::string_view prefix) override;
   WritingPlace InspectWriting(std::string_view name) override;
+  // A name with no folder stays one; any other is the full path. Given in
+  // the 8-bit form of its UTF-16, as a command line's names are read.
+  std::string DiskPathOf(std::string_view name) override;
+  CommandShell UsersShell() const override { return CommandShell::kWindows; }
   bool NamesAreBytes() const override { return false; }
 
   bool IsRedirected(StandardHandle handle) override;
@@ -137,10 +147,35 @@ class Win32Host final : public Host {
   unsigned long WriteOutput(std::string_view bytes) const;
   HostFile Add(OpenFile file);
   OpenFile& At(HostFile file);
-  // Opens `path` for writing in place, creating it when missing.
-  HostFile OpenInPlace(const std::wstring& path);
+  // Opens `path` for writing in place, creating it when missing. Unless
+  // that is `through_link`, what is opened must lie in the folder held for
+  // `path` (`CheckInHeldFolder`).
+  HostFile OpenInPlace(const std::wstring& path, bool through_link = false);
+  // The folder of `path` as the host gives it, taken at the first ask (the
+  // listing's read) and kept for the run: the one folder its header is
+  // written in. "" where the host cannot tell.
+  const std::wstring& HeldFolder(const std::wstring& path);
+  // Whether the file `handle`, opened to write `path`, lies in the folder
+  // `HeldFolder` took for it, not in one that a link put in its place
+  // meanwhile. Where the host cannot tell either, it does.
+  bool InHeldFolder(void* handle, const std::wstring& path);
+  // The replacement `file` (an open file) once it is made: given back when
+  // it lies in the folder held for `path`; else removed and refused.
+  HostFile InHeldFolderOrRefused(HostFile file, const std::wstring& path);
   // The host path of `name`, by the host's rules for names.
   std::wstring PathOf(std::string_view name) const;
+  // What opening `path` to write meets, found before it is opened: for a
+  // place that cannot be written (a missing folder, a folder, a read-only
+  // file, a link not followed), the failure, error number and reason the
+  // open raises, which `OpenForWriting` raises and `InspectWriting` gives;
+  // else a new file or one that is rewritten, with the file's attributes
+  // and the link rule's verdict. Raises a look-up refused otherwise.
+  struct WritingLookUp {
+    WritingPlace place;
+    unsigned long attributes = 0;
+    LinkVerdict link = LinkVerdict::kNoLink;
+  };
+  static WritingLookUp LookUpWriting(const std::wstring& path);
 
   DriveLookup drives_;
   NameRules rules_;
@@ -148,6 +183,8 @@ class Win32Host final : public Host {
   bool stdout_redirected_;
   std::map<HostFile, OpenFile> files_;
   HostFile next_file_ = 3;
+  // `HeldFolder`'s folders, by their path as named.
+  std::map<std::wstring, std::wstring> held_folders_;
   Win32Replacements replacements_;
   // Set when `PrepareColourTerminal` changed the console mode of standard
   // output, which the host puts back when it ends.

@@ -58,22 +58,6 @@ Sid CopyOf(PSID sid) {
   return copy;
 }
 
-// The path the host gives for what `handle` holds open, or "".
-std::wstring FinalPathOf(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD size = ::GetFinalPathNameByHandleW(
-        handle, path.data(), static_cast<DWORD>(path.size()),
-        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) return L"";
-    if (size < path.size()) {
-      path.resize(size);
-      return path;
-    }
-    path.resize(size);
-  }
-}
-
 // The link rule's calls, answered by the host.
 class Win32LinkLookCalls final : public LinkLookCalls {
  public:
@@ -177,6 +161,26 @@ std::optional<Sid> SidAt(void* sid) {
 }
 
 }  // namespace
+
+std::wstring FinalPathOf(void* handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = ::GetFinalPathNameByHandleW(
+        handle, path.data(), static_cast<DWORD>(path.size()),
+        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0) return L"";
+    if (size < path.size()) {
+      path.resize(size);
+      return path;
+    }
+    path.resize(size);
+  }
+}
+
+std::wstring FinalFolderPathOf(const std::wstring& folder) {
+  const Handle handle = OpenFolderToLook(folder);
+  return handle.valid() ? FinalPathOf(handle.get()) : L"";
+}
 
 bool FollowsLinkOwnedBy(void* owner, void* runner, void* target_owner) {
   Win32LinkLookCalls calls;

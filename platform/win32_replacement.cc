@@ -23,7 +23,7 @@ namespace {
 // the folder takes no new file from us, or the longer name is too long.
 bool RefusesTemporaryName(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE ||
-         error == ERROR_INVALID_NAME || error == ERROR_FILE_EXISTS;
+         error == ERROR_INVALID_NAME;
 }
 
 // What a program holding the old file open (without delete sharing) gives
@@ -113,13 +113,21 @@ std::optional<void*> Win32Replacements::CreateNew(const std::wstring& path) {
 std::optional<void*> Win32Replacements::Create(const std::wstring& path,
                                                bool new_name) {
   SweepLeftovers(path);
-  const std::wstring temporary =
-      TemporaryNameFor(std::wstring_view(path), process_);
-  DWORD refusal = ERROR_SUCCESS;
-  void* const file = CreateTemporary(temporary, refusal);
-  if (file != nullptr) {
-    replacements_[file] = {temporary, path, new_name};
-    return file;
+  // A name taken by what is no run's file (a folder, a link, a file a live
+  // run holds) is passed over for the next; where every one is taken the
+  // creation fails, so that names planted in a folder never choose how a
+  // file is written.
+  DWORD refusal = ERROR_FILE_EXISTS;
+  for (int attempt = 0;
+       attempt < kTemporaryNameTries && refusal == ERROR_FILE_EXISTS;
+       ++attempt) {
+    const std::wstring temporary =
+        TemporaryNameFor(std::wstring_view(path), process_, attempt);
+    void* const file = CreateTemporary(temporary, refusal);
+    if (file != nullptr) {
+      replacements_[file] = {temporary, path, new_name};
+      return file;
+    }
   }
   // A name the folder does not take in the temporary form is opened as it
   // is, which refuses it for the reason the folder gives.
@@ -137,13 +145,26 @@ void* Win32Replacements::CreateTemporary(const std::wstring& temporary,
                          FILE_ATTRIBUTE_HIDDEN, nullptr);
   };
   HANDLE handle = create();
-  // Only a run of this process id, which has ended, can have left it.
-  if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS &&
-      ::DeleteFileW(temporary.c_str()) != 0) {
-    handle = create();
+  error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+  // Only a run of this process id, which has ended, can have left a plain
+  // file of the name; a folder or a link of it is no run's, and stays.
+  if (error == ERROR_FILE_EXISTS) {
+    const DWORD kind = ::GetFileAttributesW(temporary.c_str());
+    const bool plain =
+        kind != INVALID_FILE_ATTRIBUTES &&
+        (kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (plain && ::DeleteFileW(temporary.c_str()) != 0) {
+      handle = create();
+      error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    }
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    error = ::GetLastError();
+    // A folder of the name refuses the creation as access to it.
+    if (error == ERROR_ALREADY_EXISTS ||
+        (error == ERROR_ACCESS_DENIED &&
+         ::GetFileAttributesW(temporary.c_str()) != INVALID_FILE_ATTRIBUTES)) {
+      error = ERROR_FILE_EXISTS;
+    }
     return nullptr;
   }
   return handle;
@@ -160,6 +181,12 @@ void Win32Replacements::SweepLeftovers(const std::wstring& path) {
   // Housekeeping: a folder that cannot be listed keeps its leftovers.
   if (search == INVALID_HANDLE_VALUE) return;
   do {
+    // Only a plain file can be a run's: a folder or a link of the form is
+    // not looked at.
+    if ((found.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      continue;
+    }
     const std::optional<std::uint32_t> process = LeftoverProcessOf(
         std::wstring_view(found.cFileName), std::wstring_view(name));
     if (!process || *process == process_ || IsRunning(*process)) continue;

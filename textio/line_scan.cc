@@ -7,8 +7,12 @@ std::size_t StepOverPlainLines(const char* bytes, std::size_t line_start,
                                std::size_t filled,
                                PassedOverLines passed_over) {
 #if defined(QAV_NEON_SCAN)
-  return StepOverPlainLinesNeon(bytes, line_start, filled, passed_over);
-#else
+  // Always on AArch64; on 32-bit ARM where the processor has NEON.
+  static const bool kNeon = HostHasNeon();
+  if (kNeon) {
+    return StepOverPlainLinesNeon(bytes, line_start, filled, passed_over);
+  }
+#endif
 #if defined(QAV_AVX512_SCAN)
   static const bool kWidest = HostHasAvx512Bw();
   if (kWidest) {
@@ -23,7 +27,6 @@ std::size_t StepOverPlainLines(const char* bytes, std::size_t line_start,
 #endif
   return StepOverPlainLinesWith<BaselinePlainChunk>(bytes, line_start, filled,
                                                     passed_over);
-#endif
 }
 
 }  // namespace qav

@@ -213,8 +213,9 @@ std::size_t StepOverPlainLinesAvx512(const char* bytes, std::size_t line_start,
 #endif
 
 #if defined(QAV_NEON_SCAN)
-// `StepOverPlainLines` with the NEON classifier, the one of an ARM64 build.
-// Public for the tests, which hold it to the baseline.
+// `StepOverPlainLines` with the NEON classifier, the only one of an ARM64
+// build. Public for the tests, which hold it to the baseline.
+// REQUIRES: `HostHasNeon()`.
 std::size_t StepOverPlainLinesNeon(const char* bytes, std::size_t line_start,
                                    std::size_t filled,
                                    PassedOverLines passed_over);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The plain-chunk classifier of textio/line_scan.h with the 16-byte vector
-// instructions every AArch64 processor has (NEON), so it is the only one
-// an ARM64 build uses.
+// instructions of ARM (NEON): every AArch64 processor has them, so it is
+// the only one an ARM64 build uses; a 32-bit ARM build (armhf) compiles
+// this file alone for them and uses it where the processor has them.
 #include <arm_neon.h>
 
 #include <cstddef>
@@ -42,7 +43,7 @@ struct NeonPlainChunk {
     }
     PlainChunk chunk;
     chunk.breaks = BitPerByte(breaks);
-    chunk.has_cr = vmaxvq_u8(any_cr) != 0;
+    chunk.has_cr = AnyByteSet(any_cr);
     return chunk;
   }
 
@@ -57,6 +58,7 @@ struct NeonPlainChunk {
   static std::uint64_t BitPerByte(const uint8x16_t (&masks)[4]) {
     const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128,
                                 1, 2, 4, 8, 16, 32, 64, 128};
+#if defined(__aarch64__)
     const uint8x16_t low =
         vpaddq_u8(vandq_u8(masks[0], weights), vandq_u8(masks[1], weights));
     const uint8x16_t high =
@@ -64,6 +66,26 @@ struct NeonPlainChunk {
     uint8x16_t sums = vpaddq_u8(low, high);
     sums = vpaddq_u8(sums, sums);
     return vgetq_lane_u64(vreinterpretq_u64_u8(sums), 0);
+#else
+    // 32-bit ARM sums pairs of 8-byte halves only: three rounds of them.
+    uint8x8_t pairs[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+      const uint8x16_t bits = vandq_u8(masks[k], weights);
+      pairs[k] = vpadd_u8(vget_low_u8(bits), vget_high_u8(bits));
+    }
+    const uint8x8_t sums =
+        vpadd_u8(vpadd_u8(pairs[0], pairs[1]), vpadd_u8(pairs[2], pairs[3]));
+    return vget_lane_u64(vreinterpret_u64_u8(sums), 0);
+#endif
+  }
+
+  static bool AnyByteSet(uint8x16_t bytes) {
+#if defined(__aarch64__)
+    return vmaxvq_u8(bytes) != 0;
+#else
+    const uint8x8_t either = vorr_u8(vget_low_u8(bytes), vget_high_u8(bytes));
+    return vget_lane_u64(vreinterpret_u64_u8(either), 0) != 0;
+#endif
   }
 };
 

@@ -17,18 +17,21 @@ ChildRequest ProgramRequest(const std::filesystem::path& folder,
   return request;
 }
 
-std::vector<std::string> FaultEnvironment(const CallFault& fault,
-                                          const std::string& log) {
-  // A program built with AddressSanitizer accepts a library loaded first.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  // Under the emulator the shim is preloaded into the program it runs, not
-  // into the emulator itself.
+std::vector<std::string> PreloadEnvironment(const std::string& library) {
+  // Under the emulator the library is preloaded into the program it runs,
+  // not into the emulator itself.
   const std::string preload =
       EmulatorWords().empty() ? "LD_PRELOAD=" : "QEMU_SET_ENV=LD_PRELOAD=";
-  std::vector<std::string> environment = {
-      preload + QAV_FAULT_SHIM,
-      "ASAN_OPTIONS=" + std::string(asan == nullptr ? "" : asan) +
-          ":verify_asan_link_order=0"};
+  // A program built with AddressSanitizer accepts a library loaded first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {preload + library,
+          "ASAN_OPTIONS=" + std::string(asan == nullptr ? "" : asan) +
+              ":verify_asan_link_order=0"};
+}
+
+std::vector<std::string> FaultEnvironment(const CallFault& fault,
+                                          const std::string& log) {
+  std::vector<std::string> environment = PreloadEnvironment(QAV_FAULT_SHIM);
   if (!fault.kind.empty()) {
     environment.push_back("QAV_FAULT_KIND=" + fault.kind);
     environment.push_back("QAV_FAULT_AT=" + (fault.nth == kEveryCall

@@ -22,6 +22,11 @@ namespace qav::binary {
 ChildRequest ProgramRequest(const std::filesystem::path& folder,
                             std::vector<std::string> environment = {});
 
+// The variables that preload `library` into the built program (into the
+// program the emulator runs, under an emulator), also one built with
+// AddressSanitizer.
+std::vector<std::string> PreloadEnvironment(const std::string& library);
+
 // One call for the preloaded fault shim to fail: occurrence `nth` (from 1)
 // of the calls of `kind` ("open", "stat", "fstat", "write", "opendir", ...)
 // fails with `error_number`; with a `path`, only the calls on that path (as

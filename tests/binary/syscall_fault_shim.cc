@@ -383,6 +383,16 @@ bool FdFails(const char* kind, const char* function, int fd) {
 
 }  // namespace
 
+// The C library's 64-bit entries (open64, fstat64, ...) are functions of
+// their own, unless the plain names are those entries already: on a 32-bit
+// host built for 64-bit offsets and times, where `open` is `open64` and
+// `fstat` is `__fstat64_time64` to the program and to this file alike.
+#if defined(__USE_FILE_OFFSET64) && __WORDSIZE == 32
+#define QAV_SHIM_DEFINES_64_TWINS 0
+#else
+#define QAV_SHIM_DEFINES_64_TWINS 1
+#endif
+
 extern "C" {
 
 int open(const char* path, int flags, ...) {
@@ -393,6 +403,7 @@ int open(const char* path, int flags, ...) {
   return OpenCommon(RealOpenAt, "open", AT_FDCWD, path, flags, mode);
 }
 
+#if QAV_SHIM_DEFINES_64_TWINS
 int open64(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
@@ -400,6 +411,7 @@ int open64(const char* path, int flags, ...) {
   va_end(args);
   return OpenCommon(RealOpenAt, "open64", AT_FDCWD, path, flags, mode);
 }
+#endif
 
 int openat(int dir_fd, const char* path, int flags, ...) {
   va_list args;
@@ -409,6 +421,7 @@ int openat(int dir_fd, const char* path, int flags, ...) {
   return OpenCommon(RealOpenAt, "openat", dir_fd, path, flags, mode);
 }
 
+#if QAV_SHIM_DEFINES_64_TWINS
 int openat64(int dir_fd, const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
@@ -416,6 +429,7 @@ int openat64(int dir_fd, const char* path, int flags, ...) {
   va_end(args);
   return OpenCommon(RealOpenAt, "openat64", dir_fd, path, flags, mode);
 }
+#endif
 
 // A program built with _FORTIFY_SOURCE calls these checked forms where the
 // flags are not known when it is compiled; they take no mode, as such an
@@ -479,11 +493,13 @@ int fstat(int fd, struct stat* info) {
   return real(fd, info);
 }
 
+#if QAV_SHIM_DEFINES_64_TWINS
 int fstat64(int fd, struct stat64* info) {
   static auto real = NEXT(fstat64);
   if (FdFails("fstat", "fstat64", fd)) return Fail();
   return real(fd, info);
 }
+#endif
 
 int stat(const char* path, struct stat* info) {
   static auto real = NEXT(stat);
@@ -493,6 +509,7 @@ int stat(const char* path, struct stat* info) {
   return result;
 }
 
+#if QAV_SHIM_DEFINES_64_TWINS
 int stat64(const char* path, struct stat64* info) {
   static auto real = NEXT(stat64);
   if (PathFails("stat", "stat64", AT_FDCWD, path)) return Fail();
@@ -500,6 +517,7 @@ int stat64(const char* path, struct stat64* info) {
   AfterCall("stat", AT_FDCWD, path);
   return result;
 }
+#endif
 
 int lstat(const char* path, struct stat* info) {
   static auto real = NEXT(lstat);
@@ -509,6 +527,7 @@ int lstat(const char* path, struct stat* info) {
   return result;
 }
 
+#if QAV_SHIM_DEFINES_64_TWINS
 int lstat64(const char* path, struct stat64* info) {
   static auto real = NEXT(lstat64);
   if (PathFails("stat", "lstat64", AT_FDCWD, path)) return Fail();
@@ -516,6 +535,7 @@ int lstat64(const char* path, struct stat64* info) {
   AfterCall("stat", AT_FDCWD, path);
   return result;
 }
+#endif
 
 int fstatat(int dir_fd, const char* path, struct stat* info, int flags) {
   static auto real = NEXT(fstatat);
@@ -529,6 +549,7 @@ int fstatat(int dir_fd, const char* path, struct stat* info, int flags) {
   return result;
 }
 
+#if QAV_SHIM_DEFINES_64_TWINS
 int fstatat64(int dir_fd, const char* path, struct stat64* info, int flags) {
   static auto real = NEXT(fstatat64);
   const bool on_fd = path[0] == '\0';
@@ -540,6 +561,7 @@ int fstatat64(int dir_fd, const char* path, struct stat64* info, int flags) {
   if (!on_fd) AfterCall("stat", dir_fd, path);
   return result;
 }
+#endif
 
 int statx(int dir_fd, const char* path, int flags, unsigned int mask,
           struct statx* info) {
@@ -572,11 +594,13 @@ int ftruncate(int fd, off_t length) {
   return real(fd, length);
 }
 
+#if QAV_SHIM_DEFINES_64_TWINS
 int ftruncate64(int fd, off64_t length) {
   static auto real = NEXT(ftruncate64);
   if (FdFails("ftruncate", "ftruncate64", fd)) return Fail();
   return real(fd, length);
 }
+#endif
 
 int truncate(const char* path, off_t length) {
   static auto real = NEXT(truncate);
@@ -672,6 +696,7 @@ struct dirent* readdir(DIR* dir) {
   return real(dir);
 }
 
+#if QAV_SHIM_DEFINES_64_TWINS
 struct dirent64* readdir64(DIR* dir) {
   static auto real = NEXT(readdir64);
   if (FdFails("readdir", "readdir64", dirfd(dir))) {
@@ -680,6 +705,7 @@ struct dirent64* readdir64(DIR* dir) {
   }
   return real(dir);
 }
+#endif
 
 ssize_t getdents64(int fd, void* buffer, size_t size) {
   static auto real = NEXT(getdents64);

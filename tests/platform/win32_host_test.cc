@@ -241,6 +241,46 @@ TEST_F(Win32HostTest, AReadOnlyHeaderIsRefusedAndKept) {
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Each place a header cannot be written is foreseen with what the open
+// then raises: its failure, error number and reason, which the dry run
+// reports as the run's own diagnostic.
+TEST_F(Win32HostTest, InspectWritingForeseesTheOpenWithItsReason) {
+  dir_.Write("OLD.HED", kOld);
+  dir_.Write("LOCKED.HED", kOld);
+  std::filesystem::create_directory(dir_.path() / "FOLDER.HED");
+  const std::wstring locked = (dir_.path() / "LOCKED.HED").wstring();
+  ASSERT_NE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  const struct {
+    const char* name;
+    WritingOutlook outlook;
+  } kCases[] = {
+      {"NEW.HED", WritingOutlook::kNewFile},
+      {"OLD.HED", WritingOutlook::kExistingFile},
+      {"FOLDER.HED", WritingOutlook::kFolder},
+      {"LOCKED.HED", WritingOutlook::kReadOnlyFile},
+      {"NOFOLDER\\X.HED", WritingOutlook::kMissingFolder},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const WritingPlace place = host_.InspectWriting(Name(c.name));
+    EXPECT_EQ(place.outlook, c.outlook);
+    const std::optional<Failure> opened =
+        RaisedBy([&] { host_.Close(host_.OpenForWriting(Name(c.name))); });
+    if (c.outlook == WritingOutlook::kNewFile ||
+        c.outlook == WritingOutlook::kExistingFile) {
+      EXPECT_FALSE(opened.has_value());
+      continue;
+    }
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->number(), place.failure);
+    EXPECT_EQ(opened->context().error_number, place.error_number);
+    EXPECT_EQ(opened->context().reason, place.reason);
+    EXPECT_FALSE(place.reason.empty());
+  }
+  EXPECT_EQ(dir_.Read("LOCKED.HED"), kOld);
+  ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(Win32HostTest, AFileWithASecondNameIsWrittenInPlace) {
   dir_.Write("DIR1.HED", kOld);
   const std::wstring second = (dir_.path() / "SECOND.HED").wstring();
@@ -400,6 +440,92 @@ TEST_F(Win32HostTest, LeftoversOfEndedRunsGoAndHeldOnesStay) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{".DIR1.HED.qav40-2147483643",
                                                  ".DIR2.HED.qav40-2147483647",
                                                  "DIR1.HED"}));
+}
+
+// A name of the temporary form taken by a folder is passed over for the
+// next, and the sweep leaves a folder of the form alone; names planted for
+// every try fail the header, which stays as it was, never written in place.
+TEST_F(Win32HostTest, TakenTemporaryNamesArePassedOverNeverWrittenInPlace) {
+  const std::uint32_t pid = ::GetCurrentProcessId();
+  const auto temporary = [&](int attempt) {
+    return TemporaryNameFor(std::string_view("DIR1.HED"), pid, attempt);
+  };
+  dir_.Write("DIR1.HED", kOld);
+  std::filesystem::create_directory(dir_.path() / temporary(0));
+  std::filesystem::create_directory(dir_.path() / ".DIR1.HED.qav40-2147483647");
+  WriteWhole("DIR1.HED", kNew);
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
+  // In the order `Entries` gives, whatever the process id's digits.
+  std::vector<std::string> kept = {temporary(0), ".DIR1.HED.qav40-2147483647",
+                                   "DIR1.HED"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(), kept);
+  for (int attempt = 1; attempt < kTemporaryNameTries; ++attempt) {
+    std::filesystem::create_directory(dir_.path() / temporary(attempt));
+  }
+  const std::optional<Failure> failure =
+      RaisedBy([&] { host_.OpenForWriting(Name("DIR1.HED")); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number(),
+            FailureFor(HostOperation::kCreate, ERROR_FILE_EXISTS));
+  EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
+}
+
+// The folder a listing was read in is the one its header is written in: a
+// folder swapped for a link to another folder after the read leaves that
+// other folder as it was, and the header is refused. The link is a Unix
+// one the build made (QAV_SWAP_AREA: swap\LISTS, leading to vault), put in
+// the listing's place by renaming the folders that hold them.
+TEST(Win32FolderSwapTest, AFolderSwappedForALinkAfterTheListingIsNotWrittenIn) {
+#ifndef QAV_SWAP_AREA
+  GTEST_SKIP() << "the build made no link to swap in";
+#else
+  const std::filesystem::path area =
+      std::filesystem::path(QAV_SWAP_AREA).make_preferred();
+  const std::filesystem::path vault = area / "vault";
+  const std::filesystem::path header = area / "run" / "LISTS" / "DIR1.HED";
+  const auto rename = [&](const char* from, const char* to) {
+    return ::MoveFileW((area / from).wstring().c_str(),
+                       (area / to).wstring().c_str()) != 0;
+  };
+  // What an earlier run of the test may have left.
+  if (std::filesystem::exists(area / "run.old")) {
+    ASSERT_TRUE(rename("run", "swap"));
+    ASSERT_TRUE(rename("run.old", "run"));
+  }
+  std::filesystem::remove_all(area / "run");
+  for (const auto& entry : std::filesystem::directory_iterator(vault)) {
+    std::filesystem::remove_all(entry.path());
+  }
+  WriteFileBytes(vault / "DIR1.HED", "another folder's own");
+  std::filesystem::create_directories(area / "run" / "LISTS");
+  WriteFileBytes(area / "run" / "LISTS" / "DIR1", "listing");
+  WriteFileBytes(header, kOld);
+  Win32Host host(NoDrives);
+  host.Close(host.OpenForReading((area / "run" / "LISTS" / "DIR1").string()));
+  ASSERT_TRUE(rename("run", "run.old"));
+  ASSERT_TRUE(rename("swap", "run"));
+  ASSERT_EQ(ReadFileBytes(header), "another folder's own");
+  const std::optional<Failure> failure = RaisedBy([&] {
+    const HostFile file = host.OpenForWriting(header.string());
+    host.StoreBlock(file, kNew.data(), kNew.size());
+    host.Close(file);
+  });
+  ASSERT_TRUE(rename("run", "swap"));
+  ASSERT_TRUE(rename("run.old", "run"));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->number(), FailureNumber::kPathFileAccessError);
+  EXPECT_EQ(failure->context().reason,
+            "the folder was replaced since its listing was read, so nothing "
+            "is written there");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(vault)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"DIR1.HED"});
+  EXPECT_EQ(ReadFileBytes(vault / "DIR1.HED"), "another folder's own");
+  EXPECT_EQ(ReadFileBytes(header), kOld);
+#endif
 }
 
 // A security identifier from its text, freed with its holder; null for

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
@@ -67,11 +68,27 @@ std::size_t StepAndCompare(std::string_view bytes) {
             bytewise);
 #endif
 #if defined(QAV_NEON_SCAN)
-  EXPECT_EQ(StepOverPlainLinesNeon(bytes.data(), 0, bytes.size(), {' ', '%'}),
-            bytewise);
+  if (HostHasNeon()) {
+    EXPECT_EQ(StepOverPlainLinesNeon(bytes.data(), 0, bytes.size(), {' ', '%'}),
+              bytewise);
+  }
 #endif
   return bytewise;
 }
+
+#if defined(__arm__)
+// A 32-bit ARM build finds NEON as the processor has it, and the tests run
+// on one with NEON and on one without (qemu's QEMU_CPU), each run saying
+// which it is: QAV_EXPECT_NEON=1 or 0.
+TEST(LineScanTest, FindsNeonAsTheProcessorHasIt) {
+  const char* expected = std::getenv("QAV_EXPECT_NEON");
+  if (expected == nullptr) {
+    GTEST_SKIP() << "QAV_EXPECT_NEON is not set: this run does not say "
+                    "whether its processor has NEON";
+  }
+  EXPECT_EQ(HostHasNeon(), std::string_view(expected) == "1");
+}
+#endif
 
 // Random texts of passed-over lines with CR, CR LF and LF CR line ends and
 // NUL bytes, with a rare entry line or odd byte: the step must end at a
