@@ -415,9 +415,11 @@ TEST_F(Win32HostTest, TakenTemporaryNamesArePassedOverNeverWrittenInPlace) {
   std::filesystem::create_directory(dir_.path() / ".DIR1.HED.qav40-2147483647");
   WriteWhole("DIR1.HED", kNew);
   EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
-  EXPECT_EQ(Entries(),
-            (std::vector<std::string>{
-                temporary(0), ".DIR1.HED.qav40-2147483647", "DIR1.HED"}));
+  // In the order of their names, which the process id decides.
+  std::vector<std::string> expected = {
+      temporary(0), ".DIR1.HED.qav40-2147483647", "DIR1.HED"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(), expected);
   for (int attempt = 1; attempt < kTemporaryNameTries; ++attempt) {
     std::filesystem::create_directory(dir_.path() / temporary(attempt));
   }
