@@ -160,6 +160,18 @@ class Win32Host final : public Host {
   HostFile InHeldFolderOrRefused(HostFile file, const std::wstring& path);
   // The host path of `name`, by the host's rules for names.
   std::wstring PathOf(std::string_view name) const;
+  // What opening `path` to write meets, found before it is opened: for a
+  // place that cannot be written (a missing folder, a folder, a read-only
+  // file, a link not followed), the failure, error number and reason the
+  // open raises, which `OpenForWriting` raises and `InspectWriting` gives;
+  // else a new file or one that is rewritten, with the file's attributes
+  // and the link rule's verdict. Raises a look-up refused otherwise.
+  struct WritingLookUp {
+    WritingPlace place;
+    unsigned long attributes = 0;
+    LinkVerdict link = LinkVerdict::kNoLink;
+  };
+  static WritingLookUp LookUpWriting(const std::wstring& path);
 
   DriveLookup drives_;
   NameRules rules_;

@@ -60,8 +60,6 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     // A line of the report: the failing header's, or a diagnostic's.
     std::string report_line = "";
     bool needs_root = false;
-    // The dry run shows the run's own diagnostic line for it.
-    bool runs_words = false;
   } kCases[] = {
       {"a missing listing",
        [](const ScratchDir& d) { std::filesystem::remove(d / "DIR2"); },
@@ -85,8 +83,7 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        "writing \"DIR2.HED\": Device unavailable (68); no warnings\n",
        68,
        "    header \"DIR2.HED\": a FIFO: a run would fail at once unless a "
-       "process reads it\n",
-       false, true},
+       "process reads it\n"},
       // A listing or QAV.CFG that is no file is refused at once: a read
       // of it would never end, or never begin.
       {"a listing that is a link to a device",
@@ -158,7 +155,7 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        75,
        "    header \"DIR2.HED\": a symbolic link of another user's to what "
        "is not theirs: a run would refuse it\n",
-       true, true},
+       true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -176,15 +173,11 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     // failing header.
     const ChildRun real = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(real.exit_status, c.status);
-    // The dry run shows the run's own diagnostic line, up to the owner of a
-    // link, which the dry run does not name.
-    std::string diagnostic = real.errors.substr(0, real.errors.find('\n'));
-    const std::size_t owner = diagnostic.find("owned by user ");
-    if (owner != std::string::npos) diagnostic.resize(owner + 9);
-    if (c.runs_words) {
-      EXPECT_NE(run.output.find("\n        " + diagnostic), std::string::npos)
-          << run.output << real.errors;
-    }
+    // The dry run shows the run's own diagnostic line.
+    const std::string diagnostic =
+        real.errors.substr(0, real.errors.find('\n') + 1);
+    EXPECT_NE(run.output.find("\n        " + diagnostic), std::string::npos)
+        << run.output << real.errors;
     FolderSnapshot after = StateOf(dir.path());
     after.erase("DIR1.HED");
     after.erase(".");
