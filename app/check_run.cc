@@ -21,6 +21,7 @@
 #include "numtext/date_text.h"
 #include "numtext/double_text.h"
 #include "numtext/int16.h"
+#include "platform/host_errors.h"
 #include "platform/host_names.h"
 #include "textio/line_files.h"
 
@@ -94,26 +95,6 @@ std::optional<Failure> Attempt(LineFiles& files, const Step& step) {
   return failure;
 }
 
-// Raises what a run raises for a header it cannot write at `place`, with
-// the words of the run's own diagnostic: the host's reason where it gives
-// one, else the sentence of the refusal's kind.
-[[noreturn]] void RaiseRefusal(const WritingPlace& place) {
-  if (!place.reason.empty()) RaiseFailure(place.failure, place.reason);
-  switch (place.outlook) {
-    case WritingOutlook::kFifo:
-      RaiseFailure(place.failure,
-                   "a FIFO that no process has open for reading: not waited "
-                   "for");
-    case WritingOutlook::kForeignLink:
-      RaiseFailure(place.failure,
-                   "symbolic link not followed: it is owned by another user, "
-                   "who is not the user the run runs as, and what it names "
-                   "is not theirs");
-    default:
-      RaiseFailure(place.failure);
-  }
-}
-
 // Adds what a run would do to the header at `place`: what it is, and for a
 // header that exists, what rewriting it changes. Gives the plan, or nothing
 // for a header a run cannot write, which it raises.
@@ -125,6 +106,7 @@ HeaderPlan AddHeaderPlace(CheckReport& report, Host& host,
     return AddHeaderPlan(report, host, heading, header, lines);
   }
   report.Add(heading + OutlookText(place.outlook));
+  // What a run raises there, in the host's words for the run's diagnostic.
   if (!CanBeWritten(place.outlook)) RaiseRefusal(place);
   return HeaderPlan::kNew;
 }
@@ -186,7 +168,7 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
     report.Add(heading);
   }
   if (traps) {
-    AddTraps(report, host, *traps, config.listing_path, listing);
+    AddTraps(report, host, *traps, listing);
   }
   if (read_failure) {
     report.AddFailure(*read_failure);

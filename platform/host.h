@@ -31,6 +31,13 @@ enum class TerminalColourRange {
   kSixteen,     // only the 16 colours
 };
 
+// The shell a user types a suggested command into, which decides how the
+// command quotes a path.
+enum class CommandShell {
+  kPosix,    // sh: single quotes
+  kWindows,  // cmd.exe and PowerShell alike: double quotes
+};
+
 // A file opened through the host; only the host gives it a meaning.
 using HostFile = int;
 
@@ -61,14 +68,21 @@ enum class WritingOutlook {
 
 struct WritingPlace {
   WritingPlace() = default;
-  WritingPlace(WritingOutlook met, FailureNumber raised, std::string why = {})
-      : outlook(met), failure(raised), reason(std::move(why)) {}
+  WritingPlace(WritingOutlook met, FailureNumber raised, int refusal = 0,
+               std::string why = {})
+      : outlook(met),
+        failure(raised),
+        error_number(refusal),
+        reason(std::move(why)) {}
 
   WritingOutlook outlook = WritingOutlook::kNewFile;
-  // What opening it would raise, for the outlooks that cannot be written.
+  // For the outlooks that cannot be written, what opening it would raise:
+  // the failure, the host's error number behind it and the reason its
+  // diagnostic gives (the host's text for that error, or its own sentence:
+  // a link not followed, a FIFO, a file of shared names). Empty and 0 where
+  // the host gives none.
   FailureNumber failure = FailureNumber::kFileNotFound;
-  // The reason the open's diagnostic would give, where it gives its own
-  // sentence (a link not followed, a file of shared names); else empty.
+  int error_number = 0;
   std::string reason;
 };
 
@@ -142,9 +156,21 @@ class Host {
   virtual PrefixPlace InspectPrefix(std::string_view prefix) = 0;
 
   // What `OpenForWriting(name)` would meet, found without opening or
-  // creating anything. Raises what naming it reports (64, 68) and what a
-  // refused look-up reports.
+  // creating anything; where it cannot write, the failure it would raise,
+  // with the same error number and reason. Raises what naming it reports
+  // (64, 68) and what a refused look-up reports.
   virtual WritingPlace InspectWriting(std::string_view name) = 0;
+
+  // The host path of the file that opening configured name `name` for
+  // reading finds: its folders and its own name as the file system holds
+  // them (their case on disk where names are matched without regard to
+  // case), in the form a name on the command line is taken in. Where the
+  // file is missing, the path as far as it is found. Raises what naming it
+  // and a refused look-up raise.
+  virtual std::string DiskPathOf(std::string_view name) = 0;
+
+  // The shell the commands a user is told to type go to.
+  virtual CommandShell UsersShell() const { return CommandShell::kPosix; }
 
   // Whether a configured name reaches the file system as its bytes, rather
   // than read as code page 437 text (Windows, whose names are Unicode).

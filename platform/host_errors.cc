@@ -36,4 +36,14 @@ void RaiseHostFailure(HostOperation operation, int error_number) {
                HostError{error_number, text});
 }
 
+WritingPlace RefusedPlace(WritingOutlook outlook, HostOperation operation,
+                          int error_number) {
+  return {outlook, FailureFor(operation, error_number), error_number,
+          HostErrorText(error_number)};
+}
+
+void RaiseRefusal(const WritingPlace& place) {
+  RaiseFailure(place.failure, HostError{place.error_number, place.reason});
+}
+
 }  // namespace qav

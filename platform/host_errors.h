@@ -9,6 +9,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "platform/host.h"
 
 namespace qav {
 
@@ -43,6 +44,16 @@ std::string HostErrorText(int error_number);
 // Raises the failure for `operation` refused with `error_number`, with the
 // host's text for it.
 [[noreturn]] void RaiseHostFailure(HostOperation operation, int error_number);
+
+// The place of outlook `outlook` that `operation` refuses with
+// `error_number`: the failure `RaiseHostFailure` raises for it, with the
+// host's text for the error as its reason.
+WritingPlace RefusedPlace(WritingOutlook outlook, HostOperation operation,
+                          int error_number);
+
+// Raises what opening a file at `place` to write raises, a place that
+// cannot be written: its failure, error number and reason.
+[[noreturn]] void RaiseRefusal(const WritingPlace& place);
 
 }  // namespace qav
 

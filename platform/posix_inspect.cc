@@ -74,15 +74,17 @@ std::string CreatingFolder(std::string path) {
   return SplitHostPath(path).folder;
 }
 
-// What creating a file in `folder` (as matched, read) would meet.
+// What creating a file in `folder` (as matched, read) would meet. A
+// missing folder is "path not found", for the missing entry.
 WritingPlace InspectMissing(const std::string& folder, bool is_folder) {
   if (!is_folder) {
     return {WritingOutlook::kMissingFolder,
-            FailureFor(HostOperation::kOpenForWriting, ENOTDIR)};
+            FailureFor(HostOperation::kOpenForWriting, ENOTDIR), ENOENT,
+            HostErrorText(ENOENT)};
   }
   if (const int refusal = AccessRefusal(folder, W_OK | X_OK)) {
-    return {WritingOutlook::kRefusingFolder,
-            FailureFor(HostOperation::kCreate, refusal)};
+    return RefusedPlace(WritingOutlook::kRefusingFolder, HostOperation::kCreate,
+                        refusal);
   }
   return {WritingOutlook::kNewFile, FailureNumber::kFileNotFound};
 }
@@ -141,7 +143,7 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
     if (std::optional<std::string> reason =
             RefusedLinkReason(folder, entry.name)) {
       return {WritingOutlook::kForeignLink, FailureFor(kOperation, EACCES),
-              std::move(*reason)};
+              EACCES, std::move(*reason)};
     }
     // A link to a missing file: that file would be created, in the folder
     // its links lead to.
@@ -152,16 +154,17 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
     }
   }
   if (S_ISDIR(info.st_mode)) {
-    return {WritingOutlook::kFolder, FailureFor(kOperation, EISDIR)};
+    return RefusedPlace(WritingOutlook::kFolder, kOperation, EISDIR);
   }
   // Whether a process reads it is known only by opening it, which would
   // end that reader's wait: the common case is told, no reader.
   if (S_ISFIFO(info.st_mode)) {
-    return {WritingOutlook::kFifo, FailureFor(kOperation, ENXIO)};
+    return {WritingOutlook::kFifo, FailureFor(kOperation, ENXIO), ENXIO,
+            std::string(kFifoWithoutReaderReason)};
   }
   // Opening a socket is refused as a device that is not there.
   if (S_ISSOCK(info.st_mode)) {
-    return {WritingOutlook::kSocket, FailureFor(kOperation, ENXIO)};
+    return RefusedPlace(WritingOutlook::kSocket, kOperation, ENXIO);
   }
   const std::string file = JoinHostPath(folder, entry.name);
   // A link is written through, in place, never replaced.
@@ -169,12 +172,19 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
   if (!S_ISLNK(entry.info.st_mode) &&
       (reason = SharedNamesRefusal(folder, file, info, run_as_))) {
     return {WritingOutlook::kSharedNames, FailureFor(kOperation, EACCES),
-            std::move(*reason)};
+            EACCES, std::move(*reason)};
   }
   if (const int refusal = AccessRefusal(file, W_OK)) {
-    return {WritingOutlook::kReadOnlyFile, FailureFor(kOperation, refusal)};
+    return RefusedPlace(WritingOutlook::kReadOnlyFile, kOperation, refusal);
   }
   return {WritingOutlook::kExistingFile, FailureNumber::kFileNotFound};
+}
+
+std::string PosixHost::DiskPathOf(std::string_view name) {
+  constexpr HostOperation kOperation = HostOperation::kOpenForReading;
+  const FolderAndName path = Locate(name, kOperation);
+  const DiskEntry entry = FindEntry(path.folder, path.name, true, kOperation);
+  return JoinHostPath(path.folder, entry.name);
 }
 
 }  // namespace qav

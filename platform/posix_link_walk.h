@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/host_paths.h"
@@ -21,6 +22,11 @@ namespace qav {
 
 // As many links as the system itself follows for one name.
 inline constexpr int kMostLinks = 40;
+
+// The reason an open to write gives for a FIFO that no process reads: it
+// is opened without waiting, and refused at once.
+inline constexpr std::string_view kFifoWithoutReaderReason =
+    "a FIFO that no process has open for reading: not waited for";
 
 // A descriptor closed with its holder; AT_FDCWD, the current folder, until
 // another is held. A borrowed one (`Borrow`) is another holder's and is

@@ -37,9 +37,7 @@ namespace {
                 AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISFIFO(info.st_mode)) {
     RaiseFailure(FailureFor(operation, ENXIO),
-                 HostError{ENXIO,
-                           "a FIFO that no process has open for reading: not "
-                           "waited for"});
+                 HostError{ENXIO, kFifoWithoutReaderReason});
   }
   RaiseHostFailure(operation, error_number);
 }

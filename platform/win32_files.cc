@@ -109,34 +109,23 @@ HostFile Win32Host::OpenInPlace(const std::wstring& path, bool through_link) {
 }
 
 HostFile Win32Host::OpenForWriting(std::string_view name) {
-  constexpr HostOperation kOperation = HostOperation::kOpenForWriting;
   const std::wstring path = PathOf(name);
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = ::GetLastError();
-    // A missing folder is "path not found".
-    if (error != ERROR_FILE_NOT_FOUND) {
-      RaiseHostFailure(kOperation, static_cast<int>(error));
+  const WritingLookUp found = LookUpWriting(path);
+  switch (found.place.outlook) {
+    case WritingOutlook::kNewFile: {
+      const std::optional<void*> created = replacements_.CreateNew(path);
+      return created ? InHeldFolderOrRefused(Add({*created}), path)
+                     : OpenInPlace(path);
     }
-    const std::optional<void*> created = replacements_.CreateNew(path);
-    return created ? InHeldFolderOrRefused(Add({*created}), path)
-                   : OpenInPlace(path);
-  }
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
-      0) {
-    // Refused as the open refuses it, whoever runs (a file system that
-    // lets the superuser write it, as under Wine, too).
-    RaiseHostFailure(kOperation, ERROR_ACCESS_DENIED);
-  }
-  const LinkCheck link = CheckLink(path);
-  if (link.verdict == LinkVerdict::kRefused) {
-    RaiseFailure(FailureFor(kOperation, ERROR_ACCESS_DENIED),
-                 HostError{ERROR_ACCESS_DENIED, link.reason});
+    case WritingOutlook::kExistingFile:
+      break;
+    default:
+      RaiseRefusal(found.place);
   }
   // A link is never replaced through: its target is written in place.
-  if (link.verdict == LinkVerdict::kFollowed) return OpenInPlace(path, true);
+  if (found.link == LinkVerdict::kFollowed) return OpenInPlace(path, true);
   const std::optional<void*> replacement =
-      replacements_.ReplaceExisting(path, attributes);
+      replacements_.ReplaceExisting(path, found.attributes);
   return replacement ? InHeldFolderOrRefused(Add({*replacement}), path)
                      : OpenInPlace(path);
 }

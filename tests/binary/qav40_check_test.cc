@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -60,8 +58,6 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     // A line of the report: the failing header's, or a diagnostic's.
     std::string report_line = "";
     bool needs_root = false;
-    // The dry run shows the run's own diagnostic line for it.
-    bool runs_words = false;
   } kCases[] = {
       {"a missing listing",
        [](const ScratchDir& d) { std::filesystem::remove(d / "DIR2"); },
@@ -85,8 +81,7 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        "writing \"DIR2.HED\": Device unavailable (68); no warnings\n",
        68,
        "    header \"DIR2.HED\": a FIFO: a run would fail at once unless a "
-       "process reads it\n",
-       false, true},
+       "process reads it\n"},
       // A listing or QAV.CFG that is no file is refused at once: a read
       // of it would never end, or never begin.
       {"a listing that is a link to a device",
@@ -158,7 +153,7 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
        75,
        "    header \"DIR2.HED\": a symbolic link of another user's to what "
        "is not theirs: a run would refuse it\n",
-       true, true},
+       true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -176,15 +171,11 @@ TEST(CheckProgramTest, TheFailureARunWouldMeetEndsTheReportAndIsTheStatus) {
     // failing header.
     const ChildRun real = RunRedirected(kProgram, dir.path());
     EXPECT_EQ(real.exit_status, c.status);
-    // The dry run shows the run's own diagnostic line, up to the owner of a
-    // link, which the dry run does not name.
-    std::string diagnostic = real.errors.substr(0, real.errors.find('\n'));
-    const std::size_t owner = diagnostic.find("owned by user ");
-    if (owner != std::string::npos) diagnostic.resize(owner + 9);
-    if (c.runs_words) {
-      EXPECT_NE(run.output.find("\n        " + diagnostic), std::string::npos)
-          << run.output << real.errors;
-    }
+    // The dry run shows the run's own diagnostic line.
+    const std::string diagnostic =
+        real.errors.substr(0, real.errors.find('\n') + 1);
+    EXPECT_NE(run.output.find("\n        " + diagnostic), std::string::npos)
+        << run.output << real.errors;
     FolderSnapshot after = StateOf(dir.path());
     after.erase("DIR1.HED");
     after.erase(".");
@@ -262,182 +253,6 @@ TEST(CheckProgramTest, ATextWarnsOnlyWhenWiderThanItsField) {
           << run.output;
       EXPECT_EQ(run.output.find(warning) != std::string::npos, over)
           << run.output;
-    }
-  }
-}
-
-// The files of a folder by name, as bytes.
-using Files = std::map<std::string, std::string>;
-
-void WriteAll(const ScratchDir& dir, const Files& files) {
-  for (const auto& [name, bytes] : files) {
-    std::filesystem::create_directories(
-        std::filesystem::path(dir / name).parent_path());
-    dir.Write(name, bytes);
-  }
-}
-
-// The fix commands the warnings of a report (or a run's standard error)
-// suggest, in their order; with `other_tool`, the other tool each offers
-// ("(or unix2dos 'DIR1')") in place of the first.
-std::vector<std::string> SuggestedCommands(const std::string& report,
-                                           bool other_tool) {
-  std::vector<std::string> commands;
-  std::size_t at = 0;
-  while ((at = report.find("warning: ", at)) != std::string::npos) {
-    const std::size_t end = report.find('\n', at);
-    const std::string warning = report.substr(at, end - at);
-    at = end;
-    std::size_t start = std::string::npos;
-    for (const char* tool : {"sed -i ", "iconv -f ", "tr -d "}) {
-      start = std::min(start, warning.find(tool));
-    }
-    if (start == std::string::npos) continue;
-    std::string command = warning.substr(start);
-    const std::size_t other = command.find(" (or ");
-    if (other != std::string::npos) {
-      command = other_tool
-                    ? command.substr(other + 5, command.size() - other - 6)
-                    : command.substr(0, other);
-    }
-    commands.push_back(command);
-  }
-  return commands;
-}
-
-int RunShell(const ScratchDir& dir, const std::string& command) {
-  const std::string line =
-      "cd '" + dir.path().string() + "' && ( " + command + " ) 2>/dev/null";
-  return std::system(line.c_str());
-}
-
-bool ToolInstalled(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-const std::string kTail = "02-11-93  Sorts, by name\r\n";
-
-// Each fix the dry run and a run suggest, pasted as it stands: the file is
-// then right, the dry run warns of nothing and a run writes the headers of
-// the file written right in the first place.
-TEST(CheckProgramTest, EachSuggestedFixMakesTheFileRight) {
-  const std::string kConfig = ConfigFileText(
-      "2", {"Utilities", "Games"}, "lists\\", "Riverside files", "Weekly");
-  const std::string kListing = "DSKSORT.ZIP     41236  " + kTail +
-                               "% comment\r\n" + "ZIPPER.ZIP     123456  " +
-                               kTail;
-  const std::string kUtf8Config =
-      ConfigFileText("2", {"Caf\xC3\xA9 tools", "Games \xE2\x80\x93 puzzles"},
-                     "lists\\", "Riverside files", "Weekly");
-  const std::string kUtf8Right =
-      ConfigFileText("2", {"Caf\x82 tools", "Games - puzzles"}, "lists\\",
-                     "Riverside files", "Weekly");
-  // What the user does first where a warning asks for it.
-  const auto replace_dash = [](const ScratchDir& dir) {
-    std::string bytes = dir.Read("QAV.CFG");
-    bytes.replace(bytes.find("\xE2\x80\x93"), 3, "-");
-    dir.Write("QAV.CFG", bytes);
-  };
-  const struct {
-    const char* what;
-    Files wrong;
-    Files right;
-    std::function<void(const ScratchDir&)> first = nullptr;
-    bool other_tool = false;
-  } kCases[] = {
-      {"a listing of LF alone, in the folder of the path prefix",
-       {{"lists/DIR1", "DSKSORT.ZIP     41236\nZIPPER.ZIP     123456\n"}},
-       {{"lists/DIR1", "DSKSORT.ZIP     41236\r\nZIPPER.ZIP     123456\r\n"}}},
-      {"the same fixed with unix2dos",
-       {{"lists/DIR1", "DSKSORT.ZIP     41236\nZIPPER.ZIP     123456\n"}},
-       {{"lists/DIR1", "DSKSORT.ZIP     41236\r\nZIPPER.ZIP     123456\r\n"}},
-       nullptr,
-       true},
-      // The fix once suggested made such a file's CR LF lines CR CR LF.
-      {"QAV.CFG of some LF lines among CR LF lines",
-       {{"QAV.CFG",
-         "2\r\nUtilities\nGames\r\nlists\\\nRiverside files\r\nWeekly\n" +
-             kColourLines}},
-       {{"QAV.CFG", kConfig}}},
-      {"the same fixed with unix2dos",
-       {{"QAV.CFG",
-         "2\r\nUtilities\nGames\r\nlists\\\nRiverside files\r\nWeekly\n" +
-             kColourLines}},
-       {{"QAV.CFG", kConfig}},
-       nullptr,
-       true},
-      {"a byte order mark, then UTF-8 text with a character code page 437 "
-       "lacks",
-       {{"QAV.CFG", "\xEF\xBB\xBF" + kUtf8Config}},
-       {{"QAV.CFG", kUtf8Right}},
-       replace_dash},
-      {"a listing typed in UTF-8",
-       {{"lists/DIR2", "M\xC3\x9CSIK.MOD       10240  " + kTail}},
-       {{"lists/DIR2", "M\x9ASIK.MOD       10240  " + kTail}}},
-      {"a listing of LF alone too long to be read as one line",
-       {{"lists/DIR1",
-         [] {
-           std::string lines;
-           for (int i = 0; i < 2000; ++i) lines += "DSKSORT.ZIP     41236\n";
-           return lines;
-         }()}},
-       {{"lists/DIR1",
-         [] {
-           std::string lines;
-           for (int i = 0; i < 2000; ++i) lines += "DSKSORT.ZIP     41236\r\n";
-           return lines;
-         }()}}},
-      {"a 1Ah before the last line",
-       {{"lists/DIR2",
-         "A.ZIP         100\r\n\x1A"
-         "B.ZIP         200\r\n"}},
-       {{"lists/DIR2", "A.ZIP         100\r\nB.ZIP         200\r\n"}}},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    if (c.other_tool && !ToolInstalled("unix2dos")) continue;
-    const Files base = {{"QAV.CFG", kConfig},
-                        {"lists/DIR1", kListing},
-                        {"lists/DIR2", kListing}};
-    ScratchDir fixed;
-    ScratchDir right;
-    WriteAll(fixed, base);
-    WriteAll(fixed, c.wrong);
-    WriteAll(right, base);
-    WriteAll(right, c.right);
-
-    const ChildRun run = RunRedirected(kProgram, fixed.path());
-    const ChildRun check = RunRedirected(kProgram, fixed.path(), {"--check"});
-    const std::vector<std::string> commands =
-        SuggestedCommands(check.output, c.other_tool);
-    // The run suggests the same, on standard error, when it reads the file
-    // to its end.
-    if (run.exit_status == 0) {
-      EXPECT_EQ(SuggestedCommands(run.errors, c.other_tool), commands)
-          << run.errors;
-    }
-    ASSERT_FALSE(commands.empty()) << check.output;
-    if (c.first) {
-      // Pasted before the named character is replaced, the conversion
-      // fails and leaves the file as it was.
-      const std::string before = fixed.Read("QAV.CFG");
-      for (const std::string& command : commands) RunShell(fixed, command);
-      EXPECT_EQ(fixed.Read("QAV.CFG"), before.substr(3));  // but its mark
-      c.first(fixed);
-    }
-    for (const std::string& command : commands) {
-      EXPECT_EQ(RunShell(fixed, command), 0) << command;
-    }
-    for (const auto& [name, bytes] : c.right) {
-      EXPECT_TRUE(fixed.Read(name) == bytes) << name;
-    }
-    const ChildRun after = RunRedirected(kProgram, fixed.path(), {"--check"});
-    EXPECT_TRUE(after.output.ends_with("; no warnings\n")) << after.output;
-    const ChildRun fixed_run = RunRedirected(kProgram, fixed.path());
-    const ChildRun right_run = RunRedirected(kProgram, right.path());
-    EXPECT_EQ(fixed_run.errors, "");
-    for (const char* header : {"lists/DIR1.HED", "lists/DIR2.HED"}) {
-      EXPECT_EQ(fixed.Read(header), right.Read(header)) << header;
     }
   }
 }

@@ -21,6 +21,31 @@
 namespace qav {
 namespace {
 
+// Whether the open foresaw at `place` met it: a place that can be written
+// is opened, and one that cannot raises the failure `place` holds, with its
+// error number and reason, which the dry run reports as the run's own.
+::testing::AssertionResult Foresees(const WritingPlace& place,
+                                    const std::optional<Failure>& opened) {
+  const bool writable = place.outlook == WritingOutlook::kNewFile ||
+                        place.outlook == WritingOutlook::kExistingFile;
+  if (writable || !opened) {
+    if (writable == !opened) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << (opened ? "the open raised " + FailureDiagnostic(*opened)
+                      : std::string("the open met no refusal"));
+  }
+  const FailureContext& met = opened->context();
+  if (opened->number() == place.failure &&
+      met.error_number == place.error_number && met.reason == place.reason) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "foreseen " << static_cast<int>(place.failure) << " ("
+         << place.error_number << ") \"" << place.reason << "\", met "
+         << static_cast<int>(opened->number()) << " (" << met.error_number
+         << ") \"" << met.reason << '"';
+}
+
 class PosixInspectTest : public ::testing::Test {
  protected:
   PosixInspectTest()
@@ -91,14 +116,8 @@ TEST_F(PosixInspectTest, WritingOutlookIsWhatTheOpenThenMeets) {
     const WritingPlace place = host_.InspectWriting(c.name);
     EXPECT_EQ(place.outlook, c.outlook);
     EXPECT_EQ(EntryCount(), entries) << "the look-up created nothing";
-    const std::optional<FailureNumber> opened =
-        FailureOf([&] { host_.Close(host_.OpenForWriting(c.name)); });
-    if (c.outlook == WritingOutlook::kNewFile ||
-        c.outlook == WritingOutlook::kExistingFile) {
-      EXPECT_EQ(opened, std::nullopt);
-    } else {
-      EXPECT_EQ(opened, place.failure);
-    }
+    EXPECT_TRUE(Foresees(
+        place, RaisedBy([&] { host_.Close(host_.OpenForWriting(c.name)); })));
   }
   ::chmod((dir_ / "SHUT").c_str(), 0755);
 }
@@ -195,25 +214,24 @@ TEST_F(PosixInspectTest,
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     WritingPlace place;
-    const std::optional<FailureNumber> looked =
-        FailureOf([&] { place = host_.InspectWriting(c.name); });
-    if (c.outlook) {
-      EXPECT_EQ(looked, std::nullopt);
-      EXPECT_EQ(place.outlook, *c.outlook);
-    } else {
-      ASSERT_NE(looked, std::nullopt);
-      place.failure = *looked;
-    }
-    const std::optional<FailureNumber> opened = FailureOf([&] {
+    const std::optional<Failure> looked =
+        RaisedBy([&] { place = host_.InspectWriting(c.name); });
+    const std::optional<Failure> opened = RaisedBy([&] {
       const HostFile file = host_.OpenForWriting(c.name);
       host_.CutToZeroLength(file);
       host_.StoreBlock(file, "new", 3);
       host_.Close(file);
     });
-    if (c.written.empty()) {
-      EXPECT_EQ(opened, place.failure);
+    if (c.outlook) {
+      EXPECT_EQ(looked, std::nullopt);
+      EXPECT_EQ(place.outlook, *c.outlook);
+      EXPECT_TRUE(Foresees(place, opened));
     } else {
-      EXPECT_EQ(opened, std::nullopt);
+      ASSERT_NE(looked, std::nullopt);
+      ASSERT_NE(opened, std::nullopt);
+      EXPECT_EQ(FailureDiagnostic(*looked), FailureDiagnostic(*opened));
+    }
+    if (!c.written.empty()) {
       EXPECT_EQ(dir_.Read(c.written), "new");
     }
     if (!c.link.empty()) {
@@ -311,11 +329,11 @@ TEST(PosixInspectSharedNamesTest, TheDryRunRefusesWhatTheRunRefuses) {
         return dir.path().string();
       });
       const WritingPlace place = host.InspectWriting(name);
-      const std::optional<FailureNumber> opened =
-          FailureOf([&] { host.Close(host.OpenForWriting(name)); });
-      const bool refused = place.outlook == WritingOutlook::kSharedNames;
       const bool agrees =
-          refused ? opened == place.failure && !place.reason.empty() : !opened;
+          !place.reason.empty() ==
+              (place.outlook != WritingOutlook::kExistingFile) &&
+          Foresees(place,
+                   RaisedBy([&] { host.Close(host.OpenForWriting(name)); }));
       ::_exit(static_cast<int>(place.outlook) | (agrees ? 0x40 : 0));
     }
     int status = 0;

@@ -241,6 +241,46 @@ TEST_F(Win32HostTest, AReadOnlyHeaderIsRefusedAndKept) {
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Each place a header cannot be written is foreseen with what the open
+// then raises: its failure, error number and reason, which the dry run
+// reports as the run's own diagnostic.
+TEST_F(Win32HostTest, InspectWritingForeseesTheOpenWithItsReason) {
+  dir_.Write("OLD.HED", kOld);
+  dir_.Write("LOCKED.HED", kOld);
+  std::filesystem::create_directory(dir_.path() / "FOLDER.HED");
+  const std::wstring locked = (dir_.path() / "LOCKED.HED").wstring();
+  ASSERT_NE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  const struct {
+    const char* name;
+    WritingOutlook outlook;
+  } kCases[] = {
+      {"NEW.HED", WritingOutlook::kNewFile},
+      {"OLD.HED", WritingOutlook::kExistingFile},
+      {"FOLDER.HED", WritingOutlook::kFolder},
+      {"LOCKED.HED", WritingOutlook::kReadOnlyFile},
+      {"NOFOLDER\\X.HED", WritingOutlook::kMissingFolder},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const WritingPlace place = host_.InspectWriting(Name(c.name));
+    EXPECT_EQ(place.outlook, c.outlook);
+    const std::optional<Failure> opened =
+        RaisedBy([&] { host_.Close(host_.OpenForWriting(Name(c.name))); });
+    if (c.outlook == WritingOutlook::kNewFile ||
+        c.outlook == WritingOutlook::kExistingFile) {
+      EXPECT_FALSE(opened.has_value());
+      continue;
+    }
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->number(), place.failure);
+    EXPECT_EQ(opened->context().error_number, place.error_number);
+    EXPECT_EQ(opened->context().reason, place.reason);
+    EXPECT_FALSE(place.reason.empty());
+  }
+  EXPECT_EQ(dir_.Read("LOCKED.HED"), kOld);
+  ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(Win32HostTest, AFileWithASecondNameIsWrittenInPlace) {
   dir_.Write("DIR1.HED", kOld);
   const std::wstring second = (dir_.path() / "SECOND.HED").wstring();
@@ -415,9 +455,11 @@ TEST_F(Win32HostTest, TakenTemporaryNamesArePassedOverNeverWrittenInPlace) {
   std::filesystem::create_directory(dir_.path() / ".DIR1.HED.qav40-2147483647");
   WriteWhole("DIR1.HED", kNew);
   EXPECT_EQ(dir_.Read("DIR1.HED"), kNew);
-  EXPECT_EQ(Entries(),
-            (std::vector<std::string>{
-                temporary(0), ".DIR1.HED.qav40-2147483647", "DIR1.HED"}));
+  // In the order `Entries` gives, whatever the process id's digits.
+  std::vector<std::string> kept = {temporary(0), ".DIR1.HED.qav40-2147483647",
+                                   "DIR1.HED"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(), kept);
   for (int attempt = 1; attempt < kTemporaryNameTries; ++attempt) {
     std::filesystem::create_directory(dir_.path() / temporary(attempt));
   }

@@ -121,6 +121,50 @@ TEST(WindowsProgramTest, FailuresEndWithTheDiagnosticTheReportAndTheStatus) {
   }
 }
 
+// Where a run cannot write a header, the dry run fails there with the
+// run's own diagnostic line.
+TEST(WindowsProgramTest, TheDryRunGivesTheRunsDiagnosticForAHeaderRefused) {
+  const struct {
+    const char* what;
+    void (*arrange)(const ScratchDir&);
+    int status;
+  } kCases[] = {
+      {"a header that is a folder",
+       [](const ScratchDir& d) {
+         std::filesystem::create_directory(d.path() / "DIR1.HED");
+       },
+       75},
+      {"a read-only header",
+       [](const ScratchDir& d) {
+         d.Write("DIR1.HED", "an earlier header");
+         std::filesystem::permissions(d.path() / "DIR1.HED",
+                                      std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+       },
+       75},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("QAV.CFG", Config(1));
+    dir.Write("DIR1", kListing);
+    c.arrange(dir);
+    const ChildRun check = RunRedirected(kProgram, dir.path(), {"--check"});
+    const ChildRun run = RunRedirected(kProgram, dir.path());
+    EXPECT_EQ(check.exit_status, c.status);
+    EXPECT_EQ(run.exit_status, c.status);
+    const std::string diagnostic = run.errors.substr(0, run.errors.find('\r'));
+    ASSERT_TRUE(diagnostic.starts_with("qav40: header DIR1.HED: "))
+        << run.errors;
+    EXPECT_NE(check.output.find("\n        " + diagnostic + "\n"),
+              std::string::npos)
+        << check.output << run.errors;
+    std::filesystem::permissions(dir.path() / "DIR1.HED",
+                                 std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+}
+
 // A warning goes into a log between console lines and the diagnostic, and
 // ends in CR LF as they do: no line of standard error ends in LF alone.
 TEST(WindowsProgramTest, WarningLinesEndInCrLfAsEveryOtherLine) {
