@@ -10,6 +10,8 @@
 #include "platform/host_errors.h"
 #include "platform/host_paths.h"
 #include "platform/win32_host.h"
+#include "platform/win32_links.h"
+#include "platform/win32_names.h"
 #include "platform/win32_text.h"
 
 namespace qav {
