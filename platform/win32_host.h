@@ -20,8 +20,8 @@
 //   platform/win32_links.cc     the link rule: whose link is followed
 //                               (win32_links.h; the rule on the host's calls
 //                               in reparse_links)
-//   platform/win32_inspect.cc   InspectPrefix, InspectWriting (attributes,
-//                               nothing opened)
+//   platform/win32_inspect.cc   InspectPrefix, InspectWriting, DiskPathOf
+//                               (attributes, nothing opened)
 //   platform/win32_terminal.cc  IsRedirected, TerminalTakesUtf8, the
 //                               standard output and error, ClearTerminal
 //                               and WaitForKey (the console API;
@@ -81,6 +81,10 @@ class Win32Host final : public Host {
   void Release(HostFile file) noexcept override;
   PrefixPlace InspectPrefix(std::string_view prefix) override;
   WritingPlace InspectWriting(std::string_view name) override;
+  // A name with no folder stays one; any other is the full path. Given in
+  // the 8-bit form of its UTF-16, as a command line's names are read.
+  std::string DiskPathOf(std::string_view name) override;
+  CommandShell UsersShell() const override { return CommandShell::kWindows; }
   bool NamesAreBytes() const override { return false; }
 
   bool IsRedirected(StandardHandle handle) override;
