@@ -6,6 +6,8 @@
 // owner of its target. A user who may write in a shared folder cannot make
 // a run of another user overwrite a file of their choice. The rule itself
 // is reparse_links.h's; here the host answers the calls it makes.
+#include "platform/win32_links.h"
+
 #include <windows.h>
 // Windows headers after windows.h.
 #include <aclapi.h>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "platform/reparse_links.h"
-#include "platform/win32_links.h"
 #include "platform/win32_names.h"
 
 namespace qav {
