@@ -441,6 +441,21 @@ TEST(RunWarningsTest, AFailureInAListingComesAfterTheWarningsOfWhatWasRead) {
   EXPECT_EQ(host.files.count("DIR2.HED"), 0u);
 }
 
+// A QAV.CFG that fails to be read warns of what was read of it too.
+TEST(RunWarningsTest, AFailureInQAVCFGComesAfterTheWarningsOfWhatWasRead) {
+  std::string config;
+  while (config.size() <= kMaxTextBytes) config += "Description\n";
+  FakeHost host;
+  host.files["QAV.CFG"] = config;
+  EXPECT_EQ(RunProgram(host), 14);
+  EXPECT_TRUE(host.standard_error.starts_with(
+      "qav40: warning: QAV.CFG: its lines end in LF alone, so a run reads "
+      "them as one line, too long to read; write CR LF line ends: qav40 "
+      "--fix 'QAV.CFG'\nqav40: QAV.CFG line 1: line longer than"))
+      << host.standard_error;
+  EXPECT_EQ(host.OpenCount(), 0u);
+}
+
 // A listing of LF line ends past the text room is one line too long to
 // read: its diagnostic says why, after the warning that names the fix.
 TEST(RunWarningsTest, ALineTooLongForItsLFLineEndsSaysWhy) {
