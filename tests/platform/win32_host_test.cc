@@ -15,6 +15,7 @@
 #include "failure/failure.h"
 #include "platform/host_errors.h"
 #include "platform/temporary_names.h"
+#include "platform/win32_links.h"
 #include "tests/support/failures.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/watchdog.h"
@@ -573,7 +574,7 @@ TEST(Win32LinkRuleTest, ALinkIsFollowedForTheRunnerAnAdministratorOrItsOwner) {
     const SidFromText owner(c.owner);
     const SidFromText runner(c.runner);
     const SidFromText target_owner(c.target_owner);
-    EXPECT_EQ(FollowsLinkOwnedBy(owner.get(), runner.get(), target_owner.get()),
+    EXPECT_EQ(MayFollowLink(owner.get(), runner.get(), target_owner.get()),
               c.followed);
   }
 }
