@@ -79,6 +79,9 @@ void WarnColourCode(CheckReport& report, const std::string& text) {
 // Why a count of 0 was read from line 1 `text` of `lines`.
 std::string ZeroCountReason(const ConfigLines& lines, std::string_view text) {
   if (lines.empty()) return "QAV.CFG is empty";
+  if (HasUtf16ByteOrderMark(text)) {
+    return "QAV.CFG is written in UTF-16, so its number is not read";
+  }
   if (text.starts_with(kByteOrderMark)) {
     return "line 1 begins with a byte order mark, so its number is not read";
   }
@@ -148,7 +151,9 @@ HeaderConfig AddConfiguration(CheckReport& report, Host& host,
   const ConfigLines& lines = read.lines;
   const std::uint64_t total = lines.size() + read.lines_past_room;
   report.Add("QAV.CFG: " + std::to_string(total) + " lines");
-  AddTraps(report, host, ConfigurationTraps(read), "", kConfigFileName);
+  AddTraps(report, host,
+           ConfigurationTraps(read, HostPathLineOf(host, read.lines)),
+           kConfigFileName);
   const std::int16_t count = AddCountLine(report, lines);
   report.SetStep("loading QAV.CFG, whose count is " + std::to_string(count));
   HeaderConfig config = DeriveHeaderConfig(lines, count);

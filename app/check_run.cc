@@ -168,7 +168,7 @@ void AddDirectory(CheckReport& report, Host& host, LineFiles& files,
     report.Add(heading);
   }
   if (traps) {
-    AddTraps(report, host, *traps, config.listing_path, listing);
+    AddTraps(report, host, *traps, listing);
   }
   if (read_failure) {
     report.AddFailure(*read_failure);

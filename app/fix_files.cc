@@ -87,25 +87,6 @@ RepairRules RulesFor(const Host& host, std::string_view path,
   return rules;
 }
 
-// "line 3, column 7: U+2013, line 9, column 1: U+1F600, and 2 more".
-std::string CharacterList(const NamedCharacters& characters,
-                          bool with_likeness) {
-  std::string list;
-  for (const CharacterAt& c : characters.named) {
-    if (!list.empty()) list += ", ";
-    list += CharacterPlace(c);
-    if (with_likeness) {
-      list += " as \"" + std::string(PlainLikenessOf(c.code_point)) + "\"";
-    }
-  }
-  if (characters.count > characters.named.size()) {
-    list += ", and " +
-            std::to_string(characters.count - characters.named.size()) +
-            " more";
-  }
-  return list;
-}
-
 // What was changed, in the order it was done: "12 line ends made CR LF,
 // byte order mark dropped, 3 lines converted from UTF-8".
 std::string ChangeList(const TextRepair& repair) {

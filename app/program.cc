@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/check_traps.h"
+#include "app/trap_warnings.h"
 #include "failure/failure_report.h"
 #include "failure/failure_scope.h"
 #include "header/config_file.h"
@@ -35,36 +36,76 @@ int CloseEveryFile(Host& host, LineFiles& files, int status) {
 }
 
 // Writes a warning line on standard error for each trap of `traps`, the
-// file `what` ("QAV.CFG", "listing lists/DIR2"): `name` under path prefix
-// `prefix`, looked up on the host only when there is a trap to name.
+// file `what` ("QAV.CFG", "listing lists/DIR2") that configured name
+// `name` opens, looked up on the host only when there is a trap to name.
+// The misaligned entry lines follow their warning on its line.
 void WarnOfTraps(Host& host, std::string_view what, const LineTraps& traps,
-                 std::string_view prefix, std::string_view name) {
+                 std::string_view name) {
   if (!HasTraps(traps)) return;
-  const std::string path = HostPathIn(host, prefix, name);
-  for (const TrapWarning& warning : LineTrapWarnings(traps, path)) {
-    host.WriteStandardError(ErrorLineText(
-        host, ErrorLine::kWarning,
-        "qav40: warning: " + std::string(what) + ": " + warning.text));
+  const std::string path = DiskPathFor(host, name);
+  for (const TrapWarning& warning :
+       LineTrapWarnings(traps, path, host.UsersShell())) {
+    std::string line =
+        "qav40: warning: " + std::string(what) + ": " + warning.text;
+    if (warning.kind == TrapKind::kMisalignedSizeColumn) {
+      for (const std::string& row : MisalignedLineRows(traps)) {
+        line += "; " + row;
+      }
+    }
+    host.WriteStandardError(ErrorLineText(host, ErrorLine::kWarning, line));
   }
 }
 
-// The listing `name`, whose scan met a sign of a trap, read again line by
-// line to name its traps. A listing that cannot be read again gives no
-// warning: the run's result stands as it was read.
-void WarnOfListingTraps(Host& host, LineFiles& files,
-                        const HeaderConfig& config, const std::string& name) {
+// The file that a run failed in is read again under this number, so that
+// the failed file stays open as the failure left it, to be closed by the
+// end of the run.
+constexpr int kRereadFileNumber = 3;
+
+// The file `name`, read again line by line as `how` says to name its
+// traps. After a run that read it whole, a file that cannot be read again
+// gives no warning: the run's result stands as it was read. After a
+// failure (`failed`), what was read warns. Memory running out gives no
+// warning either, and leaves the failure, if any, to end the run.
+void WarnOfFileTraps(Host& host, LineFiles& files, std::string_view what,
+                     std::string_view name, const TrapsRead& how,
+                     bool failed = false) {
   LineTraps traps;
+  traps.listing = !how.role.empty();
   try {
-    ReadListingTraps(files, name, traps);
-  } catch (const Failure&) {
     try {
-      files.CloseFile(kInputFileNumber);
+      ReadFileTraps(files, name, how, traps);
     } catch (const Failure&) {
+      try {
+        files.CloseFile(how.file_number);
+      } catch (const Failure&) {
+      }
+      if (!failed) return;
     }
-    return;
+    WarnOfTraps(host, what, traps, name);
+  } catch (const std::bad_alloc&) {
   }
-  WarnOfTraps(host, "listing " + ShownSafely(name), traps, config.listing_path,
-              name);
+}
+
+// Runs `read`, which reads the file `name` of `role`. When it fails while
+// the file is open, the traps of what a run read of it, up to the line
+// that failed, are warned of before the failure goes on to end the run; a
+// file that could not be opened has none.
+template <typename Read>
+auto WarningOfFailure(Host& host, LineFiles& files, std::string_view what,
+                      std::string_view name, std::string_view role,
+                      const Read& read) {
+  try {
+    return read();
+  } catch (const Failure& failure) {
+    if (files.IsOpen(kInputFileNumber)) {
+      WarnOfFileTraps(host, files, what, name,
+                      {.role = role,
+                       .last_line = failure.context().line,
+                       .file_number = kRereadFileNumber},
+                      true);
+    }
+    throw;
+  }
 }
 
 void ShowClosingPrompt(Host& host) {
@@ -118,14 +159,21 @@ int RunProgram(Host& host) {
 
 void RunSequence(Host& host, LineFiles& files, Console& console) {
   console.ClearScreen();
-  const ConfigFileRead read = ReadConfigLines(files);
-  WarnOfTraps(host, kConfigFileName, ConfigurationTraps(read), "",
+  const ConfigFileRead read =
+      WarningOfFailure(host, files, kConfigFileName, kConfigFileName, "",
+                       [&] { return ReadConfigLines(files); });
+  WarnOfTraps(host, kConfigFileName,
+              ConfigurationTraps(read, HostPathLineOf(host, read.lines)),
               kConfigFileName);
   const HeaderConfig config = DeriveHeaderConfig(read.lines);
   for (int directory = 1; directory <= config.directory_count; ++directory) {
-    const DirectoryPlan plan = PlanDirectory(files, config, directory);
+    const std::string listing = ListingFileName(config, directory);
+    const std::string what = "listing " + ShownSafely(listing);
+    const DirectoryPlan plan = WarningOfFailure(
+        host, files, what, listing, "listing",
+        [&] { return PlanDirectory(files, config, directory); });
     if (plan.signs.Any()) {
-      WarnOfListingTraps(host, files, config, plan.listing_name);
+      WarnOfFileTraps(host, files, what, listing, {.role = "listing"});
     }
     const HeaderLines lines =
         ComposeHeader(config, directory, plan, DateText(host.Today()));

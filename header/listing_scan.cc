@@ -80,16 +80,13 @@ inline std::uint32_t MarkedBytesMask16(const char* p) {
 // is right-aligned (its blanks lead its digits), may hold a misaligned size
 // column or UTF-8 text before it: a byte of 80h or more, a control byte or
 // a comma in the first 16 (the column's own bytes are none of them), or a
-// digit on both sides of the column's edges. A blank between its digits it
-// cannot hold.
+// digit just before or just after the column. A blank between its digits
+// it cannot hold.
 bool MayHaveSizeColumnTrap(const char* p) {
   const std::uint32_t marks = MarkedBytesMask16(p);
   if (marks != 0) return true;
-  // The column's first byte and the byte after it are blanks on most lines.
-  if (IsDigit(p[kSizeColumnStart - 1]) && IsDigit(p[kSizeColumnStart - 2])) {
-    return true;
-  }
-  return IsDigit(p[kSizeColumnEnd]) && IsDigit(p[kSizeColumnEnd - 1]);
+  // The bytes on either side of the column are blanks on most lines.
+  return IsDigit(p[kSizeColumnStart - 2]) || IsDigit(p[kSizeColumnEnd]);
 }
 
 // The exact rules, for the few lines the quick test does not clear: out of
@@ -174,16 +171,17 @@ bool IsEntryLine(std::string_view line) {
 bool HasMisalignedSizeColumn(std::string_view line) {
   const std::string_view head = line.substr(0, kSizeColumnEnd);
   if (head.find_first_of(",\t") != std::string_view::npos) return true;
-  if (line.size() < kSizeColumnStart) return false;
-  if (IsDigit(ByteAt(line, kSizeColumnStart - 1)) &&
-      IsDigit(ByteAt(line, kSizeColumnStart))) {
+  const bool digit_before = IsDigit(ByteAt(line, kSizeColumnStart - 1));
+  const bool digit_after = IsDigit(ByteAt(line, kSizeColumnEnd + 1));
+  // A size wholly outside a blank column: the run adds 0.
+  const std::string_view column = SizeColumn(line);
+  if ((digit_before || digit_after) &&
+      column.find_first_not_of(' ') == std::string_view::npos) {
     return true;
   }
-  if (IsDigit(ByteAt(line, kSizeColumnEnd)) &&
-      IsDigit(ByteAt(line, kSizeColumnEnd + 1))) {
-    return true;
-  }
-  return HasBlankBetweenDigits(SizeColumn(line));
+  if (digit_before && IsDigit(ByteAt(line, kSizeColumnStart))) return true;
+  if (digit_after && IsDigit(ByteAt(line, kSizeColumnEnd))) return true;
+  return HasBlankBetweenDigits(column);
 }
 
 bool HasUtf8BeforeSizeColumn(std::string_view line) {

@@ -34,9 +34,10 @@ struct ListingTotals {
 };
 
 // Whether the size column of entry line `line` is out of its columns: a
-// digit just before or just after it (the number is cut), a blank between
-// digits inside it (two numbers read as one), or a comma or TAB in the
-// columns up to its end (the columns moved). Looks at columns 1 to 22.
+// digit just before or just after it, which cuts a number in it or, where
+// it is blank, is a number wholly outside it; a blank between digits
+// inside it (two numbers read as one), or a comma or TAB in the columns up
+// to its end (the columns moved). Looks at columns 1 to 22.
 bool HasMisalignedSizeColumn(std::string_view line);
 
 // Whether valid UTF-8 multi-byte text begins before the size column of
@@ -48,7 +49,7 @@ bool HasUtf8BeforeSizeColumn(std::string_view line);
 // The signs a scan met that a listing was written otherwise than a run
 // reads it: a file worth reading again to name them.
 struct ListingSigns {
-  InputSigns input;  // line ends of LF alone, a byte order mark, a 1Ah
+  InputSigns input;  // LF line ends, a byte order mark, UTF-16, a 1Ah
   // The lines after a 1Ah that ends the file, which are not read.
   std::int64_t lines_after_end_mark = 0;
   // An entry line with its size column misaligned or UTF-8 text before it.
@@ -56,7 +57,7 @@ struct ListingSigns {
 
   bool Any() const {
     return size_column || input.lone_lf_bytes != 0 || input.byte_order_mark ||
-           lines_after_end_mark != 0;
+           input.utf16 != Utf16Form::kNone || lines_after_end_mark != 0;
   }
 };
 

@@ -31,6 +31,13 @@ enum class TerminalColourRange {
   kSixteen,     // only the 16 colours
 };
 
+// The shell a user types a suggested command into, which decides how the
+// command quotes a path.
+enum class CommandShell {
+  kPosix,    // sh: single quotes
+  kWindows,  // cmd.exe and PowerShell alike: double quotes
+};
+
 // A file opened through the host; only the host gives it a meaning.
 using HostFile = int;
 
@@ -153,6 +160,17 @@ class Host {
   // with the same error number and reason. Raises what naming it reports
   // (64, 68) and what a refused look-up reports.
   virtual WritingPlace InspectWriting(std::string_view name) = 0;
+
+  // The host path of the file that opening configured name `name` for
+  // reading finds: its folders and its own name as the file system holds
+  // them (their case on disk where names are matched without regard to
+  // case), in the form a name on the command line is taken in. Where the
+  // file is missing, the path as far as it is found. Raises what naming it
+  // and a refused look-up raise.
+  virtual std::string DiskPathOf(std::string_view name) = 0;
+
+  // The shell the commands a user is told to type go to.
+  virtual CommandShell UsersShell() const { return CommandShell::kPosix; }
 
   // Whether a configured name reaches the file system as its bytes, rather
   // than read as code page 437 text (Windows, whose names are Unicode).

@@ -13,8 +13,8 @@
 //   platform/posix_links.cc     the link rule: whose link is followed, one
 //                               link at a time (the walk: posix_link_walk);
 //                               the rules of the folder a file is read from
-//   platform/posix_inspect.cc   InspectPrefix, InspectWriting (status,
-//                               nothing opened)
+//   platform/posix_inspect.cc   InspectPrefix, InspectWriting, DiskPathOf
+//                               (status, nothing opened)
 //   platform/posix_folder_names.cc  names matched without regard to case
 //                               (`FolderNames`), each folder read once
 //                               (posix_folder_entries)
@@ -98,6 +98,7 @@ class PosixHost final : public Host {
   void Release(HostFile file) noexcept override;
   PrefixPlace InspectPrefix(std::string_view prefix) override;
   WritingPlace InspectWriting(std::string_view name) override;
+  std::string DiskPathOf(std::string_view name) override;
 
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override;

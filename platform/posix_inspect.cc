@@ -180,4 +180,11 @@ WritingPlace PosixHost::InspectWriting(std::string_view name) {
   return {WritingOutlook::kExistingFile, FailureNumber::kFileNotFound};
 }
 
+std::string PosixHost::DiskPathOf(std::string_view name) {
+  constexpr HostOperation kOperation = HostOperation::kOpenForReading;
+  const FolderAndName path = Locate(name, kOperation);
+  const DiskEntry entry = FindEntry(path.folder, path.name, true, kOperation);
+  return JoinHostPath(path.folder, entry.name);
+}
+
 }  // namespace qav

@@ -10,8 +10,8 @@
 //                               at the close, leftovers of ended runs
 //                               (`Win32Replacements`)
 //   platform/win32_links.cc     the link rule: whose link is followed
-//   platform/win32_inspect.cc   InspectPrefix, InspectWriting (attributes,
-//                               nothing opened)
+//   platform/win32_inspect.cc   InspectPrefix, InspectWriting, DiskPathOf
+//                               (attributes, nothing opened)
 //   platform/win32_names.cc     program file names to host paths: code page
 //                               437 to UTF-16, mapped drives, device names
 //   platform/win32_errors.cc    the refused request's GetLastError code to
@@ -111,6 +111,10 @@ class Win32Host final : public Host {
   void Release(HostFile file) noexcept override;
   PrefixPlace InspectPrefix(std::string_view prefix) override;
   WritingPlace InspectWriting(std::string_view name) override;
+  // A name with no folder stays one; any other is the full path. Given in
+  // the 8-bit form of its UTF-16, as a command line's names are read.
+  std::string DiskPathOf(std::string_view name) override;
+  CommandShell UsersShell() const override { return CommandShell::kWindows; }
   bool NamesAreBytes() const override { return false; }
 
   bool IsRedirected(StandardHandle handle) override;

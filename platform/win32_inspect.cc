@@ -9,6 +9,7 @@
 #include "failure/failure.h"
 #include "platform/host_errors.h"
 #include "platform/host_paths.h"
+#include "platform/wide_text.h"
 #include "platform/win32_host.h"
 #include "platform/win32_text.h"
 
@@ -19,6 +20,11 @@ bool IsFolder(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The 8-bit form of `wide`.
+std::string NarrowForm(std::wstring_view wide) {
+  return NarrowFromWide(std::u16string(wide.begin(), wide.end()));
 }
 
 }  // namespace
@@ -79,6 +85,22 @@ Win32Host::WritingLookUp Win32Host::LookUpWriting(const std::wstring& path) {
 
 WritingPlace Win32Host::InspectWriting(std::string_view name) {
   return LookUpWriting(PathOf(name)).place;
+}
+
+std::string Win32Host::DiskPathOf(std::string_view name) {
+  std::wstring path = PathOf(name);
+  // The last part in its case on disk, where the file is there.
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(path.c_str(), &found);
+  const std::size_t last = LastComponentStart(std::wstring_view(path));
+  if (search != INVALID_HANDLE_VALUE) {
+    ::FindClose(search);
+    path = path.substr(0, last) + found.cFileName;
+  }
+  if (name.find_first_of(":\\/") == std::string_view::npos) {
+    return NarrowForm(std::wstring_view(path).substr(last));
+  }
+  return NarrowForm(path);
 }
 
 }  // namespace qav

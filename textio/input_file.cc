@@ -91,6 +91,7 @@ void InputFile::LineEndCounter::Step(char c) {
   }
   if (c == kNul) return;
   if (c == kLf) {
+    ++line_ends_;
     after_stray_lf_ = true;
     return;
   }

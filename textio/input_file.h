@@ -115,8 +115,10 @@ class InputFile final {
   }
 
   // The number of the line that starts at byte `offset` of the file, from
-  // 1, by the line rules: 1 plus the line ends before it, counted by reading
-  // the file again, for a diagnostic; 0 when it cannot be read again. The
+  // 1, as an editor and `wc -l` count lines: 1 plus the line ends before it
+  // by the line rules and the LF bytes inside lines, each of which ends a
+  // line there; counted by reading the file again, for a diagnostic; 0 when
+  // it cannot be read again. The
   // count goes on from the last call's offset when `offset` is not before
   // it, so that calls at increasing offsets read the file once in all.
   std::int64_t LineNumberAt(std::uint64_t offset) noexcept;
@@ -145,9 +147,10 @@ class InputFile final {
   void TakeLfAfterCr();
   bool Fill();
   void MarkEndByte();
-  // Counts line ends across blocks of a file, by the line rules: CR or CR
-  // LF ends a line, but not a CR right after an LF that is data (or a run
-  // of such LFs, NUL bytes between them dropped).
+  // Counts line ends across blocks of a file as an editor shows them: CR
+  // or CR LF ends a line, but not a CR right after an LF that is data (or
+  // a run of such LFs, NUL bytes between them dropped), and an LF that is
+  // data ends one too.
   class LineEndCounter final {
    public:
     void Count(const char* bytes, std::size_t size);

@@ -21,6 +21,12 @@ std::string_view LineFiles::RoleOf(int file_number) const {
   return slots_[static_cast<std::size_t>(file_number)].role;
 }
 
+bool LineFiles::IsOpen(int file_number) const {
+  if (file_number < 1 || file_number > kFileNumbers) return false;
+  const Slot& slot = slots_[static_cast<std::size_t>(file_number)];
+  return slot.input != nullptr || slot.output != nullptr;
+}
+
 LineFiles::Slot& LineFiles::FreeSlot(int file_number, std::string_view name) {
   if (file_number < 1 || file_number > kFileNumbers || name.empty()) {
     RaiseFailure(FailureNumber::kBadFileNameOrNumber);

@@ -42,6 +42,9 @@ class LineFiles final {
   void OpenOutput(int file_number, std::string_view name,
                   std::string_view role = {});
 
+  // Whether file `file_number` is open.
+  bool IsOpen(int file_number) const;
+
   // True when no further byte can be read from the input file `file_number`.
   bool AtEnd(int file_number);
 

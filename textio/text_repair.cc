@@ -305,6 +305,24 @@ std::string CodePointName(char32_t code_point) {
   return text;
 }
 
+std::string CharacterList(const NamedCharacters& characters,
+                          bool with_likeness) {
+  std::string list;
+  for (const CharacterAt& c : characters.named) {
+    if (!list.empty()) list += ", ";
+    list += CharacterPlace(c);
+    if (with_likeness) {
+      list += " as \"" + std::string(PlainLikenessOf(c.code_point)) + "\"";
+    }
+  }
+  if (characters.count > characters.named.size()) {
+    list += ", and " +
+            std::to_string(characters.count - characters.named.size()) +
+            " more";
+  }
+  return list;
+}
+
 std::string CharacterPlace(const CharacterAt& c) {
   return "line " + std::to_string(c.line) + ", column " +
          std::to_string(c.column) + ": " + CodePointName(c.code_point);

@@ -57,6 +57,12 @@ struct NamedCharacters {
   }
 };
 
+// The characters named one by one, each by `CharacterPlace` (with
+// `with_likeness`, then ' as "-"', its `PlainLikenessOf`), then how many
+// more there are.
+std::string CharacterList(const NamedCharacters& characters,
+                          bool with_likeness);
+
 struct RepairRules {
   // The bytes are Windows-1252 text; never taken for it otherwise.
   bool windows_1252 = false;

@@ -533,16 +533,12 @@ TEST(CheckRunTest, AMissingConfigurationSaysWhichFolderWasSearched) {
 // size columns: each named in its file, with what to write instead, while
 // the report goes on as a run would.
 TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
-  const std::string kLfFix =
-      "; write CR LF line ends: sed -i 's/\\r*$/\\r/' 'DIR1' (or unix2dos "
-      "'DIR1')";
+  const std::string kLfFix = "; write CR LF line ends: qav40 --fix 'DIR1'";
   const std::string kMisplaced =
       "; a run reads the size from columns 15 to 21 alone, so write it "
       "right-aligned, its last digit in column 21, with no comma or TAB "
       "before it";
-  const std::string kIconv =
-      "iconv -f UTF-8 -t CP437 'QAV.CFG' > 'QAV.CFG.NEW' && mv "
-      "'QAV.CFG.NEW' 'QAV.CFG'";
+  const std::string kConfigFix = "qav40 --fix 'QAV.CFG'";
   const struct {
     const char* what;
     std::string config;
@@ -573,15 +569,16 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
        {"QAV.CFG: 3 lines",
         "        warning: 2 of its 4 lines end in LF alone among lines that "
         "end in CR LF, so a run reads each with the line after it, 3 lines "
-        "in all; write CR LF line ends: sed -i 's/\\r*$/\\r/' 'QAV.CFG' (or "
-        "unix2dos 'QAV.CFG')"},
+        "in all; write CR LF line ends: " +
+            kConfigFix},
        7},  // and the count of 0 and the five missing colour codes
       {"a byte order mark before the count",
        std::string("\xEF\xBB\xBF") + "3\r\n" + CleanRest(0),
        "A.ZIP         100\r\n",
        {"        warning: line 1 begins with a UTF-8 byte order mark (bytes EF "
         "BB BF), which a run reads as text of the line; write the file "
-        "without it: sed -i '1s/^\\xEF\\xBB\\xBF//' 'QAV.CFG'",
+        "without it: " +
+            kConfigFix,
         "Line 1    count                         \"∩╗┐3\"",
         "        warning: not a plain whole number: read as 0; write the "
         "number of directories in digits, e.g. \"3\"",
@@ -589,25 +586,45 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
         "order mark, so its number is not read; write the number of "
         "directories on line 1, e.g. \"3\""},
        3},
-      {"a byte order mark before a listing",
+      {"a byte order mark before a listing's comment line: an entry more",
        "3\r\n" + kCleanRest,
-       "\xEF\xBB\xBF% Files\r\nA.ZIP         100\r\n",
-       {"    Files \" 2\", Bytes \" 100\"",
+       "\xEF\xBB\xBF% Files   1234 5678\r\nA.ZIP         100\r\n",
+       {"    Files \" 2\", Bytes \" 234667\"",
+        "        warning: line 1 begins with a UTF-8 byte order mark (bytes EF "
+        "BB BF), which a run reads as text of the line, so that line 1, no "
+        "entry line without it (empty, or beginning with \"%\" or a blank), "
+        "is counted as an entry; write the file without it: qav40 --fix "
+        "'DIR1'"},
+       1},
+      {"a byte order mark that moves line 1's size column",
+       "3\r\n" + kCleanRest,
+       "\xEF\xBB\xBF"
+       "A.ZIP          41236\r\nB.ZIP         100\r\n",
+       {"    Files \" 2\", Bytes \" 512\"",
         "        warning: line 1 begins with a UTF-8 byte order mark (bytes EF "
         "BB BF), which a run reads as text of the line; write the file "
-        "without it: sed -i '1s/^\\xEF\\xBB\\xBF//' 'DIR1'"},
-       1},
+        "without it: qav40 --fix 'DIR1'",
+        "        warning: 1 entry line with the size column out of place, the "
+        "first line 1: \"∩╗┐A.ZIP          41236\"" +
+            kMisplaced +
+            "; in line 1 the byte order mark before it moves it 3 bytes "
+            "right (see the byte order mark warning)",
+        "            line 1: \"∩╗┐A.ZIP          41236\""},
+       2},
       {"UTF-8 text in a description, with a character code page 437 lacks",
-       "3\r\nCaf\xC3\xA9 \xE2\x80\x93 bar\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n" +
+       "3\r\nCaf\xC3\xA9 \xE2\x80\x93 "
+       "\xE2\x98\xBA\r\nTwo\r\nThree\r\n\r\nT1\r\nT2\r\n" +
            kColourLines,
        "A.ZIP         100\r\n",
        {"QAV.CFG: 12 lines",
         "        warning: UTF-8 text in line 2: the header shows each "
         "character of more than one byte as two or more code page 437 "
         "characters; first replace the characters that code page 437 "
-        "lacks: line 2, column 6: U+2013; then write the file in code page "
-        "437: " +
-            kIconv},
+        "lacks, which the conversion refuses: line 2, column 8: U+263A; "
+        "then write the file in code page 437: " +
+            kConfigFix +
+            ", which writes a plain likeness for line 2, column 6: U+2013 "
+            "as \"-\""},
        1},
       {"UTF-8 text beside code page 437 text: no conversion is offered",
        "3\r\nCaf\xC3\xA9\r\n\xC4\xC4 box "
@@ -650,9 +667,31 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
         "        warning: UTF-8 text before the size column in 1 entry line "
         "(line 1): each character of more than one byte takes more bytes "
         "than the one column an editor shows, so the size column moves "
-        "right; write the file in code page 437: iconv -f UTF-8 -t CP437 "
-        "'DIR1' > 'DIR1.NEW' && mv 'DIR1.NEW' 'DIR1'"},
+        "right; write the file in code page 437: qav40 --fix 'DIR1'"},
        2},
+      {"sizes wholly outside a blank size column: each adds 0",
+       "3\r\n" + kCleanRest,
+       "ONE.ZIP              5 01-02-93\r\nTWO.ZIP     12        01-02-93\r\n"
+       "TRE.ZIP     12\r\nFINE.ZIP      1234567 01-02-93\r\n",
+       {"Directory 1: listing \"DIR1\" exists: entries 4, bytes 1234567",
+        "    Files \" 4\", Bytes \" 1234567\"",
+        "        warning: 3 entry lines with the size column out of place, the "
+        "first line 1: \"ONE.ZIP              5 01-02-93\"" +
+            kMisplaced,
+        "            line 1: \"ONE.ZIP              5 01-02-93\"",
+        "            line 2: \"TWO.ZIP     12        01-02-93\"",
+        "            line 3: \"TRE.ZIP     12\"",
+        "    header \"DIR1.HED\": missing, would be created"},
+       1},
+      {"a listing saved as UTF-16 with its byte order mark: that alone",
+       "3\r\n" + kCleanRest,
+       Utf16Text(u8"A.ZIP         100\r\nB.ZIP         200\r\n", false),
+       {"        warning: the file is written in UTF-16 little-endian with its "
+        "byte order mark (Notepad's \"Unicode\"), two bytes a character: a "
+        "run reads it byte by byte, drops its NUL bytes and misreads every "
+        "line, and no fix of its bytes mends it; write it in code page 437: "
+        "qav40 --fix 'DIR1'"},
+       1},
       {"a 1Ah byte before the last lines",
        "3\r\n" + kCleanRest,
        "A.ZIP         100\r\n\x1A\r\nB.ZIP         200\r\n\r\nC.ZIP  3\r\n",
@@ -660,7 +699,8 @@ TEST(CheckRunTest, TheTrapsOfEachFileAreNamedWithTheirFix) {
         "    Files \" 1\", Bytes \" 100\"",
         "        warning: a 1Ah byte (Ctrl-Z) ends the file for a run after "
         "line 1, so 2 lines after it are not read; write the file without "
-        "it: tr -d '\\032' < 'DIR1' > 'DIR1.NEW' && mv 'DIR1.NEW' 'DIR1'"},
+        "it: tr -d '\\032' < 'DIR1' > 'DIR1.NEW' && cat 'DIR1.NEW' > 'DIR1' "
+        "&& rm 'DIR1.NEW'"},
        1},
       {"LF line ends past the text room: the fix, then the failure",
        "3\r\n" + kCleanRest,
@@ -738,8 +778,7 @@ TEST(CheckRunTest, AFixNamesTheFileAsOneShellWord) {
   EXPECT_TRUE(Contains(out.lines,
                        "        warning: its lines end in LF alone, so it is "
                        "read as one line where an editor shows 1 line; write "
-                       "CR LF line ends: sed -i 's/\\r*$/\\r/' "
-                       "'it'\\''s DIR1' (or unix2dos 'it'\\''s DIR1')"))
+                       "CR LF line ends: qav40 --fix 'it'\\''s DIR1'"))
       << host.standard_output;
 }
 
@@ -793,5 +832,88 @@ TEST(CheckRunTest, APrefixEndsAFolderWithASlashOrAsADriveAlone) {
   }
 }
 
+// How QAV.CFG's text is named depends on how the host reads it: a path
+// prefix of UTF-8 bytes names a folder where names are bytes, and is text
+// to convert where they are read as code page 437; Windows-1252 letters are
+// told from code page 437 text by the bytes around them; the fix names the
+// file as it is on disk, for the host's shell.
+TEST(CheckRunTest, ConfigurationTextIsNamedAsTheHostReadsIt) {
+  const std::string kBooks =
+      "B\xC3\xBC"
+      "cher/";
+  const struct {
+    const char* what;
+    std::string config;
+    bool names_are_bytes;
+    CommandShell shell;
+    std::string line;  // a line of the report, empty for none
+    int warnings;      // -1: the roles' warnings of a misread file follow
+  } kCases[] = {
+      {"a UTF-8 path prefix where names are bytes: a folder's name",
+       ConfigFileText("1", {"One"}, kBooks), true, CommandShell::kPosix, "", 0},
+      {"a UTF-8 path prefix where names are code page 437",
+       ConfigFileText("1", {"One"}, kBooks), false, CommandShell::kWindows,
+       "        warning: UTF-8 text in line 3: the header shows each "
+       "character of more than one byte as two or more code page 437 "
+       "characters; write the file in code page 437: qav40 --fix \"qav.cfg\"",
+       1},
+      {"UTF-8 elsewhere than the prefix where names are bytes",
+       ConfigFileText("1", {"Caf\xC3\xA9"}, kBooks), true, CommandShell::kPosix,
+       "        warning: UTF-8 text in line 2: the header shows each "
+       "character of more than one byte as two or more code page 437 "
+       "characters; write the file in code page 437: qav40 --fix 'qav.cfg'",
+       1},
+      {"Windows-1252 letters",
+       ConfigFileText("2", {"Biblioth\xE8que",
+                            "Alte B\xFC"
+                            "cher"}),
+       true, CommandShell::kPosix,
+       "        warning: Windows-1252 text (what Windows editors save as "
+       "\"ANSI\") in lines 2 and 3: \"Bibliothèque\" as Windows-1252 reads "
+       "it, which the header shows in code page 437 as \"BibliothΦque\"; "
+       "convert it from Windows-1252 to code page 437: qav40 --fix "
+       "--windows-1252 'qav.cfg'",
+       1},
+      {"code page 437 letters, sharp s and line drawing: no Windows-1252",
+       ConfigFileText("2", {"B\x81"
+                            "cher Stra\xE1"
+                            "e",
+                            "\xCD\xCD Title \xCD"}),
+       true, CommandShell::kPosix, "", 0},
+      {"QAV.CFG saved as UTF-16 big-endian with its mark",
+       Utf16Text(u8"1\r\nOne\r\n\r\nT1\r\nT2\r\n@X1F\r\n", true), true,
+       CommandShell::kPosix,
+       "        warning: the file is written in UTF-16 big-endian with its "
+       "byte order mark (Notepad's \"Unicode big endian\"), two bytes a "
+       "character: a run reads it byte by byte, drops its NUL bytes and "
+       "misreads every line, and no fix of its bytes mends it; write it in "
+       "code page 437: qav40 --fix 'qav.cfg'",
+       -1},
+      {"UTF-16 little-endian without a mark",
+       Utf16Text(u8"1\r\nOne\r\n\r\nT1\r\nT2\r\n@X1F\r\n", false, false), true,
+       CommandShell::kPosix,
+       "        warning: the file is written in UTF-16 little-endian without "
+       "a byte order mark, two bytes a character: a run reads it byte by "
+       "byte, drops its NUL bytes and misreads every line, and no fix of its "
+       "bytes mends it; write it in code page 437: qav40 --fix 'qav.cfg'",
+       -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.names_are_bytes = c.names_are_bytes;
+    host.shell = c.shell;
+    host.disk_paths["QAV.CFG"] = "qav.cfg";
+    host.folders.insert(kBooks);
+    host.files[kBooks + "DIR1"] = kOneEntryListing;
+    const CheckOutcome out = CheckOf(host, c.config);
+    if (!c.line.empty()) {
+      EXPECT_TRUE(Contains(out.lines, c.line)) << host.standard_output;
+    }
+    if (c.warnings >= 0) {
+      EXPECT_EQ(WarningCount(out.lines), c.warnings) << host.standard_output;
+    }
+  }
+}
 }  // namespace
 }  // namespace qav

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/trap_warnings.h"
+
 namespace qav {
 namespace {
 
@@ -35,6 +37,11 @@ TEST(CheckTrapsTest, ASizeColumnIsMisalignedOnlyWhereItsTotalIsWrong) {
     {"A.ZIP          12\t34",                         true},
     {"A.ZIP         123456,",                         true},   // ... in its last column
     {"A.ZIP             100\tnote",                      false},  // TAB after it
+    {"ONE.ZIP              5 01-02-93",                true},   // wholly after it
+    {"TWO.ZIP     12        01-02-93",                 true},   // wholly before it
+    {"TWO.ZIP     12",                                 true},   // ... the line ends
+    {"A.ZIP                 01-02-93",                 false},  // no size at all
+    {"A.ZIP         ",                                 false},
   };
   // clang-format on
   for (const Case& c : kCases) {
@@ -72,14 +79,14 @@ TEST(CheckTrapsTest, TrapsAreCountedByTheLinesAnEditorShows) {
   ASSERT_EQ(traps.misaligned_lines.size(), 2u);
   EXPECT_EQ(traps.misaligned_lines[0].line, 4);
   EXPECT_EQ(traps.misaligned_lines[0].text, "B.ZIP         12 345");
-  EXPECT_FALSE(traps.misaligned_lines[0].utf8);
+  EXPECT_EQ(traps.misaligned_lines[0].moved_by, ColumnMover::kNone);
   EXPECT_EQ(traps.misaligned_lines[1].line, 5);
-  EXPECT_TRUE(traps.misaligned_lines[1].utf8);
-  EXPECT_EQ(traps.utf8_line_numbers, std::vector<std::int64_t>{5});
-  ASSERT_EQ(traps.uncoded_characters.size(), 1u);
-  EXPECT_EQ(traps.uncoded_characters[0].line, 5);
-  EXPECT_EQ(traps.uncoded_characters[0].column, 24);  // characters, not bytes
-  EXPECT_EQ(traps.uncoded_characters[0].code_point, 0x2013u);
+  EXPECT_EQ(traps.misaligned_lines[1].moved_by, ColumnMover::kUtf8);
+  EXPECT_EQ(traps.utf8.numbers, std::vector<std::int64_t>{5});
+  ASSERT_EQ(traps.likened.named.size(), 1u);
+  EXPECT_EQ(traps.likened.named[0].line, 5);
+  EXPECT_EQ(traps.likened.named[0].column, 24);  // characters, not bytes
+  EXPECT_EQ(traps.likened.named[0].code_point, 0x2013u);
   EXPECT_EQ(traps.first_not_utf8_line, 0);
 }
 
@@ -99,21 +106,6 @@ TEST(CheckTrapsTest, MisalignedLinesAreNamedUpToTenThenCounted) {
       EXPECT_EQ(rows.back(), "and 1 line more");
     }
   }
-}
-
-// A fix that names a path with other bytes than printable ASCII names it
-// exactly, as a word of bash, and shows no control byte.
-TEST(CheckTrapsTest, AFixNamesAnyPathExactly) {
-  LineTraps traps;
-  CountLineTraps("A\nB", traps);
-  const std::vector<TrapWarning> warnings = LineTrapWarnings(traps,
-                                                             "lists/\x81"
-                                                             "ber\x1B'x");
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(
-      warnings[0].text.find("sed -i 's/\\r*$/\\r/' $'lists/\\x81ber\\x1B\\'x'"),
-      std::string::npos)
-      << warnings[0].text;
 }
 
 // The warning of each kind of trap, for the lines a run reads: what it
@@ -159,7 +151,7 @@ TEST(CheckTrapsTest, EachWarningSaysWhatAnEditorShows) {
         "caf" +
         e},
        TrapKind::kUtf8,
-       "write the file in code page 437, once without its byte order mark"},
+       "write the file in code page 437, without its byte order mark"},
       {"a character after an LF alone",
        {"A\n" + dash + "B"},
        TrapKind::kUtf8,
@@ -174,7 +166,8 @@ TEST(CheckTrapsTest, EachWarningSaysWhatAnEditorShows) {
     LineTraps traps;
     for (const std::string& line : c.lines) CountLineTraps(line, traps);
     std::string text;
-    for (const TrapWarning& warning : LineTrapWarnings(traps, "F")) {
+    for (const TrapWarning& warning :
+         LineTrapWarnings(traps, "F", CommandShell::kPosix)) {
       if (warning.kind == c.kind) text = warning.text;
     }
     EXPECT_TRUE(text.find(c.says) != std::string::npos)

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -306,19 +307,23 @@ TEST(EndRunTest, MemoryRunningOutAtAClosingIsReported) {
 }
 
 // The dry run's warnings for the files of `host`, each as a run writes it
-// for the file `what`.
+// for the file `what`: the rows below a warning follow it on its line.
 std::vector<std::string> DryRunWarningsAsRunLines(FakeHost host,
                                                   const std::string& what) {
   RunCheck(host);
   std::vector<std::string> lines;
   const std::string kWarning = "        warning: ";
-  std::size_t at = 0;
-  while ((at = host.standard_output.find(kWarning, at)) != std::string::npos) {
-    at += kWarning.size();
-    const std::size_t end = host.standard_output.find('\n', at);
-    lines.push_back("qav40: warning: " + what + ": " +
-                    host.standard_output.substr(at, end - at) + "\n");
+  const std::string kRow = "            ";
+  std::istringstream report(host.standard_output);
+  for (std::string line; std::getline(report, line);) {
+    if (line.starts_with(kWarning)) {
+      lines.push_back("qav40: warning: " + what + ": " +
+                      line.substr(kWarning.size()));
+    } else if (line.starts_with(kRow) && !lines.empty()) {
+      lines.back() += "; " + line.substr(kRow.size());
+    }
   }
+  for (std::string& line : lines) line += "\n";
   return lines;
 }
 
@@ -349,6 +354,16 @@ TEST(RunWarningsTest, EachTrapIsNamedInTheDryRunsWords) {
        1},
       {"UTF-8 before the size column", kConfig,
        "M\xC3\x9CSIK.MOD       10240\r\n", "listing DIR2", 2},
+      {"sizes wholly outside their column", kConfig,
+       kFine + "ONE.ZIP              5 01-02-93\r\n" +
+           "TWO.ZIP     12        01-02-93\r\n",
+       "listing DIR2", 1},
+      {"a listing saved as UTF-16", kConfig,
+       Utf16Text(u8"A.ZIP         100\r\n", false), "listing DIR2", 1},
+      {"Windows-1252 text in QAV.CFG",
+       ConfigFileText("3", {"Biblioth\xE8que", "Two", "Three"}, "", "Title one",
+                      "Title two"),
+       kFine, "QAV.CFG", 1},
       {"UTF-8 in QAV.CFG",
        ConfigFileText("3", {"One \xE2\x80\x93 two", "Two", "Three"}, "",
                       "Title one", "Title two"),
@@ -399,8 +414,50 @@ TEST(RunWarningsTest, AFailuresDiagnosticStaysTheLastLine) {
       2);
 }
 
+// A run that fails in a listing first warns of what it read of it, up to
+// the line it failed at, as an editor numbers lines: the LF alone of line
+// 1 and the byte order mark, not the UTF-8 of the line after the failure.
+TEST(RunWarningsTest, AFailureInAListingComesAfterTheWarningsOfWhatWasRead) {
+  FakeHost host;
+  host.files["QAV.CFG"] = kConfig;
+  host.files["DIR1"] = kOneEntryListing;
+  host.files["DIR2"] =
+      "\xEF\xBB\xBF% files\nB.ZIP         100\r\nC.ZIP         1.5%\r\n"
+      "D\xC3\x9C.ZIP        5\r\n";
+  EXPECT_EQ(RunProgram(host), 13);
+  EXPECT_EQ(host.standard_error,
+            "qav40: warning: listing DIR2: 1 of its 3 lines end in LF alone "
+            "among lines that end in CR LF, so a run reads each with the line "
+            "after it, 2 lines in all, and an entry read so is lost; write CR "
+            "LF line ends: qav40 --fix 'DIR2'\n"
+            "qav40: warning: listing DIR2: line 1 begins with a UTF-8 byte "
+            "order mark (bytes EF BB BF), which a run reads as text of the "
+            "line, so that line 1, no entry line without it (empty, or "
+            "beginning with \"%\" or a blank), is counted as an entry; write "
+            "the file without it: qav40 --fix 'DIR2'\n"
+            "qav40: DIR2 line 3: size column \"1.5%\" is not a whole number "
+            "that fits\n");
+  EXPECT_EQ(host.OpenCount(), 0u);
+  EXPECT_EQ(host.files.count("DIR2.HED"), 0u);
+}
+
+// A QAV.CFG that fails to be read warns of what was read of it too.
+TEST(RunWarningsTest, AFailureInQAVCFGComesAfterTheWarningsOfWhatWasRead) {
+  std::string config;
+  while (config.size() <= kMaxTextBytes) config += "Description\n";
+  FakeHost host;
+  host.files["QAV.CFG"] = config;
+  EXPECT_EQ(RunProgram(host), 14);
+  EXPECT_TRUE(host.standard_error.starts_with(
+      "qav40: warning: QAV.CFG: its lines end in LF alone, so a run reads "
+      "them as one line, too long to read; write CR LF line ends: qav40 "
+      "--fix 'QAV.CFG'\nqav40: QAV.CFG line 1: line longer than"))
+      << host.standard_error;
+  EXPECT_EQ(host.OpenCount(), 0u);
+}
+
 // A listing of LF line ends past the text room is one line too long to
-// read: its diagnostic says why.
+// read: its diagnostic says why, after the warning that names the fix.
 TEST(RunWarningsTest, ALineTooLongForItsLFLineEndsSaysWhy) {
   std::string listing;
   while (listing.size() <= kMaxTextBytes) listing += "A.ZIP         100\n";
@@ -409,9 +466,13 @@ TEST(RunWarningsTest, ALineTooLongForItsLFLineEndsSaysWhy) {
   host.files["DIR1"] = listing;
   EXPECT_EQ(RunProgram(host), 14);
   EXPECT_EQ(host.standard_error,
+            "qav40: warning: listing DIR1: its lines end in LF alone, so a "
+            "run reads them as one line, too long to read; write CR LF line "
+            "ends: qav40 --fix 'DIR1'\n"
             "qav40: DIR1 line 1: line longer than 32767 bytes: its lines end "
             "in LF alone, so they are read as one; write CR LF line ends "
             "(qav40 --check names the command)\n");
+  EXPECT_EQ(host.OpenCount(), 0u);
 }
 
 }  // namespace

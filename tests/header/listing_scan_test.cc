@@ -151,6 +151,11 @@ TEST(ListingScanTest, TheScanMeetsASizeColumnTrapWhereTheRulesFindOne) {
     if (i % 4 == 1 && line.size() >= 21) {
       for (std::size_t k = 14; k < 21; ++k) line[k] = " 1 9"[pick(random) % 4];
     }
+    // Or a blank column with a number just before or after it.
+    if (i % 16 == 3 && line.size() >= 22) {
+      line.replace(1, 20, "NAME.ZIP" + std::string(12, ' '));
+      line[i % 32 == 3 ? 13 : 21] = '5';
+    }
     line += "  02-11-93  a description";
     SCOPED_TRACE(testing::PrintToString(line));
     const bool trap =

@@ -49,6 +49,32 @@ inline std::string EntryLine(std::string_view name, std::string_view size) {
   return line + "  01-02-93  A file\r\n";
 }
 
+// `text`, UTF-8, written in UTF-16 as Windows editors save "Unicode"
+// (little-endian) and "Unicode big endian", with the byte order mark
+// before it where `mark`.
+inline std::string Utf16Text(std::u8string_view text, bool big_endian,
+                             bool mark = true) {
+  std::string bytes;
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  };
+  if (mark) put(0xFEFF);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    put(point);
+    i += length;
+  }
+  return bytes;
+}
+
 // The listing most runs read: one entry of 100 bytes.
 inline const std::string kOneEntryListing = "A.ZIP         100\r\n";
 

@@ -61,6 +61,11 @@ void FakeHost::Close(HostFile file) { handles_.erase(file); }
 
 void FakeHost::Release(HostFile file) noexcept { handles_.erase(file); }
 
+std::string FakeHost::DiskPathOf(std::string_view name) {
+  const auto found = disk_paths.find(std::string(name));
+  return found == disk_paths.end() ? std::string(name) : found->second;
+}
+
 PrefixPlace FakeHost::InspectPrefix(std::string_view prefix) {
   const bool exists =
       !prefix.ends_with('/') ||

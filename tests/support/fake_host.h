@@ -39,6 +39,9 @@ class FakeHost final : public Host {
   // When not 0, the host error number with which StoreStandardOutput
   // refuses every write, as a full disk or a closed pipe would.
   int standard_output_refusal = 0;
+  // The host path `DiskPathOf` gives for a name, where it is not the name.
+  std::map<std::string, std::string> disk_paths;
+  CommandShell shell = CommandShell::kPosix;
   bool names_are_bytes = true;
   // The most bytes one ReadBlock gives.
   std::size_t read_block_limit = static_cast<std::size_t>(-1);
@@ -56,6 +59,8 @@ class FakeHost final : public Host {
   // ends in a slash: its folder exists when `folders` holds its name.
   PrefixPlace InspectPrefix(std::string_view prefix) override;
   WritingPlace InspectWriting(std::string_view name) override;
+  std::string DiskPathOf(std::string_view name) override;
+  CommandShell UsersShell() const override { return shell; }
   bool NamesAreBytes() const override { return names_are_bytes; }
   bool IsRedirected(StandardHandle handle) override;
   bool TerminalTakesUtf8() override { return utf8; }

@@ -37,6 +37,10 @@ class ForwardingHost : public Host {
   PrefixPlace InspectPrefix(std::string_view prefix) override {
     return target_.InspectPrefix(prefix);
   }
+  std::string DiskPathOf(std::string_view name) override {
+    return target_.DiskPathOf(name);
+  }
+  CommandShell UsersShell() const override { return target_.UsersShell(); }
   WritingPlace InspectWriting(std::string_view name) override {
     return target_.InspectWriting(name);
   }

@@ -2,6 +2,8 @@
 // FOR TESTING ONLY: see the header.
 #include "tests/support/reference_line_reader.h"
 
+#include <algorithm>
+
 namespace qav {
 namespace {
 
@@ -60,6 +62,17 @@ std::vector<std::string> ReferenceLines(std::string_view bytes) {
   std::vector<std::string> lines;
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
   return lines;
+}
+
+std::vector<std::int64_t> EditorLineNumbers(
+    const std::vector<std::string>& lines) {
+  std::vector<std::int64_t> numbers;
+  std::int64_t next = 1;
+  for (const std::string& line : lines) {
+    numbers.push_back(next);
+    next += 1 + std::count(line.begin(), line.end(), '\n');
+  }
+  return numbers;
 }
 
 }  // namespace qav

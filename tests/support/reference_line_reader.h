@@ -5,6 +5,7 @@
 #define QAV_TESTS_SUPPORT_REFERENCE_LINE_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,12 @@ std::vector<std::string> ReferenceLines(std::string_view bytes);
 
 // The byte offset at which each of those lines starts.
 std::vector<std::size_t> ReferenceLineStarts(std::string_view bytes);
+
+// The number an editor gives each of `lines`, lines as read: 1, then each
+// line after as many more as the one before holds LF bytes, plus one for
+// its own line end.
+std::vector<std::int64_t> EditorLineNumbers(
+    const std::vector<std::string>& lines);
 
 }  // namespace qav
 

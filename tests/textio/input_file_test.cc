@@ -101,23 +101,15 @@ std::vector<std::int64_t> LineNumbersAtStarts(std::string_view bytes,
   return numbers;
 }
 
-// Places 1 to `count`.
-std::vector<std::int64_t> Places(std::size_t count) {
-  std::vector<std::int64_t> numbers(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    numbers[i] = static_cast<std::int64_t>(i) + 1;
-  }
-  return numbers;
-}
-
 // Each case reads as it should, the reference reader agrees, and a
-// diagnostic numbers each line by its place.
+// diagnostic numbers each line as an editor does, each LF alone ending a
+// line there.
 TEST(InputFileTest, ReadsLinesByTheLineRules) {
   for (const ReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadAll(c.bytes), c.lines);
     EXPECT_EQ(ReferenceLines(c.bytes), c.lines) << "reference reader";
-    EXPECT_EQ(LineNumbersAtStarts(c.bytes, 3), Places(c.lines.size()));
+    EXPECT_EQ(LineNumbersAtStarts(c.bytes, 3), EditorLineNumbers(c.lines));
   }
 }
 
@@ -132,7 +124,7 @@ TEST(InputFileTest, BlockBoundariesChangeNothing) {
 
 // Random files over the bytes the line rules care about, read with random
 // block sizes, must read exactly as the byte-at-a-time reference does, and a
-// diagnostic must number each line by its place among the reference's.
+// diagnostic must number each line as an editor numbers the reference's.
 TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
   const std::string alphabet = std::string("ab \t\r\n\x1A", 7) + '\0';
   std::mt19937 random(40);
@@ -143,7 +135,7 @@ TEST(InputFileTest, AgreesWithReferenceOnRandomFiles) {
     const Lines expected = ReferenceLines(bytes);
     ASSERT_EQ(ReadAll(bytes, block), expected)
         << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
-    ASSERT_EQ(LineNumbersAtStarts(bytes, block), Places(expected.size()))
+    ASSERT_EQ(LineNumbersAtStarts(bytes, block), EditorLineNumbers(expected))
         << "bytes: " << ::testing::PrintToString(bytes) << " block " << block;
   }
 }
@@ -157,11 +149,13 @@ TEST(InputFileTest, TheFirstBytesShowAUtf16File) {
     Utf16Form form;
     bool mark;
   } kCases[] = {
-      {"\xFF\xFE"
-       "1\0\r\0",
+      {std::string("\xFF\xFE"
+                   "1\0\r\0",
+                   6),
        kLittleEndian, true},
-      {"\xFE\xFF\0"
-       "1",
+      {std::string("\xFE\xFF\0"
+                   "1",
+                   4),
        kBigEndian, true},
       {std::string("3\0\r\0\n\0O\0n\0e\0", 12), kLittleEndian, false},
       {std::string("\0"
@@ -170,7 +164,7 @@ TEST(InputFileTest, TheFirstBytesShowAUtf16File) {
        kBigEndian, false},
       {std::string("3\0\r\0", 4), kNone, false},  // too few pairs to tell
       {"A.ZIP         100\r\n", kNone, false},
-      {std::string("A\0B\0CD\r\nEF\0\0", 14), kNone, false},
+      {std::string("A\0B\0CD\r\nEF\0\0", 12), kNone, false},
       {"\xEF\xBB\xBF"
        "3\r\n",
        kNone, false},
@@ -213,12 +207,14 @@ TEST(InputFileTest, NumberingLinesInOrderRereadsTheFileOnce) {
   InputFile file(host, host.OpenForReading("F"),
                  std::make_unique<ReadBuffer>());
   const std::vector<std::size_t> starts = ReferenceLineStarts(bytes);
+  const std::vector<std::int64_t> numbers =
+      EditorLineNumbers(ReferenceLines(bytes));
   ASSERT_EQ(starts.size(), 5000u);
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    ASSERT_EQ(file.LineNumberAt(starts[i]), static_cast<std::int64_t>(i) + 1);
+    ASSERT_EQ(file.LineNumberAt(starts[i]), numbers[i]);
   }
   EXPECT_EQ(host.reread, starts.back());
-  EXPECT_EQ(file.LineNumberAt(starts[10]), 11);
+  EXPECT_EQ(file.LineNumberAt(starts[10]), numbers[10]);
   EXPECT_EQ(host.reread, starts.back() + starts[10]);
 }
 
@@ -456,7 +452,8 @@ TEST(InputFileTest, NulRunsAreDroppedWhereverBlocksCutThem) {
                      std::to_string(run) + ", block " + std::to_string(block));
         ASSERT_EQ(ReadAll(bytes, block), expected);
         ASSERT_EQ(Scan(bytes, block), ReferenceScan(bytes));
-        ASSERT_EQ(LineNumbersAtStarts(bytes, block), Places(expected.size()));
+        ASSERT_EQ(LineNumbersAtStarts(bytes, block),
+                  EditorLineNumbers(expected));
       }
     }
   }

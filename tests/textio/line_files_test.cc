@@ -99,9 +99,10 @@ TEST(LineFilesTest, AFailedLineIsNamedByItsNumberAfterLongRunsOfPlainLines) {
       {"plain lines stepped over", plain + "BAD\r\n", 100001},
       {"after entries", "A\r\n" + plain + "B\r\n" + plain + "BAD", 200003},
       // An LF alone is data: "x LF y CR LF" is one line, and so is
-      // "x LF CR y CR LF", whose CR follows the stray LF.
-      {"after a stray LF", plain + "x\ny\r\nx\n\ry\r\nBAD\r\n", 100003},
-      {"CR alone and NUL", std::string("a\rb\r\n\r\x00\n\rx\rBAD\r", 15), 5},
+      // "x LF CR y CR LF", whose CR follows the stray LF; an editor shows
+      // each as two.
+      {"after a stray LF", plain + "x\ny\r\nx\n\ry\r\nBAD\r\n", 100005},
+      {"CR alone and NUL", std::string("a\rb\r\n\r\x00\n\rx\rBAD\r", 15), 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,11 +127,10 @@ TEST(LineFilesTest, TheLineNamedAgreesWithTheReferenceReader) {
     for (int i = 0; i < length; ++i) bytes += alphabet[random() % 7];
     bytes += "BAD\r\n" + std::string(random() % 3, 'x');
     const std::vector<std::string> lines = ReferenceLines(bytes);
+    const std::vector<std::int64_t> numbers = EditorLineNumbers(lines);
     std::int64_t expected = 0;
     for (std::size_t i = 0; i < lines.size() && expected == 0; ++i) {
-      if (lines[i].starts_with("BAD")) {
-        expected = static_cast<std::int64_t>(i) + 1;
-      }
+      if (lines[i].starts_with("BAD")) expected = numbers[i];
     }
     const std::optional<Failure> failure =
         FailureOfBadLine(bytes, 1 + random() % 8);
