@@ -31,16 +31,11 @@ std::string CleanRest(int count) {
   return rest + "\r\nT1\r\nT2\r\n" + kColourLines;
 }
 
-// The lines of `text`, without their line ends.
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  EXPECT_EQ(start, text.size()) << "the report ends with a line end";
-  return lines;
+// The lines of the report `text`, without their line ends.
+std::vector<std::string> ReportLinesOf(const std::string& text) {
+  EXPECT_TRUE(text.empty() || text.ends_with('\n'))
+      << "the report ends with a line end";
+  return LinesOf(text);
 }
 
 struct CheckOutcome {
@@ -56,7 +51,7 @@ CheckOutcome CheckOf(FakeHost& host, const std::string& config) {
     host.files.try_emplace(std::string(name), kOneEntryListing);
   }
   const int status = RunCheck(host);
-  return {status, LinesOf(host.standard_output)};
+  return {status, ReportLinesOf(host.standard_output)};
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -389,7 +384,7 @@ TEST(CheckRunTest, AFailureIsReportedAtItsDirectoryAndTheRestAreChecked) {
     c.arrange(host);
     const auto files_before = host.files;
     const int status = RunCheck(host);
-    const std::vector<std::string> lines = LinesOf(host.standard_output);
+    const std::vector<std::string> lines = ReportLinesOf(host.standard_output);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(lines.back(), c.last_line);
     EXPECT_TRUE(ContainsRun(lines, c.directory2)) << host.standard_output;
@@ -793,7 +788,7 @@ TEST(CheckRunTest, APrefixThatNamesAFolderWithoutItsSlashIsWarnedOf) {
     host.files["listsDIR1"] = "A.ZIP         100\r\n";
     host.files["QAV.CFG"] = kConfig;
     RunCheck(host);
-    const std::vector<std::string> lines = LinesOf(host.standard_output);
+    const std::vector<std::string> lines = ReportLinesOf(host.standard_output);
     const std::string kBegins =
         "it does not end in a backslash or slash, so every name begins with "
         "it: \"listsDIR1\"";
