@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "platform/native_host.h"
+#include "platform/standard_handles.h"
 
 namespace qav {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/win32_host.h"
+#include "platform/win32_links.h"
 // Windows headers after windows.h.
 #include <sddl.h>
 
@@ -56,7 +56,7 @@ TEST(Win32LinkRuleTest, ALinkIsFollowedForTheRunnerAnAdministratorOrItsOwner) {
     const SidFromText owner(c.owner);
     const SidFromText runner(c.runner);
     const SidFromText target_owner(c.target_owner);
-    EXPECT_EQ(FollowsLinkOwnedBy(owner.get(), runner.get(), target_owner.get()),
+    EXPECT_EQ(MayFollowLink(owner.get(), runner.get(), target_owner.get()),
               c.followed);
   }
 }
