@@ -47,8 +47,9 @@ class LiveRunHold final {
   bool held_;
 };
 
-// Makes the file `path` one its runner may not write; false where the
-// runner may write it still (the superuser on POSIX).
+// Makes the file `path` one its runner may not write, failing the test
+// where the host refuses; false where the runner may write it still (the
+// superuser on POSIX).
 bool MakeReadOnly(const std::filesystem::path& path);
 // Makes it writable again, so that its folder can be removed.
 void MakeWritable(const std::filesystem::path& path);

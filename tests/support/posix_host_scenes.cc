@@ -50,8 +50,9 @@ LiveRunHold::~LiveRunHold() {
 }
 
 bool MakeReadOnly(const std::filesystem::path& path) {
+  EXPECT_EQ(::chmod(path.c_str(), 0444), 0) << path;
   // The permission bits bind every user but the superuser.
-  return ::chmod(path.c_str(), 0444) == 0 && ::geteuid() != 0;
+  return ::geteuid() != 0;
 }
 
 void MakeWritable(const std::filesystem::path& path) {

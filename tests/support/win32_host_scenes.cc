@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include "platform/host_errors.h"
@@ -42,8 +43,10 @@ LiveRunHold::~LiveRunHold() {
 }
 
 bool MakeReadOnly(const std::filesystem::path& path) {
-  return ::SetFileAttributesW(path.wstring().c_str(),
-                              FILE_ATTRIBUTE_READONLY) != 0;
+  const bool made = ::SetFileAttributesW(path.wstring().c_str(),
+                                         FILE_ATTRIBUTE_READONLY) != 0;
+  EXPECT_TRUE(made) << path;
+  return made;
 }
 
 void MakeWritable(const std::filesystem::path& path) {
