@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The Windows host's rule for links (platform/win32_links.cc): whose link
 // is followed.
+#include "platform/win32_links.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
-
-#include "platform/win32_links.h"
 // Windows headers after windows.h.
 #include <sddl.h>
 
