@@ -61,12 +61,11 @@ install: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD)
 
-# A build of its own: installed under /usr, with the hardening flags, no
-# tests, and the Debian changelog among the documents.
+# A build of its own, through the preset `deb`: the Debian build settings
+# that the ARM64 and armhf presets take too (for /usr, with the hardening
+# flags and the Debian changelog among the documents), and no tests.
 deb:
-	cmake --preset native -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DQAV_HARDEN=ON -DQAV_TESTS=OFF \
-	  -DQAV_DEBIAN_DOCS=ON $(CMAKE_FLAGS)
+	cmake --preset deb -B $(DEB_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 

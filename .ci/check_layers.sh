@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Each folder of the product includes only itself and the folders below it:
 # failure <- platform <- textio <- numtext <- header <- app, and view may
-# use all of them but app. Prints every include that breaks this.
+# use all of them but app. Inside platform/, native_host.h (the host the
+# build chose, which includes posix_host.h or win32_host.h) is the top:
+# no file there includes it. Prints every include that breaks this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,5 +28,11 @@ for folder in "${!allowed[@]}"; do
     fi
   done < <(git grep -n -E '^#include "' -- "$folder/*.h" "$folder/*.cc" || true)
 done
-((status == 0)) && echo "every folder includes only the folders below it"
+while IFS=: read -r file line text; do
+  echo "$file:$line: platform/ includes its top, native_host.h: $text" >&2
+  status=1
+done < <(git grep -n -E '^#include "platform/native_host\.h"' -- 'platform/*.h' 'platform/*.cc' || true)
+((status == 0)) &&
+  echo "every folder includes only the folders below it, and no file in" \
+    "platform/ includes native_host.h"
 exit $status

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The host the programs run on: `NativeHost`, the host of the system they
 // were built for, what is fixed about that host for the whole build, and
-// what main() asks of it before anything is opened.
+// what main() asks of it before anything is opened. The top of platform/:
+// nothing in it includes this header.
 #ifndef QAV_PLATFORM_NATIVE_HOST_H_
 #define QAV_PLATFORM_NATIVE_HOST_H_
 
@@ -10,6 +11,7 @@
 #else
 #include "platform/posix_host.h"
 #endif
+#include "platform/standard_handles.h"
 
 namespace qav {
 
@@ -23,14 +25,6 @@ using NativeHost = PosixHost;
 // On POSIX a name is bytes.
 inline constexpr bool kHostNamesAreUnicode = false;
 #endif
-
-// Puts the null device on each standard handle (input, output, error) that
-// the process was started without, so that no file the program opens later
-// takes its place and console lines and a key wait have somewhere to go.
-// Called by main() before anything is opened. When even the null device
-// cannot be opened the process ends at once with status 68 ("Device
-// unavailable"), as no report can be written.
-void OpenClosedStandardHandles();
 
 }  // namespace qav
 

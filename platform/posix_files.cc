@@ -19,7 +19,7 @@
 #include "platform/host_errors.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
-#include "platform/posix_replacement_rules.h"
+#include "platform/posix_writing_rules.h"
 
 namespace qav {
 namespace {

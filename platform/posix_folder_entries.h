@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/folded_names.h"
+#include "platform/case_blind_index.h"
 
 namespace qav {
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/folded_names.h"
+#include "platform/case_blind_index.h"
 #include "platform/host_errors.h"
 #include "platform/host_names.h"
 #include "platform/host_paths.h"
@@ -89,7 +89,7 @@ class FolderNames final {
   // The names of one folder as read, and what the run added.
   struct Listing {
     bool is_folder = false;
-    FoldedNames names;
+    CaseBlindIndex names;
     // The names of the temporary form.
     std::vector<std::string> temporaries;
   };

@@ -15,10 +15,16 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "platform/native_host.h"
+#include "platform/standard_handles.h"
 
 namespace qav {
 namespace {
+
+// A listing over 2 GiB is read and the date goes on past January 2038 only
+// with 64-bit file offsets and times, which a 32-bit host gives only when
+// the build asks for them (cmake/build_flags.cmake).
+static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
+static_assert(sizeof(std::time_t) == 8, "times must be 64-bit");
 
 bool IsClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 

@@ -1,6 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The host as a POSIX system. Where each service lives:
+// The host as a POSIX system. Where each service lives, in the order of
+// win32_host.h's:
 //
+//   platform/posix_host.cc      OpenClosedStandardHandles (standard_handles.h),
+//                               the constructor, Today and CodeOffset (the
+//                               load base)
+//   platform/posix_folder_names.cc  program file names to host paths,
+//                               matched without regard to case
+//                               (`FolderNames`), each folder read once
+//                               (posix_folder_entries)
 //   platform/posix_files.cc     OpenForReading, OpenForWriting, ReadBlock,
 //                               ReadBlockAt, CutToZeroLength, StoreBlock,
 //                               Close, Release (open, read, pread, write,
@@ -8,26 +16,29 @@
 //   platform/posix_replacement.cc  files replaced whole: the temporary
 //                               name, locked, renamed over the file at the
 //                               close, leftovers of ended runs
-//                               (`PosixReplacements`; the rules that need
-//                               no system call in posix_replacement_rules)
+//                               (`PosixReplacements`); the rules of writing
+//                               that need no system call, who runs (`RunAs`)
+//                               and whose link is followed (`MayFollowLink`)
+//                               among them, in posix_writing_rules
 //   platform/posix_links.cc     the link rule: whose link is followed, one
 //                               link at a time (the walk: posix_link_walk);
 //                               the rules of the folder a file is read from
 //   platform/posix_inspect.cc   InspectPrefix, InspectWriting, DiskPathOf
 //                               (status, nothing opened)
-//   platform/posix_folder_names.cc  names matched without regard to case
-//                               (`FolderNames`), each folder read once
-//                               (posix_folder_entries)
-//   platform/posix_errors.cc    the refused call's errno to a failure
-//                               number, and to its English text
 //   platform/posix_terminal.cc  IsRedirected, TerminalTakesUtf8, the
 //                               standard output and error, ClearTerminal
 //                               and WaitForKey (termios)
-//   platform/posix_host.cc      OpenClosedStandardHandles, the constructor,
-//                               Today and CodeOffset (the load base)
+//   platform/posix_errors.cc    the refused call's errno to a failure
+//                               number, and to its English text
 //   platform/posix_service.cc   a run the service manager started: the
 //                               journal's stream, the note on its
 //                               protections
+//   platform/posix_library_messages.cc  what a linked library writes to
+//                               standard error on its own, kept from the
+//                               user (library_messages.h)
+//   platform/posix_calls.h      the system calls as every service makes
+//                               them: retried when a signal cuts them short,
+//                               a missing entry told apart
 //
 // Names are configured ones unless the host is made to take them as given:
 // a drive letter must be mapped by QAV40_DRIVE_<X>, and a name that does
@@ -48,7 +59,7 @@
 #include "platform/host_names.h"
 #include "platform/posix_folder_names.h"
 #include "platform/posix_replacement.h"
-#include "platform/posix_replacement_rules.h"
+#include "platform/posix_writing_rules.h"
 
 namespace qav {
 
@@ -180,7 +191,7 @@ class PosixHost final : public Host {
   // Opens `name` in the folder held as `at` for writing in place, created
   // when `create` (else -1 when it is missing). A symbolic link is followed
   // one at a time, the last part of each looked at without following it,
-  // and only when `FollowsLink` allows it: a link that the run does not own
+  // and only when `MayFollowLink` allows it: a link that the run does not own
   // leads only to a file its owner owns, or where there is none, into a
   // folder its owner owns; what is opened is checked to be that file. A
   // link to a missing file creates that file. A FIFO that no process reads

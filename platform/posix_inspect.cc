@@ -17,7 +17,7 @@
 #include "platform/posix_host.h"
 #include "platform/posix_link_walk.h"
 #include "platform/posix_replacement.h"
-#include "platform/posix_replacement_rules.h"
+#include "platform/posix_writing_rules.h"
 
 namespace qav {
 namespace {

@@ -47,7 +47,7 @@ std::optional<LinkRefusal> AimFrom(LinkWalk& walk, uid_t link_owner,
     error_number = errno;
     return std::nullopt;
   }
-  if (!FollowsLink(link_owner, target.st_uid, run_as)) {
+  if (!MayFollowLink(link_owner, target.st_uid, run_as)) {
     return LinkRefusal{link_owner, target.st_uid, !found};
   }
   walk.make_new = !found;

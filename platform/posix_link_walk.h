@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "platform/host_paths.h"
-#include "platform/posix_replacement_rules.h"
+#include "platform/posix_writing_rules.h"
 
 namespace qav {
 

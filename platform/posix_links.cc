@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Opening a file through its symbolic links as PosixHost does, one link at
-// a time: a link is followed only when `FollowsLink` allows it, the owner
+// a time: a link is followed only when `MayFollowLink` allows it, the owner
 // of what it names is checked again on what is opened, and a FIFO that no
 // process reads refuses a writer at once instead of holding the run. A file
 // to read is opened from its folder and read only by that folder's rules:

@@ -23,7 +23,7 @@
 #include "failure/failure.h"
 #include "platform/host_errors.h"
 #include "platform/posix_calls.h"
-#include "platform/posix_replacement_rules.h"
+#include "platform/posix_writing_rules.h"
 #include "platform/temporary_names.h"
 
 namespace qav {

@@ -7,7 +7,7 @@
 // group, permission bits, access list and security labels; a file whose
 // kind, other names or attributes a new file would not keep is written in
 // place instead, by the host, unless a second name may be another user's.
-// The rules that need no system call are posix_replacement_rules.h's.
+// The rules that need no system call are posix_writing_rules.h's.
 #ifndef QAV_PLATFORM_POSIX_REPLACEMENT_H_
 #define QAV_PLATFORM_POSIX_REPLACEMENT_H_
 
@@ -22,7 +22,7 @@
 
 #include "platform/host.h"
 #include "platform/posix_folder_names.h"
-#include "platform/posix_replacement_rules.h"
+#include "platform/posix_writing_rules.h"
 #include "platform/replacement_record.h"
 
 namespace qav {

@@ -38,8 +38,8 @@ constexpr std::uint32_t kItsTarget = kFileFlagBackupSemantics;
 
 }  // namespace
 
-bool FollowsLinkOf(const Sid& owner, const std::optional<Sid>& runner,
-                   const std::optional<Sid>& target_owner, bool privileged) {
+bool MayFollowLinkOf(const Sid& owner, const std::optional<Sid>& runner,
+                     const std::optional<Sid>& target_owner, bool privileged) {
   return owner == runner || privileged || owner == target_owner;
 }
 
@@ -66,8 +66,8 @@ LinkCheck CheckLinkWith(LinkLookCalls& calls, const std::wstring& path) {
   const Looked target(calls, calls.OpenToLook(path, kItsTarget));
   const std::optional<Sid> target_owner =
       target.valid() ? calls.OwnerOf(target.get()) : std::nullopt;
-  if (FollowsLinkOf(*owner, calls.Runner(), target_owner,
-                    calls.IsAdministratorOrSystem(*owner))) {
+  if (MayFollowLinkOf(*owner, calls.Runner(), target_owner,
+                      calls.IsAdministratorOrSystem(*owner))) {
     return {LinkVerdict::kFollowed, ""};
   }
   return {LinkVerdict::kRefused,

@@ -85,8 +85,8 @@ LinkCheck CheckLinkWith(LinkLookCalls& calls, const std::wstring& path);
 // The owner rule: a link owned by `owner` is followed when that is
 // `runner`, the Administrators group or the system (`privileged`), or
 // `target_owner`.
-bool FollowsLinkOf(const Sid& owner, const std::optional<Sid>& runner,
-                   const std::optional<Sid>& target_owner, bool privileged);
+bool MayFollowLinkOf(const Sid& owner, const std::optional<Sid>& runner,
+                     const std::optional<Sid>& target_owner, bool privileged);
 
 }  // namespace qav
 

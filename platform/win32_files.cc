@@ -14,6 +14,8 @@
 #include "platform/host_errors.h"
 #include "platform/replacement_record.h"
 #include "platform/win32_host.h"
+#include "platform/win32_links.h"
+#include "platform/win32_names.h"
 
 namespace qav {
 namespace {

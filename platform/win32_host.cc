@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: MIT
+// The start and end of Win32Host and what it asks of the process: the
+// standard handles opened before anything else, the constructor, the
+// console put back at the end, Today (the local clock) and CodeOffset (the
+// module's base).
 #include "platform/win32_host.h"
 
 #include <windows.h>
@@ -6,7 +10,9 @@
 #include <utility>
 
 #include "failure/failure.h"
-#include "platform/native_host.h"
+#include "platform/standard_handles.h"
+#include "platform/win32_names.h"
+#include "platform/win32_terminal.h"
 
 namespace qav {
 
@@ -38,6 +44,8 @@ Win32Host::Win32Host(DriveLookup drives, NameRules rules)
       stdin_redirected_(!IsConsole(::GetStdHandle(STD_INPUT_HANDLE))),
       stdout_redirected_(!IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE))),
       replacements_(::GetCurrentProcessId()) {}
+
+Win32Host::~Win32Host() { PutConsoleBack(); }
 
 std::wstring Win32Host::PathOf(std::string_view name) const {
   return Win32PathFor(name, drives_, rules_);

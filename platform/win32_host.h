@@ -1,6 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The host as a Windows system. Where each service lives:
+// The host as a Windows system. Where each service lives, in the order of
+// posix_host.h's:
 //
+//   platform/win32_host.cc      OpenClosedStandardHandles (standard_handles.h),
+//                               the constructor, the destructor (the console
+//                               mode put back), Today and CodeOffset (the
+//                               module's base)
+//   platform/win32_names.cc     program file names to host paths: code page
+//                               437 to UTF-16, mapped drives, device names
+//                               (win32_names.h)
 //   platform/win32_files.cc     OpenForReading, OpenForWriting, ReadBlock,
 //                               ReadBlockAt, CutToZeroLength, StoreBlock,
 //                               Close, Release (CreateFileW, ReadFile,
@@ -10,18 +18,20 @@
 //                               at the close, leftovers of ended runs
 //                               (`Win32Replacements`)
 //   platform/win32_links.cc     the link rule: whose link is followed
+//                               (win32_links.h; the rule on the host's calls
+//                               in reparse_links)
 //   platform/win32_inspect.cc   InspectPrefix, InspectWriting, DiskPathOf
 //                               (attributes, nothing opened)
-//   platform/win32_names.cc     program file names to host paths: code page
-//                               437 to UTF-16, mapped drives, device names
+//   platform/win32_terminal.cc  IsRedirected, TerminalTakesUtf8, the
+//                               standard output and error, ClearTerminal
+//                               and WaitForKey (the console API;
+//                               win32_terminal.h)
 //   platform/win32_errors.cc    the refused request's GetLastError code to
 //                               a failure number, and to its English text
 //   platform/win32_text.cc      UTF-16 to and from the 8-bit code pages
-//   platform/win32_terminal.cc  IsRedirected, TerminalTakesUtf8, the
-//                               standard output and error, ClearTerminal
-//                               and WaitForKey (the console API)
-//   platform/win32_host.cc      OpenClosedStandardHandles, the constructor,
-//                               Today and CodeOffset (the module's base)
+//   platform/win32_library_messages.cc  what a linked library writes to
+//                               standard error on its own, kept from the
+//                               user (library_messages.h)
 //
 // Names are the host's own: a drive letter is a real drive unless
 // QAV40_DRIVE_<X> maps it, and the file system matches case itself.
@@ -39,46 +49,6 @@
 #include "platform/win32_replacement.h"
 
 namespace qav {
-
-// `name` as the full UTF-16 path the host opens, made full from the current
-// drive and folder: a program file name in code page 437 with a mapped
-// drive replaced by its folder, or with names taken as given a host path
-// as given, in the 8-bit form of its UTF-16 (`NarrowFromWide`: a name on a
-// command line).
-// Raises 64 "Bad file name" for a name the host cannot take, and for a
-// device name (CON, NUL, COM1, ...), which names no file.
-std::wstring Win32PathFor(std::string_view name, const DriveLookup& drives,
-                          NameRules rules = NameRules::kConfigured);
-
-// Whether `handle` (a HANDLE) is a console: one that has a console mode.
-bool IsConsole(void* handle);
-
-// Writes `bytes`, text with SGR sequences, to `console` in the character
-// attributes that the 16 colours' sequences select (`ConsoleRunsOf`), and
-// puts the console's own attribute back after it: how standard output is
-// shown on a console that takes no control sequences. Gives the refusal's
-// error code, or 0.
-unsigned long WriteInConsoleAttributes(void* console, std::string_view bytes);
-
-// The folder part of a full path, with its last separator ("C:\" keeps it).
-std::wstring FolderOf(const std::wstring& path);
-
-// The path the host gives for what `handle` (a HANDLE) holds open, links
-// resolved, or "" where it gives none (a device, a pipe).
-std::wstring FinalPathOf(void* handle);
-// The path the host gives for the folder `folder`, or "".
-std::wstring FinalFolderPathOf(const std::wstring& folder);
-
-// Whether the existing file at `path` is reached through a link, and
-// whether it may be followed: `CheckLinkWith` (reparse_links.h) on the
-// host's own calls.
-LinkCheck CheckLink(const std::wstring& path);
-
-// The owner rule of `CheckLink` on security identifiers (PSID; `runner`
-// and `target_owner` null where the host gives none): a link owned by
-// `owner` is followed when that is `runner`, the Administrators group, the
-// system, or `target_owner`.
-bool FollowsLinkOwnedBy(void* owner, void* runner, void* target_owner);
 
 class Win32Host final : public Host {
  public:
@@ -143,6 +113,8 @@ class Win32Host final : public Host {
     bool uncut = false;
   };
 
+  // Puts back the console mode that `PrepareColourTerminal` changed.
+  void PutConsoleBack() noexcept;
   // Writes to standard output; gives the refusal's error code, or 0.
   unsigned long WriteOutput(std::string_view bytes) const;
   HostFile Add(OpenFile file);

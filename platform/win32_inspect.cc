@@ -11,6 +11,8 @@
 #include "platform/host_paths.h"
 #include "platform/wide_text.h"
 #include "platform/win32_host.h"
+#include "platform/win32_links.h"
+#include "platform/win32_names.h"
 #include "platform/win32_text.h"
 
 namespace qav {

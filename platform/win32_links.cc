@@ -6,6 +6,8 @@
 // owner of its target. A user who may write in a shared folder cannot make
 // a run of another user overwrite a file of their choice. The rule itself
 // is reparse_links.h's; here the host answers the calls it makes.
+#include "platform/win32_links.h"
+
 #include <windows.h>
 // Windows headers after windows.h.
 #include <aclapi.h>
@@ -16,7 +18,7 @@
 #include <vector>
 
 #include "platform/reparse_links.h"
-#include "platform/win32_host.h"
+#include "platform/win32_names.h"
 
 namespace qav {
 namespace {
@@ -182,11 +184,11 @@ std::wstring FinalFolderPathOf(const std::wstring& folder) {
   return handle.valid() ? FinalPathOf(handle.get()) : L"";
 }
 
-bool FollowsLinkOwnedBy(void* owner, void* runner, void* target_owner) {
+bool MayFollowLink(void* owner, void* runner, void* target_owner) {
   Win32LinkLookCalls calls;
   const Sid owner_sid = CopyOf(owner);
-  return FollowsLinkOf(owner_sid, SidAt(runner), SidAt(target_owner),
-                       calls.IsAdministratorOrSystem(owner_sid));
+  return MayFollowLinkOf(owner_sid, SidAt(runner), SidAt(target_owner),
+                         calls.IsAdministratorOrSystem(owner_sid));
 }
 
 LinkCheck CheckLink(const std::wstring& path) {

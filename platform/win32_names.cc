@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Program file names as the Windows host's own paths.
+#include "platform/win32_names.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -11,7 +13,6 @@
 #include "platform/host_names.h"
 #include "platform/host_paths.h"
 #include "platform/wide_text.h"
-#include "platform/win32_host.h"
 #include "platform/win32_text.h"
 
 namespace qav {

@@ -14,7 +14,7 @@
 #include "failure/failure.h"
 #include "platform/host_errors.h"
 #include "platform/temporary_names.h"
-#include "platform/win32_host.h"
+#include "platform/win32_names.h"
 
 namespace qav {
 namespace {

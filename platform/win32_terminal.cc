@@ -2,6 +2,8 @@
 // The console, keyboard, standard output and standard error services of
 // Win32Host. On a console, text goes through the console's UTF-16 calls;
 // redirected, the bytes go as they are.
+#include "platform/win32_terminal.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -192,7 +194,7 @@ TerminalColourRange Win32Host::PrepareColourTerminal() {
   return TerminalColourRange::kSixteen;
 }
 
-Win32Host::~Win32Host() {
+void Win32Host::PutConsoleBack() noexcept {
   if (output_mode_changed_) {
     PutOutputModeBack();
     ::SetConsoleCtrlHandler(PutOutputModeBackOnEvent, FALSE);

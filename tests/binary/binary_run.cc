@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "tests/support/builders.h"
+
 namespace qav::binary {
 
 ChildRequest ProgramRequest(const std::filesystem::path& folder,
@@ -63,27 +65,10 @@ void SetModified(const std::filesystem::path& path, std::time_t when) {
 
 std::string HeaderName(int n) { return "DIR" + std::to_string(n) + ".HED"; }
 
-namespace {
-
-// The lines of a CR LF text, without their line ends.
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-}  // namespace
-
 void WriteRunFolder(const std::filesystem::path& examples,
                     const std::filesystem::path& folder, int count) {
   const std::vector<std::string> lines =
-      LinesOf(ReadFileBytes(examples / "QAV.CFG"));
+      LinesOf(ReadFileBytes(examples / "QAV.CFG"), "\r\n");
   const int example_count = std::stoi(lines.at(0));
   std::string config = std::to_string(count) + "\r\n";
   for (int n = 1; n <= count; ++n) {

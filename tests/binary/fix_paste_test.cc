@@ -14,6 +14,7 @@
 
 #include "app/check_report.h"
 #include "tests/support/builders.h"
+#include "tests/support/child_run.h"
 #include "tests/support/posix_folder_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -75,11 +76,27 @@ std::vector<std::string> SuggestedCommands(const std::string& report) {
   return commands;
 }
 
+// The folder that holds the built program as `qav40`: the build's own, or
+// for a build run through an emulator one of a script that starts it so.
+std::string ProgramFolder() {
+  if (EmulatorWords().empty()) {
+    return std::filesystem::path(kProgram).parent_path().string();
+  }
+  static const ScratchDir folder;
+  std::string script = "#!/bin/sh\nexec";
+  for (const std::string& word : EmulatorWords()) {
+    script += " " + ShellQuoted(word);
+  }
+  folder.Write("qav40", script + " " + ShellQuoted(kProgram) + " \"$@\"\n");
+  std::filesystem::permissions(folder / "qav40",
+                               std::filesystem::perms::owner_all);
+  return folder.path().string();
+}
+
 // Pastes `command` into sh in `dir`, the built program first on the path
 // as an installed one is; gives the exit status.
 int Paste(const ScratchDir& dir, const std::string& command) {
-  const std::string bin =
-      std::filesystem::path(kProgram).parent_path().string();
+  const std::string bin = ProgramFolder();
   const std::string line = "cd '" + dir.path().string() + "' && PATH='" + bin +
                            "':\"$PATH\" sh -c " + ShellQuoted(command) +
                            " >/dev/null 2>&1";

@@ -8,23 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/fixtures.h"
 
 namespace qav {
 namespace {
-
-// The lines of a header file: the bytes between its line ends.
-std::vector<std::string> HeaderFileLines(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    lines.push_back(file.substr(start, end - start));
-  }
-  lines.push_back(file.substr(start));
-  return lines;
-}
 
 // The bytes of the template are pinned by the sample header file and by
 // the drawing of the box (header_compose_test.cc), and its line lengths by
@@ -34,7 +23,7 @@ std::vector<std::string> HeaderFileLines(const std::string& file) {
 TEST(HeaderTemplateTest, TheSampleHeaderHasTheTemplatesLines) {
   const std::string file = ReadFixture("sample_dir7.hed");
   EXPECT_EQ(file.size(), kHeaderFileBytes);
-  const std::vector<std::string> sample = HeaderFileLines(file);
+  const std::vector<std::string> sample = LinesOf(file, "\r\n");
   const auto& lines = HeaderTemplate();
   ASSERT_EQ(sample.size(), lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {

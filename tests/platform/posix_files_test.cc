@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -29,34 +27,13 @@
 #include "platform/temporary_names.h"
 #include "tests/support/failures.h"
 #include "tests/support/posix_file_kinds.h"
+#include "tests/support/posix_file_size_limit.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/watchdog.h"
 #include "textio/line_files.h"
 
 namespace qav {
 namespace {
-
-// For its lifetime the file size limit makes the disk take fewer bytes
-// than given, and then none.
-class SmallFileSizeLimit final {
- public:
-  SmallFileSizeLimit() : saved_signal_(::signal(SIGXFSZ, SIG_IGN)) {
-    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
-    rlimit small = saved_;
-    small.rlim_cur = 8;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  }
-  SmallFileSizeLimit(const SmallFileSizeLimit&) = delete;
-  SmallFileSizeLimit& operator=(const SmallFileSizeLimit&) = delete;
-  ~SmallFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, saved_signal_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t saved_signal_;
-};
 
 class PosixFilesTest : public ::testing::Test {
  protected:
@@ -871,23 +848,6 @@ TEST_F(PosixFilesTest, AFailedOrAbandonedHeaderLeavesTheOldOneAndNothingElse) {
     failure = FailureOf([&] { files_.CloseFile(kOutputFileNumber); });
     files_.CloseAll();
   }
-  EXPECT_EQ(failure, FailureNumber::kDiskFull);
-  EXPECT_EQ(dir_.Read("DIR1.HED"), "old");
-  EXPECT_EQ(NamesIn(dir_.path()), std::set<std::string>{"DIR1.HED"});
-}
-
-// A replacement whose bytes the disk refused is never put in place, even
-// when it is closed rather than released.
-TEST_F(PosixFilesTest, AReplacementClosedAfterARefusedStoreLeavesTheOldFile) {
-  dir_.Write("DIR1.HED", "old");
-  const std::string bytes(100, 'n');
-  const HostFile file = host_.OpenForWriting(dir_ / "DIR1.HED");
-  std::optional<FailureNumber> failure;
-  {
-    const SmallFileSizeLimit limit;
-    failure = FailureOf([&] { host_.StoreBlock(file, bytes.data(), 100); });
-  }
-  host_.Close(file);
   EXPECT_EQ(failure, FailureNumber::kDiskFull);
   EXPECT_EQ(dir_.Read("DIR1.HED"), "old");
   EXPECT_EQ(NamesIn(dir_.path()), std::set<std::string>{"DIR1.HED"});

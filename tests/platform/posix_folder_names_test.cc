@@ -14,6 +14,7 @@
 
 #include "platform/posix_host.h"
 #include "tests/support/failures.h"
+#include "tests/support/host_files.h"
 #include "tests/support/scratch_dir.h"
 #include "textio/line_files.h"
 
@@ -27,19 +28,11 @@ class FolderNamesTest : public ::testing::Test {
         files_(host_) {}
 
   std::string ReadWhole(std::string_view name) {
-    files_.OpenInput(kInputFileNumber, dir_ / name);
-    std::string text;
-    while (!files_.AtEnd(kInputFileNumber)) {
-      text += files_.ReadLine(kInputFileNumber);
-    }
-    files_.CloseFile(kInputFileNumber);
-    return text;
+    return qav::ReadWhole(host_, dir_ / name);
   }
 
-  void WriteWhole(std::string_view name, std::string_view text) {
-    files_.OpenOutput(kOutputFileNumber, dir_ / name);
-    files_.WriteText(kOutputFileNumber, text);
-    files_.CloseFile(kOutputFileNumber);
+  void WriteWhole(std::string_view name, std::string_view bytes) {
+    qav::WriteWhole(host_, dir_ / name, bytes);
   }
 
   // Makes the host read the scratch folder, by opening a name it lacks.

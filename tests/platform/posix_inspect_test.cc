@@ -14,37 +14,13 @@
 
 #include "platform/posix_host.h"
 #include "tests/support/failures.h"
+#include "tests/support/host_files.h"
 #include "tests/support/posix_file_kinds.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/watchdog.h"
 
 namespace qav {
 namespace {
-
-// Whether the open foresaw at `place` met it: a place that can be written
-// is opened, and one that cannot raises the failure `place` holds, with its
-// error number and reason, which the dry run reports as the run's own.
-::testing::AssertionResult Foresees(const WritingPlace& place,
-                                    const std::optional<Failure>& opened) {
-  const bool writable = place.outlook == WritingOutlook::kNewFile ||
-                        place.outlook == WritingOutlook::kExistingFile;
-  if (writable || !opened) {
-    if (writable == !opened) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << (opened ? "the open raised " + FailureDiagnostic(*opened)
-                      : std::string("the open met no refusal"));
-  }
-  const FailureContext& met = opened->context();
-  if (opened->number() == place.failure &&
-      met.error_number == place.error_number && met.reason == place.reason) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "foreseen " << static_cast<int>(place.failure) << " ("
-         << place.error_number << ") \"" << place.reason << "\", met "
-         << static_cast<int>(opened->number()) << " (" << met.error_number
-         << ") \"" << met.reason << '"';
-}
 
 class PosixInspectTest : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Builders of the inputs many tests share: configuration files, listing
-// entries and header configurations, and the report lines of an output
-// with their addresses masked.
+// entries and header configurations; and the lines of an output, and its
+// report lines with their addresses masked.
 #ifndef QAV_TESTS_SUPPORT_BUILDERS_H_
 #define QAV_TESTS_SUPPORT_BUILDERS_H_
 
@@ -116,6 +116,21 @@ inline HeaderConfig HeaderConfigOf(const std::vector<std::string>& descriptions,
     config.directories.push_back({std::to_string(i + 1), descriptions[i]});
   }
   return config;
+}
+
+// The lines of `text` between its line ends `line_end`, without them; the
+// bytes after the last line end, if any, are its last line.
+inline std::vector<std::string> LinesOf(std::string_view text,
+                                        std::string_view line_end = "\n") {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(line_end, start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + line_end.size();
+  }
+  return lines;
 }
 
 // `output` with the address of every report line as "SSSS:OOOO".

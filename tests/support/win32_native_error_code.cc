@@ -15,9 +15,10 @@ struct CodeRow {
 };
 
 // clang-format off
-constexpr std::array<CodeRow, 20> kCodes = {{
+constexpr std::array<CodeRow, 21> kCodes = {{
     {ENOENT,       ERROR_FILE_NOT_FOUND},
     {ENOTDIR,      ERROR_PATH_NOT_FOUND},
+    {EEXIST,       ERROR_FILE_EXISTS},
     {ELOOP,        ERROR_CANT_RESOLVE_FILENAME},
     {EISDIR,       ERROR_ACCESS_DENIED},
     {EACCES,       ERROR_ACCESS_DENIED},

@@ -149,11 +149,13 @@ TEST(InputFileTest, TheFirstBytesShowAUtf16File) {
     Utf16Form form;
     bool mark;
   } kCases[] = {
-      {"\xFF\xFE"
-       "1\0\r\0",
+      {std::string("\xFF\xFE"
+                   "1\0\r\0",
+                   6),
        kLittleEndian, true},
-      {"\xFE\xFF\0"
-       "1",
+      {std::string("\xFE\xFF\0"
+                   "1",
+                   4),
        kBigEndian, true},
       {std::string("3\0\r\0\n\0O\0n\0e\0", 12), kLittleEndian, false},
       {std::string("\0"

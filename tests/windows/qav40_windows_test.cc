@@ -4,11 +4,14 @@
 // the headers it leaves, and its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "header/header_template.h"
 #include "qav_version.h"
+#include "tests/support/builders.h"
 #include "tests/support/failures.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run_program.h"
@@ -20,13 +23,14 @@ namespace {
 const std::string kProgram = FromStartFolder(QAV40_PROGRAM).string();
 const std::filesystem::path kExamples = FromStartFolder(QAV_EXAMPLES_DIR);
 
+// A configuration of `count` directories, "Directory 1" on (one at least),
+// whose listings lie under `path`.
 std::string Config(int count, const std::string& path = "") {
-  std::string bytes = std::to_string(count) + "\r\n";
+  std::vector<std::string> descriptions;
   for (int i = 1; i <= std::max(count, 1); ++i) {
-    bytes += "Directory " + std::to_string(i) + "\r\n";
+    descriptions.push_back("Directory " + std::to_string(i));
   }
-  return bytes + path + "\r\nFirst title\r\nSecond title\r\n" +
-         "@X1F\r\n@X2E\r\n@X3D\r\n@X4C\r\n@X5B\r\n";
+  return ConfigFileText(std::to_string(count), descriptions, path);
 }
 
 const std::string kListing =

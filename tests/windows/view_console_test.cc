@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32_host.h"
+#include "platform/win32_terminal.h"
 #include "tests/support/scratch_dir.h"
 #include "view/shown_text.h"
 #include "view/terminal_form.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rules of replacing a file whole that need no file system: which old
 // files must be written in place, and which attributes a new file carries.
-#include "platform/posix_replacement_rules.h"
+#include "platform/posix_writing_rules.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

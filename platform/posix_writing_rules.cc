@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/posix_replacement_rules.h"
+#include "platform/posix_writing_rules.h"
 
 #include <sys/stat.h>
 
@@ -38,7 +38,7 @@ Rewrite RewriteFor(const OldFile& old, const RunAs& run_as) {
   return Rewrite::kReplace;
 }
 
-bool FollowsLink(uid_t link_owner, uid_t target_owner, const RunAs& run_as) {
+bool MayFollowLink(uid_t link_owner, uid_t target_owner, const RunAs& run_as) {
   return link_owner == run_as.user || link_owner == target_owner;
 }
 

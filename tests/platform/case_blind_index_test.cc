@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The table of one folder's names, found again without regard to case.
-#include "platform/folded_names.h"
+#include "platform/case_blind_index.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 namespace qav {
 namespace {
 
-void CheckFinds(const FoldedNames& table, const char* asked,
+void CheckFinds(const CaseBlindIndex& table, const char* asked,
                 const char* expected) {
   SCOPED_TRACE(asked);
   const std::optional<std::string_view> found = table.Find(asked);
@@ -27,7 +27,7 @@ void CheckFinds(const FoldedNames& table, const char* asked,
 
 // Every order of the same names finds the same name for each question:
 // the exact one, else the first in byte order, else nothing.
-TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
+TEST(CaseBlindIndexTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
   std::vector<std::string> names = {"dIR1", "Dir1",      "dir2",  "DIR2",
                                     "dir3", "a\xE9",     "A\xC9", "x.y",
                                     "a-z",  "ABYZ.abyz", "@[`{"};
@@ -60,8 +60,8 @@ TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
   std::sort(names.begin(), names.end());
   do {
     // One by one, and all at once as a folder read gives them.
-    FoldedNames one_by_one;
-    FoldedNames all_at_once;
+    CaseBlindIndex one_by_one;
+    CaseBlindIndex all_at_once;
     std::string block;
     for (const std::string& name : names) {
       one_by_one.Insert(name);
@@ -69,7 +69,7 @@ TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
     }
     all_at_once.InsertAll(block, names.size());
     for (const Case& c : cases) {
-      for (const FoldedNames* table : {&one_by_one, &all_at_once}) {
+      for (const CaseBlindIndex* table : {&one_by_one, &all_at_once}) {
         CheckFinds(*table, c.asked, c.found);
       }
     }
@@ -79,10 +79,10 @@ TEST(FoldedNamesTest, FindsTheSameNameWhateverTheOrderOfInsertion) {
 // A table that grew far past its first size still finds every name, and
 // only those, in any case.
 // A read folder's names, then names the run adds, past the first size.
-TEST(FoldedNamesTest, ManyNamesAreEachFoundInAnyCase) {
+TEST(CaseBlindIndexTest, ManyNamesAreEachFoundInAnyCase) {
   constexpr int kRead = 20000;
   constexpr int kNames = 50000;
-  FoldedNames table;
+  CaseBlindIndex table;
   std::string block;
   for (int n = 0; n < kRead; ++n) block += "name" + std::to_string(n) + '\0';
   table.InsertAll(block, kRead);
@@ -103,10 +103,10 @@ TEST(FoldedNamesTest, ManyNamesAreEachFoundInAnyCase) {
 // or more that: a name it lacks is missed, and its names found, without
 // the look-up running on. Guarded by an alarm in a child, so that a table
 // left without an empty slot fails the test instead of holding it.
-TEST(FoldedNamesTest, AFullFoldersMissEnds) {
+TEST(CaseBlindIndexTest, AFullFoldersMissEnds) {
   for (const std::size_t count : {64u, 128u, 1024u}) {
     SCOPED_TRACE(count);
-    FoldedNames table;
+    CaseBlindIndex table;
     std::string block;
     for (std::size_t n = 0; n < count; ++n) {
       block += "name" + std::to_string(n) + '\0';
@@ -130,8 +130,8 @@ TEST(FoldedNamesTest, AFullFoldersMissEnds) {
 
 // The last name of a block given without its NUL byte stays apart from
 // the names added after it.
-TEST(FoldedNamesTest, ABlockWithoutItsLastNulKeepsItsLastName) {
-  FoldedNames table;
+TEST(CaseBlindIndexTest, ABlockWithoutItsLastNulKeepsItsLastName) {
+  CaseBlindIndex table;
   table.InsertAll(std::string("a\0b", 3), 2);
   table.Insert("c");
   table.InsertAll(std::string("d"), 1);
@@ -143,8 +143,8 @@ TEST(FoldedNamesTest, ABlockWithoutItsLastNulKeepsItsLastName) {
   CheckFinds(table, "DE", nullptr);
 }
 
-TEST(FoldedNamesTest, AnEmptyTableFindsNothing) {
-  const FoldedNames table;
+TEST(CaseBlindIndexTest, AnEmptyTableFindsNothing) {
+  const CaseBlindIndex table;
   EXPECT_FALSE(table.Find("DIR1").has_value());
 }
 

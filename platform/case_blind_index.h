@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The names of one folder, found again without regard to ASCII case. Every
-// name is kept once in one block of bytes; an open-addressing table over
-// the case-folded names holds, for each, where the first in byte order of
-// the names it folds lies and its folded hash, so a probe compares bytes
-// (and finds a name's end) only for a name that is likely the one. Eight
+// A case-blind index: the names of one folder, found again without regard to
+// ASCII case. Every name is kept once in one block of bytes; an open-addressing
+// table over the case-folded names holds, for each, where the first in byte
+// order of the names it folds lies and its folded hash, so a probe compares
+// bytes (and finds a name's end) only for a name that is likely the one. Eight
 // bytes a slot keep a large folder's table small. A folder of
 // 100,000 names is a few allocations, not 100,000.
-#ifndef QAV_PLATFORM_FOLDED_NAMES_H_
-#define QAV_PLATFORM_FOLDED_NAMES_H_
+#ifndef QAV_PLATFORM_CASE_BLIND_INDEX_H_
+#define QAV_PLATFORM_CASE_BLIND_INDEX_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -31,7 +31,7 @@ void ForEachNulEndedName(std::string_view block, Visit&& visit) {
   }
 }
 
-class FoldedNames final {
+class CaseBlindIndex final {
  public:
   // Adds `name`. Of several names equal ignoring case the first in byte
   // order is the one found for them, whatever the order they come in.
@@ -78,4 +78,4 @@ class FoldedNames final {
 
 }  // namespace qav
 
-#endif  // QAV_PLATFORM_FOLDED_NAMES_H_
+#endif  // QAV_PLATFORM_CASE_BLIND_INDEX_H_

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Replacing a file whole: the new contents are written under a temporary
-// name in the file's own folder and renamed over the file at its close, so
-// that a reader, a second run or a failure never meets a file half written.
-// These are the POSIX host's rules of that method that need no system
-// call: when the old file must be written in place instead, which of its
-// attributes a new file carries, and which refusals of the temporary name
-// (temporary_names.h) send the file to be written in place.
-#ifndef QAV_PLATFORM_POSIX_REPLACEMENT_RULES_H_
-#define QAV_PLATFORM_POSIX_REPLACEMENT_RULES_H_
+// The POSIX host's rules of writing a file that need no system call: who
+// the run runs as, whose symbolic link is followed, whether an existing
+// file is written in place or replaced whole (its new contents written
+// under a temporary name in its own folder and renamed over it at its
+// close, so that a reader, a second run or a failure never meets a file
+// half written), which of its attributes a new file carries, and which
+// refusals of the temporary name (temporary_names.h) send the file to be
+// written in place.
+#ifndef QAV_PLATFORM_POSIX_WRITING_RULES_H_
+#define QAV_PLATFORM_POSIX_WRITING_RULES_H_
 
 #include <sys/types.h>
 
@@ -44,7 +45,7 @@ struct RunAs {
 // anywhere; any other only where its owner could write anyway. A link that
 // another user planted, in a folder whoever's, would else aim the run's
 // writing at a file of that user's choice; it is never followed.
-bool FollowsLink(uid_t link_owner, uid_t target_owner, const RunAs& run_as);
+bool MayFollowLink(uid_t link_owner, uid_t target_owner, const RunAs& run_as);
 
 // Whether `old` may be written in place. A plain file with a second name
 // may not when that name could be another user's doing: a hard link made
@@ -112,4 +113,4 @@ bool RefusesTemporaryName(int error_number);
 
 }  // namespace qav
 
-#endif  // QAV_PLATFORM_POSIX_REPLACEMENT_RULES_H_
+#endif  // QAV_PLATFORM_POSIX_WRITING_RULES_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/folded_names.h"
+#include "platform/case_blind_index.h"
 
 #include <algorithm>
 #include <bit>
@@ -46,12 +46,12 @@ std::uint64_t FoldedHash(std::string_view name) {
 
 }  // namespace
 
-std::string_view FoldedNames::NameIn(const Slot& slot) const {
+std::string_view CaseBlindIndex::NameIn(const Slot& slot) const {
   return std::string_view(names_.data() + slot.offset - 1);
 }
 
-std::size_t FoldedNames::SlotOf(std::string_view name,
-                                std::uint64_t hash) const {
+std::size_t CaseBlindIndex::SlotOf(std::string_view name,
+                                   std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   const auto low_bits = static_cast<std::uint32_t>(hash);
   for (auto slot = static_cast<std::size_t>(hash & mask);;
@@ -64,7 +64,7 @@ std::size_t FoldedNames::SlotOf(std::string_view name,
   }
 }
 
-void FoldedNames::Rehash(std::size_t slots) {
+void CaseBlindIndex::Rehash(std::size_t slots) {
   if (slots <= slots_.size()) return;
   std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
   const std::size_t mask = slots - 1;
@@ -77,7 +77,7 @@ void FoldedNames::Rehash(std::size_t slots) {
   }
 }
 
-void FoldedNames::CheckRoomFor(std::size_t bytes) const {
+void CaseBlindIndex::CheckRoomFor(std::size_t bytes) const {
   // Offsets are 32 bits: names of more than 4 GiB in one folder do not fit.
   // Added in 64 bits, which a 32-bit host's sizes cannot wrap.
   if (std::uint64_t{names_.size()} + bytes + 1 > UINT32_MAX) {
@@ -86,7 +86,7 @@ void FoldedNames::CheckRoomFor(std::size_t bytes) const {
   }
 }
 
-void FoldedNames::Place(const Slot& candidate) {
+void CaseBlindIndex::Place(const Slot& candidate) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = candidate.hash & mask;
   for (; slots_[slot].offset != 0; slot = (slot + 1) & mask) {
@@ -110,7 +110,7 @@ void FoldedNames::Place(const Slot& candidate) {
   ++used_;
 }
 
-void FoldedNames::Insert(std::string_view name) {
+void CaseBlindIndex::Insert(std::string_view name) {
   CheckRoomFor(name.size() + 1);
   if ((used_ + 1) * 2 > slots_.size()) {
     Rehash(std::max(kFirstSlots, slots_.size() * 2));
@@ -122,7 +122,7 @@ void FoldedNames::Insert(std::string_view name) {
   Place(candidate);
 }
 
-void FoldedNames::InsertAll(std::string block, std::size_t count) {
+void CaseBlindIndex::InsertAll(std::string block, std::size_t count) {
   CheckRoomFor(block.size() + 1);
   // At most half the slots are used.
   Rehash(std::bit_ceil(std::max(kFirstSlots, (used_ + count) * 2)));
@@ -157,7 +157,8 @@ void FoldedNames::InsertAll(std::string block, std::size_t count) {
   for (const Slot& candidate : ordered) Place(candidate);
 }
 
-std::optional<std::string_view> FoldedNames::Find(std::string_view name) const {
+std::optional<std::string_view> CaseBlindIndex::Find(
+    std::string_view name) const {
   if (slots_.empty()) return std::nullopt;
   const Slot& holder = slots_[SlotOf(name, FoldedHash(name))];
   if (holder.offset == 0) return std::nullopt;
