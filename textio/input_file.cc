@@ -34,6 +34,11 @@ struct HeadSink {
   }
 };
 
+// The index after the run of NUL bytes that begins at bytes[at].
+std::size_t NulRunEnd(const char* bytes, std::size_t at, std::size_t size) {
+  return static_cast<std::size_t>(SkipNulRun(bytes + at, bytes + size) - bytes);
+}
+
 // `holds_lf`: the line holds an LF, which a line end of LF alone leaves in
 // it; a file of such line ends is one long line, and the reason says so.
 [[noreturn, gnu::cold]] void RaiseLineTooLong(bool holds_lf) {
@@ -81,7 +86,11 @@ void InputFile::LineInFailure::AddTo(FailureNumber /*number*/,
 }
 
 void InputFile::LineEndCounter::Count(const char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) Step(bytes[i]);
+  for (std::size_t i = 0; i < size; ++i) {
+    Step(bytes[i]);
+    // The NUL bytes after a NUL change nothing.
+    if (bytes[i] == kNul) i = NulRunEnd(bytes, i, size) - 1;
+  }
 }
 
 void InputFile::LineEndCounter::Step(char c) {
@@ -200,7 +209,9 @@ std::int64_t InputFile::LinesAfterEndMark() noexcept {
       if (c == kCr || c == kLf) {
         if (!lf_of_cr_lf && holds_text) ++lines;
         if (!lf_of_cr_lf) holds_text = false;
-      } else if (c != kNul && c != kEndOfFileMark) {
+      } else if (c == kNul) {
+        i = NulRunEnd(block, i, got) - 1;
+      } else if (c != kEndOfFileMark) {
         holds_text = true;
       }
     }
@@ -239,7 +250,8 @@ std::size_t InputFile::ReadLineInto(Sink& sink) {
     }
     ++position_;
     switch (*stop) {
-      case kNul:
+      case kNul:  // dropped, with the rest of its run
+        position_ = NulRunEnd(buffer_, position_ - 1, filled_);
         break;
       case kLf:
         holds_lf = true;
