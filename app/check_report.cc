@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "failure/failure_report.h"
-#include "textio/cp437.h"
 
 namespace qav {
 namespace {
