@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/check_run.h"
-#include "app/program.h"
 #include "failure/failure.h"
 #include "failure/failure_report.h"
 #include "qav_version.h"
@@ -192,25 +190,5 @@ std::string UsageText() {
 }
 
 std::string VersionText() { return "qav40 " QAV_VERSION "\n"; }
-
-std::optional<int> AnswerLoneOption(
-    Host& host, std::span<const std::string_view> arguments) {
-  switch (RequestFor(arguments)) {
-    case CommandRequest::kHelp:
-      return DeliverAnswer(host, UsageText(), 0);
-    case CommandRequest::kVersion:
-      return DeliverAnswer(host, VersionText(), 0);
-    case CommandRequest::kCheck:
-      return RunCheck(host);
-    case CommandRequest::kFix:
-      return RunFix(host, FixRequestOf(arguments));
-    case CommandRequest::kRefuse:
-      host.WriteStandardError(*RefusalFor(arguments) + UsageText());
-      return kRefusedCommandLineStatus;
-    case CommandRequest::kRun:
-      break;
-  }
-  return std::nullopt;
-}
 
 }  // namespace qav

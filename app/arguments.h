@@ -67,16 +67,6 @@ std::string UsageText();
 // The text `--version` prints.
 std::string VersionText();
 
-// Answers a lone `--help` or `--version` on standard output, touching no
-// file and leaving the screen as it is, and gives the exit status 0; a lone
-// `--check` runs the dry run and gives its status; `--fix` fixes its files
-// (`RunFix`) and gives its status; refuses a command line that `RefusalFor`
-// refuses with its line and the usage on standard error, touching no file,
-// and gives `kRefusedCommandLineStatus`; gives nothing when the command
-// line asks for a run. `arguments` are those after the program name.
-std::optional<int> AnswerLoneOption(
-    Host& host, std::span<const std::string_view> arguments);
-
 }  // namespace qav
 
 #endif  // QAV_APP_ARGUMENTS_H_

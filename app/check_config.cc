@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/check_traps.h"
+#include "app/quoted_text.h"
 #include "numtext/digits.h"
 #include "platform/host_names.h"
 #include "textio/colour_code.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/quoted_text.h"
 #include "failure/failure.h"
 #include "header/header_changes.h"
 #include "header/header_template.h"

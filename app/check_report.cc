@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "failure/failure_report.h"
-#include "textio/cp437.h"
 
 namespace qav {
 namespace {
@@ -73,9 +72,7 @@ void CheckReport::CountHeader(HeaderPlan plan) {
 
 void CheckReport::AddFailure(const Failure& failure) {
   Add("    a run fails here: " + NumberedText(failure.number()));
-  std::string diagnostic = FailureDiagnostic(failure);
-  diagnostic.pop_back();  // its LF
-  Add(std::string(kRowIndent, ' ') + diagnostic);
+  Add(std::string(kRowIndent, ' ') + FailureDiagnosticText(failure));
   if (!first_failure_) first_failure_ = {failure.number(), step_};
 }
 
@@ -98,22 +95,6 @@ std::string CheckReport::Closed() const {
 
 int CheckReport::Status() const {
   return first_failure_ ? static_cast<int>(first_failure_->number) : 0;
-}
-
-std::string ShownQuoted(std::string_view text) {
-  return '"' + ShownAsUtf8(text) + '"';
-}
-
-std::string ShellQuoted(std::string_view text) {
-  std::string word = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      word += "'\\''";
-    } else {
-      word += c;
-    }
-  }
-  return word + "'";
 }
 
 }  // namespace qav

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The report of the dry run as it grows: its lines, its warnings and
-// notes, the step under way and the first failure met, and the quoting by
-// which it names the texts and paths of files.
+// notes, the step under way and the first failure met.
 #ifndef QAV_APP_CHECK_REPORT_H_
 #define QAV_APP_CHECK_REPORT_H_
 
@@ -68,14 +67,6 @@ class CheckReport final {
   std::array<int, kHeaderPlanCount> plans_ = {};
   int warnings_ = 0;
 };
-
-// `text` in double quotes, each byte as the code page 437 character it
-// shows, control bytes too: a text of a file as the dry run names it.
-std::string ShownQuoted(std::string_view text);
-
-// `text` as one word of a POSIX shell: in single quotes, each quote in it
-// written as '\''.
-std::string ShellQuoted(std::string_view text);
 
 }  // namespace qav
 

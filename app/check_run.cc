@@ -12,6 +12,7 @@
 #include "app/check_report.h"
 #include "app/check_traps.h"
 #include "app/program.h"
+#include "app/quoted_text.h"
 #include "failure/failure.h"
 #include "failure/failure_scope.h"
 #include "header/config_file.h"
@@ -79,19 +80,12 @@ bool CanBeWritten(WritingOutlook outlook) {
          outlook == WritingOutlook::kExistingFile;
 }
 
-void CloseInput(LineFiles& files) {
-  try {
-    files.CloseFile(kInputFileNumber);
-  } catch (const Failure&) {
-  }
-}
-
 // Runs `step`, giving what it raises instead; the input file it leaves
 // open is closed (a failure of that close is the same file's again).
 template <typename Step>
 std::optional<Failure> Attempt(LineFiles& files, const Step& step) {
   std::optional<Failure> failure = FailureRaisedBy(step);
-  if (failure) CloseInput(files);
+  if (failure) CloseIgnoringFailure(files, kInputFileNumber);
   return failure;
 }
 

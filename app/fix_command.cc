@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/check_report.h"
+#include "app/quoted_text.h"
 #include "textio/cp437.h"
 
 namespace qav {

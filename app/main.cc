@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/arguments.h"
+#include "app/commands.h"
 #include "app/program.h"
 #include "platform/native_host.h"
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "app/check_traps.h"
+#include "app/input_traps.h"
 #include "app/trap_warnings.h"
 #include "failure/failure_report.h"
 #include "failure/failure_scope.h"
@@ -75,10 +75,7 @@ void WarnOfFileTraps(Host& host, LineFiles& files, std::string_view what,
     try {
       ReadFileTraps(files, name, how, traps);
     } catch (const Failure&) {
-      try {
-        files.CloseFile(how.file_number);
-      } catch (const Failure&) {
-      }
+      CloseIgnoringFailure(files, how.file_number);
       if (!failed) return;
     }
     WarnOfTraps(host, what, traps, name);
@@ -127,8 +124,7 @@ std::string ErrorLineText(const Host& host, ErrorLine kind,
 }
 
 std::string DiagnosticLine(const Host& host, const Failure& failure) {
-  std::string line = FailureDiagnostic(failure);
-  line.pop_back();
+  std::string line = FailureDiagnosticText(failure);
   const FailureContext& context = failure.context();
   if (context.role == kHeaderRole && context.error_number != 0) {
     const std::string note =

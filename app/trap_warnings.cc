@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/check_report.h"
 #include "app/fix_command.h"
+#include "app/quoted_text.h"
 #include "textio/cp437.h"
 #include "textio/windows1252.h"
 

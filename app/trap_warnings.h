@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The warnings of the traps of a file (check_traps.h): each says what a run
+// The warnings of the traps of a file (input_traps.h): each says what a run
 // misreads and ends with what mends the file, the command `qav40 --fix`
 // written for the host's shell where the program's own fix mends it.
 #ifndef QAV_APP_TRAP_WARNINGS_H_
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/check_traps.h"
+#include "app/input_traps.h"
 #include "platform/host.h"
 
 namespace qav {

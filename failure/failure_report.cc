@@ -45,7 +45,7 @@ std::string ShownSafely(std::string_view text) {
   return shown;
 }
 
-std::string FailureDiagnostic(const Failure& failure) {
+std::string FailureDiagnosticText(const Failure& failure) {
   const FailureContext& context = failure.context();
   std::string line = "qav40: ";
   if (!context.file_name.empty()) {
@@ -63,7 +63,11 @@ std::string FailureDiagnostic(const Failure& failure) {
   }
   line += context.reason.empty() ? std::string(FailureText(failure.number()))
                                  : context.reason;
-  return ShownSafely(line) + "\n";
+  return ShownSafely(line);
+}
+
+std::string FailureDiagnostic(const Failure& failure) {
+  return FailureDiagnosticText(failure) + "\n";
 }
 
 }  // namespace qav

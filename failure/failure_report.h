@@ -29,6 +29,10 @@ std::string FailureReport(FailureNumber number, std::uint32_t call_site);
 // its end.
 std::string FailureDiagnostic(const Failure& failure);
 
+// `FailureDiagnostic` without its line end, for a line that goes on or
+// that is ended as the host ends a line.
+std::string FailureDiagnosticText(const Failure& failure);
+
 // `text` as a diagnostic shows it: printable ASCII as it is, every other
 // byte as \xHH.
 std::string ShownSafely(std::string_view text);

@@ -11,6 +11,7 @@
 // listing text (blank-led, "%"-led and entry lines, CR, CR LF, LF CR, stray
 // LF, NUL, 1Ah, long blank runs), so that most inputs are the plain text
 // that the chunk step passes over, with its line bytes at every place.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -54,14 +55,21 @@ std::vector<std::string> ScanHeads(qav::FakeHost& host) {
   return heads;
 }
 
-// Whether the line number a diagnostic gives each line start is its place
-// among the reference's lines.
-bool NumbersEveryLineStart(qav::FakeHost& host, std::string_view text) {
+// Whether the line number a diagnostic gives each line start is the one an
+// editor shows: its place among the reference's lines, plus the LF bytes
+// inside the lines before it, each of which ends a line there too.
+bool NumbersEveryLineStart(qav::FakeHost& host, std::string_view text,
+                           const std::vector<std::string>& lines) {
   qav::InputFile file(host, host.OpenForReading("F"),
                       std::make_unique<qav::ReadBuffer>());
   std::int64_t number = 0;
+  std::size_t index = 0;
   for (const std::size_t start : qav::ReferenceLineStarts(text)) {
     if (file.LineNumberAt(start) != ++number) return false;
+    if (index < lines.size()) {
+      number += std::count(lines[index].begin(), lines[index].end(), '\n');
+    }
+    ++index;
   }
   return true;
 }
@@ -160,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     expected_heads.push_back(line.substr(0, 21));
   }
   if (ScanHeads(host) != expected_heads) std::abort();
-  if (!NumbersEveryLineStart(host, text)) std::abort();
+  if (!NumbersEveryLineStart(host, text, expected)) std::abort();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,15 @@ mode_t KindOfOpened(int fd, HostOperation operation) {
 constexpr unsigned kStatusFields =
     STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO;
 
+// A time of the extended status as the status call gives it; its parts
+// are narrower on a 32-bit host.
+struct timespec TimeOf(const struct statx_timestamp& time) {
+  struct timespec spec = {};
+  spec.tv_sec = static_cast<time_t>(time.tv_sec);
+  spec.tv_nsec = static_cast<decltype(spec.tv_nsec)>(time.tv_nsec);
+  return spec;
+}
+
 // `info` as the status call gives it.
 void StatusFromStatx(const struct statx& from, struct stat& info) {
   info = {};
@@ -66,9 +76,9 @@ void StatusFromStatx(const struct statx& from, struct stat& info) {
   info.st_size = static_cast<off_t>(from.stx_size);
   info.st_blksize = static_cast<blksize_t>(from.stx_blksize);
   info.st_blocks = static_cast<blkcnt_t>(from.stx_blocks);
-  info.st_atim = {from.stx_atime.tv_sec, from.stx_atime.tv_nsec};
-  info.st_mtim = {from.stx_mtime.tv_sec, from.stx_mtime.tv_nsec};
-  info.st_ctim = {from.stx_ctime.tv_sec, from.stx_ctime.tv_nsec};
+  info.st_atim = TimeOf(from.stx_atime);
+  info.st_mtim = TimeOf(from.stx_mtime);
+  info.st_ctim = TimeOf(from.stx_ctime);
 }
 
 // The one look-up of `path` in the folder `at` (of a link itself unless

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/check_report.h"
+#include "app/quoted_text.h"
 #include "tests/support/builders.h"
 #include "tests/support/child_run.h"
 #include "tests/support/posix_folder_snapshot.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The rules by which the dry run finds misaligned size columns and UTF-8
-// text, line by line.
-#include "app/check_traps.h"
+// The rules by which a run and the dry run find misaligned size columns and
+// UTF-8 text, line by line.
+#include "app/input_traps.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/quoted_text.h"
 #include "app/trap_warnings.h"
 
 namespace qav {
 namespace {
 
-TEST(CheckTrapsTest, ASizeColumnIsMisalignedOnlyWhereItsTotalIsWrong) {
+TEST(InputTrapsTest, ASizeColumnIsMisalignedOnlyWhereItsTotalIsWrong) {
   struct Case {
     std::string_view line;
     bool misaligned;
@@ -50,7 +51,7 @@ TEST(CheckTrapsTest, ASizeColumnIsMisalignedOnlyWhereItsTotalIsWrong) {
   }
 }
 
-TEST(CheckTrapsTest, UTF8TextIsValidAndHoldsAMultiByteSequence) {
+TEST(InputTrapsTest, UTF8TextIsValidAndHoldsAMultiByteSequence) {
   EXPECT_TRUE(IsMultiByteUtf8("Caf\xC3\xA9"));
   EXPECT_TRUE(IsMultiByteUtf8("\xE2\x82\xAC 5"));
   EXPECT_TRUE(IsMultiByteUtf8("\xF0\x9F\x98\x80"));
@@ -63,7 +64,7 @@ TEST(CheckTrapsTest, UTF8TextIsValidAndHoldsAMultiByteSequence) {
 }
 
 // Line numbers are an editor's: an LF alone ends a line there.
-TEST(CheckTrapsTest, TrapsAreCountedByTheLinesAnEditorShows) {
+TEST(InputTrapsTest, TrapsAreCountedByTheLinesAnEditorShows) {
   LineTraps traps;
   traps.listing = true;
   CountLineTraps("\xEF\xBB\xBF% head\n% more", traps);
@@ -91,7 +92,7 @@ TEST(CheckTrapsTest, TrapsAreCountedByTheLinesAnEditorShows) {
 }
 
 // Ten misaligned lines are named one by one, then how many more.
-TEST(CheckTrapsTest, MisalignedLinesAreNamedUpToTenThenCounted) {
+TEST(InputTrapsTest, MisalignedLinesAreNamedUpToTenThenCounted) {
   for (const std::size_t count : {kListedTraps, kListedTraps + 1}) {
     LineTraps traps;
     traps.listing = true;
@@ -110,7 +111,7 @@ TEST(CheckTrapsTest, MisalignedLinesAreNamedUpToTenThenCounted) {
 
 // The warning of each kind of trap, for the lines a run reads: what it
 // must say of them, as an editor shows the file.
-TEST(CheckTrapsTest, EachWarningSaysWhatAnEditorShows) {
+TEST(InputTrapsTest, EachWarningSaysWhatAnEditorShows) {
   const std::string dash = "\xE2\x80\x93";  // U+2013, which 437 lacks
   const std::string e = "\xC3\xA9";
   const std::vector<std::string> eleven(11, "caf" + e);
@@ -175,14 +176,14 @@ TEST(CheckTrapsTest, EachWarningSaysWhatAnEditorShows) {
   }
 }
 
-TEST(CheckTrapsTest, AShellWordQuotesEveryQuote) {
+TEST(InputTrapsTest, AShellWordQuotesEveryQuote) {
   EXPECT_EQ(ShellQuoted("DIR1"), "'DIR1'");
   EXPECT_EQ(ShellQuoted("it's $(x)"), "'it'\\''s $(x)'");
 }
 
 }  // namespace
 // A byte order mark counts at the start of the file only.
-TEST(CheckTrapsTest, AByteOrderMarkCountsOnTheFirstLineOnly) {
+TEST(InputTrapsTest, AByteOrderMarkCountsOnTheFirstLineOnly) {
   LineTraps later;
   later.listing = true;
   CountLineTraps("% head", later);
