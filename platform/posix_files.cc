@@ -57,10 +57,10 @@ constexpr unsigned kStatusFields =
 // A time of the extended status as the status call gives it; its parts
 // are narrower on a 32-bit host.
 struct timespec TimeOf(const struct statx_timestamp& time) {
-  struct timespec spec = {};
-  spec.tv_sec = static_cast<time_t>(time.tv_sec);
-  spec.tv_nsec = static_cast<decltype(spec.tv_nsec)>(time.tv_nsec);
-  return spec;
+  struct timespec moment = {};
+  moment.tv_sec = static_cast<time_t>(time.tv_sec);
+  moment.tv_nsec = static_cast<decltype(moment.tv_nsec)>(time.tv_nsec);
+  return moment;
 }
 
 // `info` as the status call gives it.
