@@ -534,8 +534,15 @@ TEST(DiagnosticTest, PlantedNamesInSharedFoldersNeverReachRootsFiles) {
     const ChildRun checked = RunChild(check);
     EXPECT_FALSE(checked.timed_out);
     EXPECT_EQ(checked.exit_status, c.status) << checked.output;
-    EXPECT_EQ(checked.output.find("TOPSECRET"), std::string::npos);
-    EXPECT_EQ(checked.output.find("31337"), std::string::npos);
+    // The report names the scratch folder, whose random name may hold the
+    // secret's digits: they are looked for in the rest.
+    std::string shown = checked.output;
+    const std::string folder = dir.path().string();
+    for (std::size_t at; (at = shown.find(folder)) != std::string::npos;) {
+      shown.erase(at, folder.size());
+    }
+    EXPECT_EQ(shown.find("TOPSECRET"), std::string::npos);
+    EXPECT_EQ(shown.find("31337"), std::string::npos);
     if (!c.diagnostic.empty()) {
       EXPECT_NE(checked.output.find("        " + c.diagnostic),
                 std::string::npos)
