@@ -38,9 +38,7 @@ std::optional<Failure> ReadOldHeader(Host& host, const std::string& header,
 // A number field's text bare, a text field's in quotes, as the dry run
 // names texts.
 std::string ShownField(std::string_view field, std::string_view text) {
-  const bool number = field == "Directory" || field == "Files" ||
-                      field == "Bytes" || field == "Updated";
-  return number ? ShownAsUtf8(text) : ShownQuoted(text);
+  return IsNumberField(field) ? ShownAsUtf8(text) : ShownQuoted(text);
 }
 
 std::string ChangeText(const FieldChange& change) {

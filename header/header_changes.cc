@@ -13,28 +13,32 @@
 namespace qav {
 namespace {
 
+// The date field, which a plan tells apart from the others.
+constexpr std::string_view kDateFieldName = "Updated";
+
 struct FieldName {
   std::string_view LaidTexts::*text;
   std::string_view name;
+  bool number;  // a number or the date, which a plan shows bare
 };
 
 // The name a plan gives each field and colour slot, in the order a header
 // shows them; the reset code and the mark are fixed bytes, like the frame.
 // clang-format off
 constexpr FieldName kFieldNames[] = {
-  // text                          name
-  {&LaidTexts::title1,             "title 1"},
-  {&LaidTexts::title2,             "title 2"},
-  {&LaidTexts::directory_number,   "Directory"},
-  {&LaidTexts::description,        "description"},
-  {&LaidTexts::file_count,         "Files"},
-  {&LaidTexts::byte_total,         "Bytes"},
-  {&LaidTexts::today,              "Updated"},
-  {&LaidTexts::frame,              "colour of the frame"},
-  {&LaidTexts::ornament,           "colour of the ornaments"},
-  {&LaidTexts::title,              "colour of the titles"},
-  {&LaidTexts::value,              "colour of the values"},
-  {&LaidTexts::label,              "colour of the labels"},
+  // text                          name                       number
+  {&LaidTexts::title1,             "title 1",                 false},
+  {&LaidTexts::title2,             "title 2",                 false},
+  {&LaidTexts::directory_number,   "Directory",               true},
+  {&LaidTexts::description,        "description",             false},
+  {&LaidTexts::file_count,         "Files",                   true},
+  {&LaidTexts::byte_total,         "Bytes",                   true},
+  {&LaidTexts::today,              kDateFieldName,            true},
+  {&LaidTexts::frame,              "colour of the frame",     false},
+  {&LaidTexts::ornament,           "colour of the ornaments", false},
+  {&LaidTexts::title,              "colour of the titles",    false},
+  {&LaidTexts::value,              "colour of the values",    false},
+  {&LaidTexts::label,              "colour of the labels",    false},
 };
 // clang-format on
 
@@ -104,13 +108,20 @@ bool FindChange(std::string_view old_bytes, std::string_view new_bytes,
 
 HeaderChangeKind KindOf(const std::vector<FieldChange>& fields) {
   if (fields.empty()) return HeaderChangeKind::kUnchanged;
-  if (fields.size() == 1 && fields.front().field == "Updated") {
+  if (fields.size() == 1 && fields.front().field == kDateFieldName) {
     return HeaderChangeKind::kOnlyDate;
   }
   return HeaderChangeKind::kChanged;
 }
 
 }  // namespace
+
+bool IsNumberField(std::string_view field) {
+  for (const FieldName& named : kFieldNames) {
+    if (named.name == field) return named.number;
+  }
+  return false;
+}
 
 HeaderChanges CompareWithHeader(std::string_view old_bytes,
                                 const HeaderLines& lines) {

@@ -37,6 +37,10 @@ struct HeaderChanges {
   std::vector<FieldChange> fields;
 };
 
+// True for the fields a header shows a number or the date in: a plan shows
+// their texts bare, and the others' in quotes.
+bool IsNumberField(std::string_view field);
+
 // How `old_bytes`, a header file's contents, differ from `lines`. A file
 // whose length or whose bytes outside the fields and colour slots are not
 // those of `lines` is of another layout.
